@@ -1,0 +1,154 @@
+// Math387: the lowest layer of the matrix library.
+//
+// Complex scalar type, sample-array types, named constants bit-exact to the last digit, scalar
+// and complex functions, text conversion of numbers, and ERaise, the single error path.
+//
+// Note on NAN: <cmath> defines NAN as a macro of type float. The toolkit's NAN is a double
+// constant with the same quiet-NaN meaning, so the macro is replaced by it for every file
+// that includes this header.
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Exception.h"
+
+#ifdef NAN
+#undef NAN
+#endif
+
+namespace Tesmora {
+
+// ------------------------------------------------------------------ types
+
+// Two doubles, real part first: an array of n TCplx is the same memory as 2n doubles.
+struct TCplx {
+    double Re = 0;
+    double Im = 0;
+};
+static_assert(sizeof(TCplx) == 2 * sizeof(double), "TCplx must be two packed doubles");
+
+using TSampleArray = std::vector<double>;
+using TCplxArray = std::vector<TCplx>;
+using T2DSampleArray = std::vector<TSampleArray>;
+using T2DCplxArray = std::vector<TCplxArray>;
+
+// ------------------------------------------------------------------ constants
+
+inline constexpr double NAN = std::bit_cast<double>(std::uint64_t{0x7FF8000000000000});
+inline constexpr double INF = std::bit_cast<double>(std::uint64_t{0x7FF0000000000000});
+inline constexpr TCplx CNAN{NAN, NAN};
+inline constexpr TCplx CINF{INF, INF};
+inline constexpr TCplx C_ZERO{0.0, 0.0};
+inline constexpr TCplx C_ONE{1.0, 0.0};
+inline constexpr double PI = 3.141592653589793;
+inline constexpr double TWOPI = 6.283185307179586;
+inline constexpr double PIDIV2 = 1.5707963267948966;
+inline constexpr double INVTWOPI = 0.15915494309189535;
+inline constexpr double LNPI = 1.1447298858494002;
+inline constexpr double SQRT2PI = 2.5066282746310007;
+inline constexpr double INVSQRT2PI = 0.3989422804014327;
+inline constexpr double LNSQRT2PI = std::bit_cast<double>(std::uint64_t{0x3FED67F1C864BEB5});
+inline constexpr double SQRT2 = 1.4142135623730951;
+inline constexpr double INVSQRT2 = 0.7071067811865476;
+inline constexpr double EPS = 2.220446049250313e-16;
+inline constexpr double MINNORMAL = std::bit_cast<double>(std::uint64_t{0x0010000000000001});
+
+// The two x87 control words of the original design: extended precision and double precision,
+// both with every exception masked. On x86-64 arithmetic runs in SSE, where the equivalent
+// state is the MXCSR; these words document the intent and are what FpuControlWord reports.
+inline constexpr std::uint16_t FPU_CW_EXTENDED = 0x133F;
+inline constexpr std::uint16_t FPU_CW_DOUBLE = 0x123F;
+
+// Masks every floating-point exception (invalid, division by zero, overflow, underflow,
+// inexact, denormal) so that faults produce NaN/Inf and never trap. Runs automatically when
+// the library is loaded; callers that change the mode themselves may call it again.
+void MaskFPUExceptions();
+// True when every floating-point exception is masked in the calling thread.
+bool FPUExceptionsMasked();
+
+// ------------------------------------------------------------------ errors
+
+// Raises the library exception carrying exactly Msg. Never returns.
+[[noreturn]] void ERaise(const std::string& Msg);
+
+// ------------------------------------------------------------------ scalar functions
+
+double Ln(double x);
+double Log10(double x);
+double Exp(double x);
+double Exp2(double x);
+double Power(double Base, double Exponent);
+double IntPower(double Base, int Exponent);
+double Sin(double x);
+double Tan(double x);
+double ArcTan(double x);
+void SinCos(double x, double& S, double& C);
+double ArcTan2(double Y, double X);
+int Sgn(double x);
+double CopySign(double A, double B);
+std::int64_t Trunc(double x);
+double Frac(double x);
+std::int64_t Ceil(double x);
+std::int64_t Floor(double x);
+double Min(double A, double B);
+double Max(double A, double B);
+int Min(int A, int B);
+int Max(int A, int B);
+void Swap(double& a, double& b);
+bool IsNan(double x);
+bool IsInf(double x);
+bool IsNanOrInf(double x);
+double Gamma(double x);
+double GammaLn(double x);
+
+// ------------------------------------------------------------------ complex scalar functions
+
+TCplx Sign(const TCplx& Z);
+TCplx Ln(const TCplx& Z);
+TCplx Exp(const TCplx& Z);
+TCplx CSqrt(const TCplx& Z);
+TCplx Power(const TCplx& Z, const TCplx& W);
+TCplx Gamma(const TCplx& Z);
+TCplx CplxDivReal(const TCplx& Z, double x);
+bool CplxEqual(const TCplx& Z, const TCplx& W);
+bool CplxLess(const TCplx& Z, const TCplx& W);
+bool CplxGreater(const TCplx& Z, const TCplx& W);
+
+// Scalar complex arithmetic (by value, as the statistics code calls it).
+inline TCplx nspzSet(double Re, double Im) { return TCplx{Re, Im}; }
+inline TCplx nspzAdd(TCplx A, TCplx B) { return TCplx{A.Re + B.Re, A.Im + B.Im}; }
+inline TCplx nspzSub(TCplx A, TCplx B) { return TCplx{A.Re - B.Re, A.Im - B.Im}; }
+inline TCplx nspzMpy(TCplx A, TCplx B) { return TCplx{A.Re * B.Re - A.Im * B.Im, A.Re * B.Im + A.Im * B.Re}; }
+TCplx nspzDiv(TCplx A, TCplx B);
+
+inline TCplx operator+(TCplx A, TCplx B) { return nspzAdd(A, B); }
+inline TCplx operator-(TCplx A, TCplx B) { return nspzSub(A, B); }
+inline TCplx operator*(TCplx A, TCplx B) { return nspzMpy(A, B); }
+inline TCplx operator/(TCplx A, TCplx B) { return nspzDiv(A, B); }
+inline TCplx operator-(TCplx A) { return TCplx{-A.Re, -A.Im}; }
+inline bool operator==(TCplx A, TCplx B) { return CplxEqual(A, B); }
+
+// ------------------------------------------------------------------ text conversion
+
+// The decimal separator used when numbers are read from and written to text. It is a
+// process-wide setting of the library (like a locale's), '.' by default.
+char DecimalSeparator();
+void SetDecimalSeparator(char Separator);
+
+// Formats x in general format with 15 significant digits (Digits is the minimum exponent
+// digit count of the general format), using DecimalSeparator().
+std::string FloatToStrG(double x, int Digits = 0);
+std::string CplxToStr(const TCplx& Z, int Digits = 0);
+std::string FormatCplx(const TCplx& Z, const std::string& ReFormat, const std::string& ImFormat);
+// Raises "'<S>' is not a valid floating point value" when S holds no number.
+double StrToVal(const std::string& S);
+TCplx StrToCplx(const std::string& S);
+// Pos is 1-based and ends just after the consumed delimiter.
+double ReadValue(const std::string& S, int& Pos, char Delimiter);
+TCplx ReadCplx(const std::string& S, int& Pos, char Delimiter);
+
+}  // namespace Tesmora

@@ -1,0 +1,343 @@
+// Pellaro: real and complex vectors (TVec) and row-major matrices (TMtx), and the process-wide
+// pool of temporaries.
+//
+// Storage: one aligned block per object holding the values; a complex object of n elements is
+// the same memory as a real one of 2n doubles, so switching the kind reinterprets the block and
+// never moves data. Each object keeps a generous minimum capacity (1024 doubles for a vector,
+// 32 x 32 for a matrix) so the many small temporaries of the statistics code never reallocate.
+//
+// Arguments: sources are passed by reference (they can never be missing); an argument that may
+// be left out is a pointer that may be null. Methods that change the object return it so calls
+// chain. Checks raise through ERaise with fixed messages; those the object's ConditionCheck
+// governs are skipped when it is false.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Math387.h"
+
+namespace Tesmora {
+
+class TVec;
+class TMtx;
+class TStrings;
+class TStringGrid;
+
+enum TTriangleForm { tfLower, tfUpper };
+enum TConditionNumber { cnNone, cnNorm1, cnNormInf };
+enum TBalanceType { btNone, btScale, btPerm, btFull };
+enum TEigGenType { etAzBz, etABz, etBAz };
+enum TMtxType { mtSymmPosDef, mtSymmetric, mtHermPosDef, mtHermitian, mtTriangle, mtGeneral };
+enum TMtxOperation { opNone, opTrans, opHerm };
+
+// Sample formats of the binary vector and matrix files.
+enum TPrecision { prDouble, prSingle, prInteger, prCardinal, prSmallInt, prWord, prShortInt, prByte, prMuLaw, prALaw };
+
+// Unit-wide default of ConditionCheck for new objects.
+inline constexpr bool DefaultConditionCheck = true;
+inline constexpr int VecDefaultCapacity = 1024;  // in doubles
+inline constexpr int MtxDefaultCapacity = 32;    // rows and columns
+
+namespace detail {
+// Per-vector random stream state. The generators live in the random-stream unit; the vector only
+// stores their state so that each vector carries independent streams.
+struct TUniformStream {
+    std::uint64_t State[4] = {0, 0, 0, 0};
+    double Low = 0;
+    double High = 1;
+    bool Initialized = false;
+};
+struct TGaussStream {
+    double Mean = 0;  // recorded first, as the design asks of the Gaussian state
+    double StdDev = 1;
+    std::uint64_t State[4] = {0, 0, 0, 0};
+    bool Initialized = false;
+};
+// Aligned block of doubles; owns the memory.
+struct TBlock {
+    double* Data = nullptr;
+    std::size_t Doubles = 0;  // allocated doubles
+    void Allocate(std::size_t ADoubles);
+    void Release() noexcept;
+};
+}  // namespace detail
+
+// ================================================================== TVec
+
+class TVec {
+public:
+    TVec();
+    TVec(const TVec& Src);             // deep copy of values and properties (as Assign)
+    TVec& operator=(const TVec& Src);  // as Assign
+    ~TVec();
+
+    // ---------------------------------------------------------------- state
+    int Length() const noexcept { return FLength; }
+    bool Complex() const noexcept { return FComplex; }
+    int Capacity() const noexcept { return FCapacity; }
+    int PoolIndex() const noexcept { return FPoolIndex; }
+    TVec& SetLength(int Value);
+    TVec& SetComplex(bool Value);
+
+    bool ConditionCheck = DefaultConditionCheck;
+    std::string Caption;
+    TCplx Alpha = C_ONE;  // product factors; every product resets them to these defaults
+    TCplx Beta = C_ZERO;
+
+    // Views of the same memory: Values() as doubles, CValues() as complex elements.
+    double* Values() noexcept { return FBlock.Data; }
+    const double* Values() const noexcept { return FBlock.Data; }
+    TCplx* CValues() noexcept { return reinterpret_cast<TCplx*>(FBlock.Data); }
+    const TCplx* CValues() const noexcept { return reinterpret_cast<const TCplx*>(FBlock.Data); }
+    // Number of doubles in use (2·Length when complex).
+    int DoubleCount() const noexcept { return FComplex ? 2 * FLength : FLength; }
+    std::span<double> RealSpan() noexcept { return {FBlock.Data, static_cast<std::size_t>(DoubleCount())}; }
+    std::span<const double> RealSpan() const noexcept { return {FBlock.Data, static_cast<std::size_t>(DoubleCount())}; }
+    std::span<TCplx> CplxSpan() noexcept { return {CValues(), static_cast<std::size_t>(FComplex ? FLength : 0)}; }
+    std::span<const TCplx> CplxSpan() const noexcept { return {CValues(), static_cast<std::size_t>(FComplex ? FLength : 0)}; }
+
+    // Checked element read: "Indx > Length-1", "Indx < 0 ".
+    double GetDefaultArray(int Indx) const;
+    double operator[](int Indx) const { return GetDefaultArray(Indx); }
+
+    // ---------------------------------------------------------------- sizing
+    TVec& Size(int ALength, bool AComplex);
+    TVec& Size(int ALength) { return Size(ALength, FComplex); }
+    TVec& Size(const TVec& Vec);
+    TVec& Resize(int ALength, bool ZeroIt = false);
+
+    // ---------------------------------------------------------------- copying
+    TVec& Copy(const TVec& Vec);
+    TVec& Copy(const TVec& Vec, int VecIndex, int Index, int Len);
+    TVec& Assign(const TVec& Vec);
+    TVec& CopyMtx(const TMtx& Mtx);
+    TVec& SetIt(bool AComplex, std::span<const double> A);
+    TVec& SetIt(bool AComplex, std::initializer_list<double> A) { return SetIt(AComplex, std::span<const double>(A.begin(), A.size())); }
+    TVec& SetValues(std::span<const double> A);
+    TVec& SetValues(std::initializer_list<double> A) { return SetValues(std::span<const double>(A.begin(), A.size())); }
+    // Exchange with the array types.
+    TVec& CopyFromArray(std::span<const double> A);
+    TVec& CopyFromArray(std::span<const TCplx> A);
+    void CopyToArray(TSampleArray& A) const;
+    void CopyToArray(TCplxArray& A) const;
+
+    // ---------------------------------------------------------------- filling
+    TVec& SetVal(double Value);
+    TVec& SetVal(const TCplx& Value);
+    TVec& SetVal(double Value, int Index, int Len);
+    TVec& SetZero();
+    TVec& SetZero(int Index, int Len);
+
+    // ---------------------------------------------------------------- rows, columns, diagonals
+    TVec& GetRow(const TMtx& Mtx, int Row);
+    TVec& GetCol(const TMtx& Mtx, int Col);
+    TVec& GetCol(const TMtx& Mtx, int Row, int Col, int Len);
+    TVec& Diag(const TMtx& Mtx, int K);
+
+    // ---------------------------------------------------------------- reductions
+    double Sum() const;
+    double Mean() const;
+    double StdDev(double AMean) const;
+    double StdDev(const TCplx& AMean) const;
+    double Min() const;
+    double Max() const;
+    void Product(double& Result) const;
+    TVec& SortAscend();
+    TVec& SortAscend(TVec& IndexVec);
+
+    // ---------------------------------------------------------------- elementwise operations and reductions
+    // (VecArith.cpp)
+
+    // ---------------------------------------------------------------- matrix-vector products (LinAlg.cpp)
+
+    // ---------------------------------------------------------------- persistence (Persistence.cpp)
+
+    // ---------------------------------------------------------------- random streams (Random.cpp)
+
+private:
+    friend class TMtx;
+    friend struct TPoolAccess;
+    void ResetForPool();
+    void ReallocExact(int ACapacityElements, bool AComplex);
+
+    detail::TBlock FBlock;
+    int FLength = 0;
+    bool FComplex = false;
+    int FCapacity = 0;  // in elements of the current kind
+    int FPoolIndex = -1;
+    detail::TUniformStream FUniform;
+    detail::TGaussStream FGauss;
+};
+
+// ================================================================== TMtx
+
+class TMtx {
+public:
+    TMtx();
+    TMtx(const TMtx& Src);
+    TMtx& operator=(const TMtx& Src);
+    ~TMtx();
+
+    // ---------------------------------------------------------------- state
+    int Rows() const noexcept { return FRows; }
+    int Cols() const noexcept { return FCols; }
+    bool Complex() const noexcept { return FComplex; }
+    bool Quadratic() const noexcept { return FRows == FCols; }
+    bool PowerOfTwo() const noexcept { return FPowerOfTwo; }
+    int ActualRows() const noexcept { return FActualRows; }
+    int ActualCols() const noexcept { return FActualCols; }
+    int Length() const noexcept { return FRows * FCols; }
+    int PoolIndex() const noexcept { return FPoolIndex; }
+    TMtx& SetRows(int Value);
+    TMtx& SetCols(int Value);
+    TMtx& SetComplex(bool Value);
+
+    bool ConditionCheck = DefaultConditionCheck;
+    std::string Caption;
+    bool AutoMtxType = false;
+    TTriangleForm TriangleForm = tfUpper;
+    bool TriangleUnit = false;
+    TConditionNumber ConditionNumber = cnNone;
+    TBalanceType Balance = btFull;
+    TEigGenType EigGenType = etAzBz;
+    int SubDiag = 0;
+    int SuperDiag = 0;
+    TCplx Alpha = C_ONE;
+    TCplx Beta = C_ZERO;
+
+    bool RefineSolution() const noexcept { return FRefineSolution; }
+    TMtx& SetRefineSolution(bool Value);
+    // Status (LAPACK INFO) and message text of the last factorization, solve or decomposition.
+    int Status() const noexcept { return FStatus; }
+    const std::string& LastMessage() const noexcept { return FLastMessage; }
+    // Forward and backward error estimates of the last refined solve.
+    const std::vector<double>& RefinementErrors() const noexcept { return FRefinementErrors; }
+
+    // Views: flat, and by row (row r starts at r·Cols, the current Cols being the pitch).
+    double* Values1D() noexcept { return FBlock.Data; }
+    const double* Values1D() const noexcept { return FBlock.Data; }
+    TCplx* CValues1D() noexcept { return reinterpret_cast<TCplx*>(FBlock.Data); }
+    const TCplx* CValues1D() const noexcept { return reinterpret_cast<const TCplx*>(FBlock.Data); }
+    double* Values(int Row) noexcept { return FBlock.Data + static_cast<std::ptrdiff_t>(Row) * FCols; }
+    const double* Values(int Row) const noexcept { return FBlock.Data + static_cast<std::ptrdiff_t>(Row) * FCols; }
+    TCplx* CValues(int Row) noexcept { return CValues1D() + static_cast<std::ptrdiff_t>(Row) * FCols; }
+    const TCplx* CValues(int Row) const noexcept { return CValues1D() + static_cast<std::ptrdiff_t>(Row) * FCols; }
+    int DoubleCount() const noexcept { return (FComplex ? 2 : 1) * FRows * FCols; }
+
+    // ---------------------------------------------------------------- sizing
+    TMtx& Size(int ARows, int ACols, bool AComplex);
+    TMtx& Size(int ARows, int ACols) { return Size(ARows, ACols, FComplex); }
+    TMtx& Size(const TMtx& Mtx);
+    TMtx& Resize(int ARows, int ACols);
+
+    // ---------------------------------------------------------------- copying
+    TMtx& Copy(const TMtx& Mtx);
+    TMtx& Copy(const TMtx& Mtx, int MtxRow, int MtxCol, int Row, int Col, int NrRows, int NrCols, bool Transp = false);
+    TMtx& Assign(const TMtx& Mtx);
+    TMtx& SetIt(int ARows, int ACols, bool AComplex, std::span<const double> A);
+    TMtx& SetIt(int ARows, int ACols, bool AComplex, std::initializer_list<double> A) {
+        return SetIt(ARows, ACols, AComplex, std::span<const double>(A.begin(), A.size()));
+    }
+    TMtx& ReshapeFromVec(const TVec& Vec, int NrRows);
+    TMtx& CopyFromArray(const T2DSampleArray& A);
+    TMtx& CopyFromArray(const T2DCplxArray& A);
+    void CopyToArray(T2DSampleArray& A) const;
+    void CopyToArray(T2DCplxArray& A) const;
+
+    // ---------------------------------------------------------------- filling and access
+    TMtx& SetVal(double Value);
+    TMtx& SetVal(const TCplx& Value);
+    TMtx& SetZero();
+    TMtx& Eye(int ARows, int ACols, bool AComplex);
+    TMtx& SetRow(const TVec& Vec, int Row);
+    TMtx& SetCol(const TVec& Vec, int Col);
+    TMtx& ExchangeRows(int i, int j);
+    TMtx& RealPart(const TMtx& Mtx);
+    TMtx& ImagPart(const TMtx& Mtx);
+    TMtx& Mag(const TMtx& Mtx);
+
+    // ---------------------------------------------------------------- elementwise operations and reductions
+    // (MtxArith.cpp)
+
+    // ---------------------------------------------------------------- linear algebra (LinAlg.cpp)
+
+    // ---------------------------------------------------------------- persistence (Persistence.cpp)
+
+private:
+    friend class TVec;
+    friend struct TPoolAccess;
+    void ResetForPool();
+    void SetShapeCapacity(int ARowCap, int AColCap);
+    void UpdateFlags() noexcept;
+
+    detail::TBlock FBlock;
+    int FRows = 0;
+    int FCols = 0;
+    bool FComplex = false;
+    int FActualRows = 0;  // row capacity
+    int FActualCols = 0;  // column capacity, in elements of the current kind
+    bool FPowerOfTwo = false;
+    bool FRefineSolution = false;
+    int FPoolIndex = -1;
+    int FStatus = 0;
+    std::string FLastMessage;
+    std::vector<double> FRefinementErrors;
+};
+
+// ================================================================== pool of temporaries
+
+// Objects handed out are real, empty and have default properties. Every CreateIt is paired with
+// a FreeIt of the same variables; FreeIt sets them to null. When all slots are taken a fresh
+// object outside the pool is returned, and FreeIt destroys it. Thread-safe.
+void CreateIt(TVec*& A);
+void CreateIt(TVec*& A, TVec*& B);
+void CreateIt(TVec*& A, TVec*& B, TVec*& C);
+void CreateIt(TVec*& A, TVec*& B, TVec*& C, TVec*& D);
+void CreateIt(TMtx*& A);
+void CreateIt(TMtx*& A, TMtx*& B);
+void CreateIt(TMtx*& A, TMtx*& B, TMtx*& C);
+void FreeIt(TVec*& A);
+void FreeIt(TVec*& A, TVec*& B);
+void FreeIt(TVec*& A, TVec*& B, TVec*& C);
+void FreeIt(TVec*& A, TVec*& B, TVec*& C, TVec*& D);
+void FreeIt(TMtx*& A);
+void FreeIt(TMtx*& A, TMtx*& B);
+void FreeIt(TMtx*& A, TMtx*& B, TMtx*& C);
+
+inline constexpr int VecPoolSize = 32;
+inline constexpr int MtxPoolSize = 16;
+
+// Inspection of the pool, for tests and diagnostics.
+struct TPoolStats {
+    int VecInUse = 0;
+    int VecNextFree = 0;
+    int MtxInUse = 0;
+    int MtxNextFree = 0;
+};
+TPoolStats PoolStats();
+// True when every pooled object's pool index equals its slot.
+bool PoolIndicesConsistent();
+
+// RAII holders of pool temporaries: the object goes back to the pool on every exit path.
+//   TVecTemp a, b;  a->Size(10); b->Copy(*a);
+template <class T>
+class TPoolTemp {
+public:
+    TPoolTemp() { CreateIt(FObj); }
+    ~TPoolTemp() { FreeIt(FObj); }
+    TPoolTemp(const TPoolTemp&) = delete;
+    TPoolTemp& operator=(const TPoolTemp&) = delete;
+    T* operator->() const noexcept { return FObj; }
+    T& operator*() const noexcept { return *FObj; }
+    T* get() const noexcept { return FObj; }
+
+private:
+    T* FObj = nullptr;
+};
+using TVecTemp = TPoolTemp<TVec>;
+using TMtxTemp = TPoolTemp<TMtx>;
+
+}  // namespace Tesmora
