@@ -1,0 +1,261 @@
+// The process-wide pool of temporary vectors and matrices.
+//
+// Each pool is a stack of slots handed out from the bottom. Releasing in reverse order of
+// acquisition (the normal pattern of nested routines) keeps it a stack; out-of-order releases
+// leave holes that are compacted away once the top is reached. When every slot is in use a
+// fresh object outside the pool is returned, and FreeIt destroys it. One mutex guards both
+// pools; the multi-object forms hold it across all their objects.
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+#include "Pellaro.h"
+
+namespace Tesmora {
+
+struct TPoolAccess {
+    template <class T>
+    static void SetIndex(T& Obj, int Index) noexcept {
+        Obj.FPoolIndex = Index;
+    }
+    template <class T>
+    static void Reset(T& Obj) {
+        Obj.ResetForPool();
+    }
+};
+
+void TVec::ResetForPool() {
+    SetComplex(false);
+    SetLength(0);  // keeps the default 1024-double block, releases a larger one
+    ConditionCheck = DefaultConditionCheck;
+    FUniform.Initialized = false;
+    FGauss.Initialized = false;
+    Caption.clear();
+    Alpha = C_ONE;
+    Beta = C_ZERO;
+}
+
+void TMtx::ResetForPool() {
+    SetComplex(false);
+    FRows = 0;
+    FCols = 0;
+    UpdateFlags();
+    if (FActualRows != MtxDefaultCapacity || FActualCols != MtxDefaultCapacity)
+        SetShapeCapacity(MtxDefaultCapacity, MtxDefaultCapacity);
+    TriangleForm = tfUpper;
+    ConditionNumber = cnNone;
+    Balance = btFull;
+    ConditionCheck = DefaultConditionCheck;
+    AutoMtxType = false;
+    EigGenType = etAzBz;
+    SetRefineSolution(false);
+    TriangleUnit = false;
+    SubDiag = 0;
+    SuperDiag = 0;
+    Caption.clear();
+    FLastMessage.clear();
+    FStatus = 0;
+    Alpha = C_ONE;
+    Beta = C_ZERO;
+}
+
+namespace {
+
+template <class T, int N>
+class TObjectPool {
+public:
+    TObjectPool() {
+        for (int i = 0; i < N; ++i) {
+            FSlots[i].Obj = new T();
+            Prepare(*FSlots[i].Obj);
+            TPoolAccess::SetIndex(*FSlots[i].Obj, i);
+        }
+    }
+    ~TObjectPool() {
+        for (auto& slot : FSlots) delete slot.Obj;
+    }
+
+    T* Acquire() {
+        if (FNextFree == N) {
+            if (FInUse == N) return new T();  // exhausted: an object outside the pool
+            Compact();
+        }
+        TSlot& slot = FSlots[FNextFree];
+        slot.InUse = true;
+        ++FNextFree;
+        ++FInUse;
+        return slot.Obj;
+    }
+
+    void Release(T*& Obj) {
+        if (Obj == nullptr) return;
+        const int index = Obj->PoolIndex();
+        if (index < 0 || index >= N || FSlots[index].Obj != Obj) {
+            delete Obj;
+        } else {
+            TPoolAccess::Reset(*Obj);
+            FSlots[index].InUse = false;
+            --FInUse;
+            if (index == FNextFree - 1) --FNextFree;
+        }
+        Obj = nullptr;
+    }
+
+    int InUse() const noexcept { return FInUse; }
+    int NextFree() const noexcept { return FNextFree; }
+    bool IndicesConsistent() const noexcept {
+        for (int i = 0; i < N; ++i)
+            if (FSlots[i].Obj->PoolIndex() != i) return false;
+        return true;
+    }
+
+private:
+    struct TSlot {
+        T* Obj = nullptr;
+        bool InUse = false;
+    };
+
+    static void Prepare(TVec& V) { V.SetLength(VecDefaultCapacity).SetLength(0); }
+    static void Prepare(TMtx& M) { M.Size(MtxDefaultCapacity, MtxDefaultCapacity, false).Size(0, 0, false); }
+
+    // In-use slots move down in their old order; free slots fill from the top slot downward.
+    void Compact() {
+        TSlot old[N];
+        std::copy(std::begin(FSlots), std::end(FSlots), old);
+        int low = 0;
+        int high = N - 1;
+        for (const TSlot& slot : old) {
+            if (slot.InUse)
+                FSlots[low++] = slot;
+            else
+                FSlots[high--] = slot;
+        }
+        FNextFree = low;
+        for (int i = 0; i < N; ++i) TPoolAccess::SetIndex(*FSlots[i].Obj, i);
+    }
+
+    TSlot FSlots[N];
+    int FNextFree = 0;
+    int FInUse = 0;
+};
+
+struct TPools {
+    std::mutex Lock;
+    TObjectPool<TVec, VecPoolSize> Vectors;
+    TObjectPool<TMtx, MtxPoolSize> Matrices;
+};
+
+TPools& Pools() {
+    static TPools pools;
+    return pools;
+}
+
+// Built when the library loads, so the first caller does not pay for it.
+const bool PoolsBuilt = (Pools(), true);
+
+}  // namespace
+
+void CreateIt(TVec*& A) {
+    auto& p = Pools();
+    std::lock_guard guard(p.Lock);
+    A = p.Vectors.Acquire();
+}
+void CreateIt(TVec*& A, TVec*& B) {
+    auto& p = Pools();
+    std::lock_guard guard(p.Lock);
+    A = p.Vectors.Acquire();
+    B = p.Vectors.Acquire();
+}
+void CreateIt(TVec*& A, TVec*& B, TVec*& C) {
+    auto& p = Pools();
+    std::lock_guard guard(p.Lock);
+    A = p.Vectors.Acquire();
+    B = p.Vectors.Acquire();
+    C = p.Vectors.Acquire();
+}
+void CreateIt(TVec*& A, TVec*& B, TVec*& C, TVec*& D) {
+    auto& p = Pools();
+    std::lock_guard guard(p.Lock);
+    A = p.Vectors.Acquire();
+    B = p.Vectors.Acquire();
+    C = p.Vectors.Acquire();
+    D = p.Vectors.Acquire();
+}
+void CreateIt(TMtx*& A) {
+    auto& p = Pools();
+    std::lock_guard guard(p.Lock);
+    A = p.Matrices.Acquire();
+}
+void CreateIt(TMtx*& A, TMtx*& B) {
+    auto& p = Pools();
+    std::lock_guard guard(p.Lock);
+    A = p.Matrices.Acquire();
+    B = p.Matrices.Acquire();
+}
+void CreateIt(TMtx*& A, TMtx*& B, TMtx*& C) {
+    auto& p = Pools();
+    std::lock_guard guard(p.Lock);
+    A = p.Matrices.Acquire();
+    B = p.Matrices.Acquire();
+    C = p.Matrices.Acquire();
+}
+
+// Release runs in reverse argument order so that a group taken together leaves the pool a stack.
+void FreeIt(TVec*& A) {
+    auto& p = Pools();
+    std::lock_guard guard(p.Lock);
+    p.Vectors.Release(A);
+}
+void FreeIt(TVec*& A, TVec*& B) {
+    auto& p = Pools();
+    std::lock_guard guard(p.Lock);
+    p.Vectors.Release(B);
+    p.Vectors.Release(A);
+}
+void FreeIt(TVec*& A, TVec*& B, TVec*& C) {
+    auto& p = Pools();
+    std::lock_guard guard(p.Lock);
+    p.Vectors.Release(C);
+    p.Vectors.Release(B);
+    p.Vectors.Release(A);
+}
+void FreeIt(TVec*& A, TVec*& B, TVec*& C, TVec*& D) {
+    auto& p = Pools();
+    std::lock_guard guard(p.Lock);
+    p.Vectors.Release(D);
+    p.Vectors.Release(C);
+    p.Vectors.Release(B);
+    p.Vectors.Release(A);
+}
+void FreeIt(TMtx*& A) {
+    auto& p = Pools();
+    std::lock_guard guard(p.Lock);
+    p.Matrices.Release(A);
+}
+void FreeIt(TMtx*& A, TMtx*& B) {
+    auto& p = Pools();
+    std::lock_guard guard(p.Lock);
+    p.Matrices.Release(B);
+    p.Matrices.Release(A);
+}
+void FreeIt(TMtx*& A, TMtx*& B, TMtx*& C) {
+    auto& p = Pools();
+    std::lock_guard guard(p.Lock);
+    p.Matrices.Release(C);
+    p.Matrices.Release(B);
+    p.Matrices.Release(A);
+}
+
+TPoolStats PoolStats() {
+    auto& p = Pools();
+    std::lock_guard guard(p.Lock);
+    return TPoolStats{p.Vectors.InUse(), p.Vectors.NextFree(), p.Matrices.InUse(), p.Matrices.NextFree()};
+}
+
+bool PoolIndicesConsistent() {
+    auto& p = Pools();
+    std::lock_guard guard(p.Lock);
+    return p.Vectors.IndicesConsistent() && p.Matrices.IndicesConsistent();
+}
+
+}  // namespace Tesmora

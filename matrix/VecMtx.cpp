@@ -1,0 +1,717 @@
+// TVec and TMtx: storage, sizing, copying, filling, access and the first reductions.
+//
+// Capacity rules (they are observable through Capacity/ActualRows/ActualCols and through whether
+// values survive a resize): a vector's capacity is max(Length, 1024 doubles of its kind); a
+// matrix smaller than 32 x 32 elements lives in a 32 x 32 block. Switching real/complex
+// reinterprets the block: the element count and capacity halve or double, no data move.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "Pellaro.h"
+#include "detail/Reduce.h"
+
+namespace Tesmora {
+
+// ================================================================== storage block
+
+namespace detail {
+
+void TBlock::Allocate(std::size_t ADoubles) {
+    Release();
+    if (ADoubles == 0) return;
+    // 64-byte alignment: a cache line, and enough for any SIMD width the kernels use.
+    const std::size_t bytes = (ADoubles * sizeof(double) + 63) / 64 * 64;
+    Data = static_cast<double*>(std::aligned_alloc(64, bytes));
+    if (Data == nullptr) throw std::bad_alloc();
+    Doubles = ADoubles;
+}
+
+void TBlock::Release() noexcept {
+    std::free(Data);
+    Data = nullptr;
+    Doubles = 0;
+}
+
+}  // namespace detail
+
+namespace {
+
+inline void CopyDoubles(double* dst, const double* src, std::size_t n) noexcept {
+    if (n != 0 && dst != src) std::memmove(dst, src, n * sizeof(double));
+}
+
+inline void FillDoubles(double* dst, std::size_t n, double value) noexcept { std::fill_n(dst, n, value); }
+
+inline void FillCplx(TCplx* dst, std::size_t n, TCplx value) noexcept { std::fill_n(dst, n, value); }
+
+inline int Kind(bool complex) noexcept { return complex ? 2 : 1; }
+
+}  // namespace
+
+// ================================================================== TVec: lifetime and sizing
+
+TVec::TVec() = default;
+
+TVec::TVec(const TVec& Src) { Assign(Src); }
+
+TVec& TVec::operator=(const TVec& Src) {
+    if (this != &Src) Assign(Src);
+    return *this;
+}
+
+TVec::~TVec() { FBlock.Release(); }
+
+void TVec::ReallocExact(int ACapacityElements, bool AComplex) {
+    // Two spare elements beyond the capacity, as the storage layout has always provided.
+    if (ACapacityElements == 0)
+        FBlock.Release();
+    else
+        FBlock.Allocate(static_cast<std::size_t>(ACapacityElements + 2) * Kind(AComplex));
+    FCapacity = ACapacityElements;
+}
+
+TVec& TVec::SetLength(int Value) {
+    if (Value == FLength) return *this;
+    if (Value < 0) ERaise("SetLength: Value < 0");
+    const int defaultCapacity = FComplex ? VecDefaultCapacity / 2 : VecDefaultCapacity;
+    const int target = std::max(Value, defaultCapacity);
+    if (target != FCapacity) ReallocExact(target, FComplex);
+    FLength = Value;
+    return *this;
+}
+
+TVec& TVec::SetComplex(bool Value) {
+    if (Value == FComplex) return *this;
+    if (Value) {
+        FLength /= 2;
+        FCapacity /= 2;
+    } else {
+        FLength *= 2;
+        FCapacity *= 2;
+    }
+    FComplex = Value;
+    return *this;
+}
+
+TVec& TVec::Size(int ALength, bool AComplex) {
+    SetComplex(AComplex);
+    return SetLength(ALength);
+}
+
+TVec& TVec::Size(const TVec& Vec) { return Size(Vec.FLength, Vec.FComplex); }
+
+TVec& TVec::Resize(int ALength, bool ZeroIt) {
+    if (ALength < 0) ERaise("SetLength: Value < 0");
+    const int oldLength = FLength;
+    const int defaultCapacity = FComplex ? VecDefaultCapacity / 2 : VecDefaultCapacity;
+    const int newCapacity = std::max(ALength, defaultCapacity);
+    if (newCapacity == FCapacity || FBlock.Data == nullptr) {
+        SetLength(ALength);
+    } else {
+        // The block changes: carry the kept values over into the new one.
+        detail::TBlock kept;
+        kept.Allocate(static_cast<std::size_t>(newCapacity + 2) * Kind(FComplex));
+        CopyDoubles(kept.Data, FBlock.Data, static_cast<std::size_t>(std::min(oldLength, ALength)) * Kind(FComplex));
+        FBlock.Release();
+        FBlock = kept;
+        kept.Data = nullptr;
+        FCapacity = newCapacity;
+        FLength = ALength;
+    }
+    if (ZeroIt && ALength > oldLength)
+        FillDoubles(FBlock.Data + static_cast<std::size_t>(oldLength) * Kind(FComplex),
+                    static_cast<std::size_t>(ALength - oldLength) * Kind(FComplex), 0.0);
+    return *this;
+}
+
+// ================================================================== TVec: copying
+
+TVec& TVec::Copy(const TVec& Vec) {
+    if (&Vec == this) return *this;
+    Size(Vec);
+    CopyDoubles(FBlock.Data, Vec.FBlock.Data, static_cast<std::size_t>(DoubleCount()));
+    return *this;
+}
+
+TVec& TVec::Copy(const TVec& Vec, int VecIndex, int Index, int Len) {
+    if (ConditionCheck) {
+        if (Len < 0 || Index < 0 || VecIndex < 0) ERaise("Len < 0 or Index < 0 VecIndex < 0");
+        if (Index + Len > FLength) ERaise("Index+Len > Length");
+        if (VecIndex + Len > Vec.FLength) ERaise("VecIndex+Len > Vec.Length");
+        if (Vec.FComplex != FComplex) ERaise("Vec.Complex <> Complex");
+    }
+    if (Len <= 0) return *this;
+    const int k = Kind(FComplex);
+    CopyDoubles(FBlock.Data + static_cast<std::size_t>(Index) * k, Vec.FBlock.Data + static_cast<std::size_t>(VecIndex) * k,
+                static_cast<std::size_t>(Len) * k);
+    return *this;
+}
+
+TVec& TVec::Assign(const TVec& Vec) {
+    ConditionCheck = Vec.ConditionCheck;
+    Caption = Vec.Caption;
+    return Copy(Vec);
+}
+
+TVec& TVec::CopyMtx(const TMtx& Mtx) {
+    Size(Mtx.FRows * Mtx.FCols, Mtx.FComplex);
+    CopyDoubles(FBlock.Data, Mtx.FBlock.Data, static_cast<std::size_t>(DoubleCount()));
+    return *this;
+}
+
+TVec& TVec::SetIt(bool AComplex, std::span<const double> A) {
+    const int count = static_cast<int>(AComplex ? A.size() / 2 : A.size());
+    Size(count, AComplex);
+    CopyDoubles(FBlock.Data, A.data(), static_cast<std::size_t>(DoubleCount()));
+    return *this;
+}
+
+TVec& TVec::SetValues(std::span<const double> A) {
+    const auto count = static_cast<std::int64_t>(A.size());
+    if (ConditionCheck) {
+        if (FComplex && count / 2 > FLength) ERaise("((High(A)+1) div 2) > Length");
+        if (!FComplex && count > FLength) ERaise("(High(a)+1) > Length");
+    }
+    // A trailing odd double of a complex vector would land beyond the last element: never copy
+    // past the vector's own doubles.
+    const auto n = std::min<std::int64_t>(count, DoubleCount());
+    CopyDoubles(FBlock.Data, A.data(), static_cast<std::size_t>(n));
+    return *this;
+}
+
+TVec& TVec::CopyFromArray(std::span<const double> A) {
+    Size(static_cast<int>(A.size()), false);
+    CopyDoubles(FBlock.Data, A.data(), A.size());
+    return *this;
+}
+
+TVec& TVec::CopyFromArray(std::span<const TCplx> A) {
+    Size(static_cast<int>(A.size()), true);
+    CopyDoubles(FBlock.Data, reinterpret_cast<const double*>(A.data()), 2 * A.size());
+    return *this;
+}
+
+void TVec::CopyToArray(TSampleArray& A) const {
+    A.assign(FBlock.Data, FBlock.Data + DoubleCount());
+}
+
+void TVec::CopyToArray(TCplxArray& A) const {
+    if (!FComplex) {
+        A.resize(static_cast<std::size_t>(FLength));
+        for (int i = 0; i < FLength; ++i) A[static_cast<std::size_t>(i)] = TCplx{FBlock.Data[i], 0.0};
+        return;
+    }
+    A.assign(CValues(), CValues() + FLength);
+}
+
+// ================================================================== TVec: filling and access
+
+TVec& TVec::SetVal(double Value) {
+    if (FComplex)
+        FillCplx(CValues(), static_cast<std::size_t>(FLength), TCplx{Value, 0.0});
+    else
+        FillDoubles(FBlock.Data, static_cast<std::size_t>(FLength), Value);
+    return *this;
+}
+
+TVec& TVec::SetVal(const TCplx& Value) {
+    if (FComplex) {
+        FillCplx(CValues(), static_cast<std::size_t>(FLength), Value);
+        return *this;
+    }
+    return SetVal(Value.Re);
+}
+
+TVec& TVec::SetVal(double Value, int Index, int Len) {
+    if (Len <= 0 || Index < 0) return *this;
+    if (static_cast<std::int64_t>(Index) + Len > FLength) ERaise("Index+Len > Length");
+    if (FComplex)
+        FillCplx(CValues() + Index, static_cast<std::size_t>(Len), TCplx{Value, 0.0});
+    else
+        FillDoubles(FBlock.Data + Index, static_cast<std::size_t>(Len), Value);
+    return *this;
+}
+
+TVec& TVec::SetZero() {
+    FillDoubles(FBlock.Data, static_cast<std::size_t>(DoubleCount()), 0.0);
+    return *this;
+}
+
+TVec& TVec::SetZero(int Index, int Len) {
+    if (Len <= 0 || Index < 0) return *this;
+    if (static_cast<std::int64_t>(Len) + Index > FLength) ERaise("Len + Index > Length");
+    const int k = Kind(FComplex);
+    FillDoubles(FBlock.Data + static_cast<std::size_t>(Index) * k, static_cast<std::size_t>(Len) * k, 0.0);
+    return *this;
+}
+
+double TVec::GetDefaultArray(int Indx) const {
+    if (ConditionCheck) {
+        if (Indx > FLength - 1) ERaise("Indx > Length-1");
+        if (Indx < 0) ERaise("Indx < 0 ");
+    }
+    // Unchecked access still never leaves the storage.
+    if (Indx < 0 || Indx >= DoubleCount()) return NAN;
+    return FBlock.Data[Indx];
+}
+
+TVec& TVec::GetRow(const TMtx& Mtx, int Row) {
+    if (ConditionCheck) {
+        if (Mtx.FRows * Mtx.FCols == 0) ERaise("Mtx.Rows*Mtx.Cols = 0");
+        if (Row > Mtx.FRows - 1) ERaise("Row > Mtx.Rows-1");
+        if (Row < 0) ERaise("Row < 0");
+    }
+    Size(Mtx.FCols, Mtx.FComplex);
+    CopyDoubles(FBlock.Data, Mtx.FBlock.Data + static_cast<std::size_t>(Row) * Mtx.FCols * Kind(Mtx.FComplex),
+                static_cast<std::size_t>(DoubleCount()));
+    return *this;
+}
+
+TVec& TVec::GetCol(const TMtx& Mtx, int Col) {
+    if (ConditionCheck) {
+        if (Mtx.FRows * Mtx.FCols == 0) ERaise("Mtx.Rows*Mtx.Cols = 0");
+        if (Col > Mtx.FCols - 1) ERaise("Col > Mtx.Cols-1");
+        if (Col < 0) ERaise("Col < 0");
+    }
+    return GetCol(Mtx, 0, Col, Mtx.FRows);
+}
+
+TVec& TVec::GetCol(const TMtx& Mtx, int Row, int Col, int Len) {
+    if (Len == 0) return *this;
+    if (ConditionCheck) {
+        if (Mtx.FRows * Mtx.FCols == 0) ERaise("Mtx.Rows*Mtx.Cols = 0");
+        if ((Row + Len) > Mtx.FRows) ERaise("(Row + Len) > Mtx.Rows ");
+        if (Col > (Mtx.FCols - 1)) ERaise("Col > (Mtx.Cols-1)");
+        if (Row < 0 || Col < 0 || Len < 0) ERaise("(Row < 0) or (Col < 0) or (Len < 0)");
+    }
+    Size(Len, Mtx.FComplex);
+    if (Mtx.FComplex) {
+        const TCplx* src = Mtx.CValues1D();
+        TCplx* dst = CValues();
+        for (int i = 0; i < Len; ++i) dst[i] = src[static_cast<std::size_t>(Row + i) * Mtx.FCols + Col];
+    } else {
+        const double* src = Mtx.FBlock.Data;
+        for (int i = 0; i < Len; ++i) FBlock.Data[i] = src[static_cast<std::size_t>(Row + i) * Mtx.FCols + Col];
+    }
+    return *this;
+}
+
+TVec& TVec::Diag(const TMtx& Mtx, int K) {
+    if (Mtx.FRows * Mtx.FCols == 0) return *this;
+    // Elements (i, i + K) for K > 0 and (i - K, i) otherwise, clipped to the matrix so that a
+    // non-square matrix never yields an element outside it.
+    const std::int64_t count = K > 0 ? std::min<std::int64_t>(Mtx.FRows, static_cast<std::int64_t>(Mtx.FCols) - K)
+                                     : std::min<std::int64_t>(Mtx.FCols, static_cast<std::int64_t>(Mtx.FRows) + K);
+    if (count <= 0) ERaise("k out of range");
+    const int n = static_cast<int>(count);
+    const int row0 = K > 0 ? 0 : -K;
+    const int col0 = K > 0 ? K : 0;
+    Size(n, Mtx.FComplex);
+    const std::size_t pitch = static_cast<std::size_t>(Mtx.FCols) + 1;
+    const std::size_t start = static_cast<std::size_t>(row0) * Mtx.FCols + col0;
+    if (Mtx.FComplex) {
+        const TCplx* src = Mtx.CValues1D() + start;
+        for (int i = 0; i < n; ++i) CValues()[i] = src[static_cast<std::size_t>(i) * pitch];
+    } else {
+        const double* src = Mtx.FBlock.Data + start;
+        for (int i = 0; i < n; ++i) FBlock.Data[i] = src[static_cast<std::size_t>(i) * pitch];
+    }
+    return *this;
+}
+
+// ================================================================== TVec: reductions
+
+double TVec::Sum() const {
+    if (FLength == 0) return NAN;
+    if (FComplex) ERaise("Complex = True");
+    return detail::PairwiseSum(FBlock.Data, static_cast<std::size_t>(FLength));
+}
+
+double TVec::Mean() const {
+    if (FComplex) ERaise("Complex = True");
+    if (FLength == 0) ERaise("Length = 0");
+    return detail::PairwiseSum(FBlock.Data, static_cast<std::size_t>(FLength)) / FLength;
+}
+
+double TVec::StdDev(double AMean) const {
+    if (FLength == 0 || FComplex) return 0.0;
+    const double ss = detail::SumSquaredDeviations(FBlock.Data, static_cast<std::size_t>(FLength), 1, AMean);
+    return std::sqrt(std::fabs(ss / (FLength - 1)));
+}
+
+double TVec::StdDev(const TCplx& AMean) const {
+    if (FLength == 0) return 0.0;
+    const auto n = static_cast<std::size_t>(FLength);
+    double ssRe = 0;
+    double ssIm = 0;
+    if (FComplex) {
+        ssRe = detail::SumSquaredDeviations(FBlock.Data, n, 2, AMean.Re);
+        ssIm = detail::SumSquaredDeviations(FBlock.Data + 1, n, 2, AMean.Im);
+    } else {
+        // Real data have zero imaginary parts.
+        ssRe = detail::SumSquaredDeviations(FBlock.Data, n, 1, AMean.Re);
+        ssIm = static_cast<double>(n) * AMean.Im * AMean.Im;
+    }
+    const double varRe = std::fabs(ssRe / (FLength - 1));
+    const double varIm = std::fabs(ssIm / (FLength - 1));
+    return std::sqrt(varRe + varIm);
+}
+
+double TVec::Min() const {
+    if (FLength == 0) return NAN;
+    if (FComplex) ERaise("Complex = True");
+    return detail::MinValue(FBlock.Data, static_cast<std::size_t>(FLength));
+}
+
+double TVec::Max() const {
+    if (FLength == 0) return NAN;
+    if (FComplex) ERaise("Complex = True");
+    return detail::MaxValue(FBlock.Data, static_cast<std::size_t>(FLength));
+}
+
+void TVec::Product(double& Result) const {
+    if (FComplex) ERaise("Complex = True");
+    double p = 1.0;
+    for (int i = 0; i < FLength; ++i) p *= FBlock.Data[i];
+    Result = p;
+}
+
+// ================================================================== TMtx: lifetime and sizing
+
+TMtx::TMtx() = default;
+
+TMtx::TMtx(const TMtx& Src) { Assign(Src); }
+
+TMtx& TMtx::operator=(const TMtx& Src) {
+    if (this != &Src) Assign(Src);
+    return *this;
+}
+
+TMtx::~TMtx() { FBlock.Release(); }
+
+void TMtx::UpdateFlags() noexcept {
+    auto pow2 = [](int v) { return v >= 2 && (v & (v - 1)) == 0; };
+    FPowerOfTwo = pow2(FRows) && pow2(FCols);
+}
+
+void TMtx::SetShapeCapacity(int ARowCap, int AColCap) {
+    if (ARowCap == FActualRows && AColCap == FActualCols) return;
+    const std::int64_t elements = static_cast<std::int64_t>(ARowCap) * AColCap;
+    if (elements == 0)
+        FBlock.Release();
+    else
+        FBlock.Allocate(static_cast<std::size_t>(elements + 4) * Kind(FComplex));
+    FActualRows = ARowCap;
+    FActualCols = AColCap;
+}
+
+TMtx& TMtx::SetRows(int Value) {
+    if (Value < 0) ERaise("ActualRows < 0");
+    if (Value == FRows && FActualRows >= Value) return *this;
+    if (FActualRows < Value) SetShapeCapacity(Value, FActualCols);
+    FRows = Value;
+    UpdateFlags();
+    return *this;
+}
+
+TMtx& TMtx::SetCols(int Value) {
+    if (Value < 0) ERaise("Cols < 0");
+    if (Value == FCols && FActualCols >= Value) return *this;
+    if (FActualCols < Value) SetShapeCapacity(FActualRows, Value);
+    FCols = Value;
+    UpdateFlags();
+    return *this;
+}
+
+TMtx& TMtx::SetComplex(bool Value) {
+    if (Value == FComplex) return *this;
+    if (Value) {
+        FCols /= 2;
+        FActualCols /= 2;
+    } else {
+        FCols *= 2;
+        FActualCols *= 2;
+    }
+    FComplex = Value;
+    UpdateFlags();
+    return *this;
+}
+
+TMtx& TMtx::Size(int ARows, int ACols, bool AComplex) {
+    if (ARows == FRows && ACols == FCols && AComplex == FComplex) return *this;
+    if (ARows < 0) ERaise("ActualRows < 0");
+    if (ACols < 0) ERaise("Cols < 0");
+    SetComplex(AComplex);
+    constexpr std::int64_t smallElements = static_cast<std::int64_t>(MtxDefaultCapacity) * MtxDefaultCapacity;
+    if (static_cast<std::int64_t>(FRows) * FCols > smallElements) SetShapeCapacity(0, 0);
+    if (static_cast<std::int64_t>(ARows) * ACols < smallElements) SetShapeCapacity(MtxDefaultCapacity, MtxDefaultCapacity);
+    SetRows(ARows);
+    SetCols(ACols);
+    return *this;
+}
+
+TMtx& TMtx::Size(const TMtx& Mtx) { return Size(Mtx.FRows, Mtx.FCols, Mtx.FComplex); }
+
+TMtx& TMtx::Resize(int ARows, int ACols) {
+    if (ARows < 0) ERaise("ActualRows < 0");
+    if (ACols < 0) ERaise("Cols < 0");
+    TMtxTemp kept;
+    kept->Copy(*this);
+    const int keepRows = std::min(FRows, ARows);
+    const int keepCols = std::min(FCols, ACols);
+    Size(ARows, ACols, FComplex);
+    const int k = Kind(FComplex);
+    for (int r = 0; r < keepRows; ++r)
+        CopyDoubles(FBlock.Data + static_cast<std::size_t>(r) * FCols * k,
+                    kept->FBlock.Data + static_cast<std::size_t>(r) * kept->FCols * k, static_cast<std::size_t>(keepCols) * k);
+    return *this;
+}
+
+// ================================================================== TMtx: copying
+
+TMtx& TMtx::Copy(const TMtx& Mtx) {
+    if (&Mtx == this) {
+        if (ConditionCheck) ERaise("Mtx = Self");
+        return *this;
+    }
+    Size(Mtx);
+    CopyDoubles(FBlock.Data, Mtx.FBlock.Data, static_cast<std::size_t>(DoubleCount()));
+    return *this;
+}
+
+TMtx& TMtx::Copy(const TMtx& Mtx, int MtxRow, int MtxCol, int Row, int Col, int NrRows, int NrCols, bool Transp) {
+    if (ConditionCheck) {
+        if (Mtx.FRows * Mtx.FCols == 0) ERaise("Mtx.Rows*MTx.Cols = 0");
+        if (Mtx.FComplex != FComplex) ERaise("Mtx.Complex <> Complex");
+        if (MtxRow + NrRows > Mtx.FRows) ERaise("MtxRow + NrRows > Mtx.Rows");
+        if (MtxCol + NrCols > Mtx.FCols) ERaise("MtxCol + NrCols > Mtx.Cols");
+        if (!Transp) {
+            if (Row + NrRows > FRows) ERaise("Row + NrRows > Rows");
+            if (Col + NrCols > FCols) ERaise("Col + NrCols > Cols");
+        } else {
+            if (Row + NrCols > FRows) ERaise("Row + NrRows > Rows");
+            if (Col + NrRows > FCols) ERaise("Col + NrCols > Cols");
+        }
+        if (&Mtx == this) ERaise("Mtx = Self");
+        if (MtxRow < 0 || MtxCol < 0 || Row < 0 || Col < 0)
+            ERaise("(MtxRow < 0) or (MtxCol < 0) or (Row < 0) or (Col < 0)");
+    }
+    if (NrCols <= 0 || NrRows <= 0) return *this;
+    const int k = Kind(FComplex);
+    if (!Transp) {
+        for (int r = 0; r < NrRows; ++r)
+            CopyDoubles(FBlock.Data + (static_cast<std::size_t>(Row + r) * FCols + Col) * k,
+                        Mtx.FBlock.Data + (static_cast<std::size_t>(MtxRow + r) * Mtx.FCols + MtxCol) * k,
+                        static_cast<std::size_t>(NrCols) * k);
+        return *this;
+    }
+    for (int r = 0; r < NrRows; ++r)
+        for (int c = 0; c < NrCols; ++c) {
+            const std::size_t src = (static_cast<std::size_t>(MtxRow + r) * Mtx.FCols + MtxCol + c) * k;
+            const std::size_t dst = (static_cast<std::size_t>(Row + c) * FCols + Col + r) * k;
+            FBlock.Data[dst] = Mtx.FBlock.Data[src];
+            if (k == 2) FBlock.Data[dst + 1] = Mtx.FBlock.Data[src + 1];
+        }
+    return *this;
+}
+
+TMtx& TMtx::Assign(const TMtx& Mtx) {
+    if (&Mtx == this) ERaise("Mtx = Self");
+    Copy(Mtx);
+    AutoMtxType = Mtx.AutoMtxType;
+    EigGenType = Mtx.EigGenType;
+    Balance = Mtx.Balance;
+    ConditionCheck = Mtx.ConditionCheck;
+    ConditionNumber = Mtx.ConditionNumber;
+    SetRefineSolution(Mtx.FRefineSolution);
+    TriangleForm = Mtx.TriangleForm;
+    TriangleUnit = Mtx.TriangleUnit;
+    SuperDiag = Mtx.SuperDiag;
+    SubDiag = Mtx.SubDiag;
+    Caption = Mtx.Caption;
+    return *this;
+}
+
+TMtx& TMtx::SetRefineSolution(bool Value) {
+    FRefineSolution = Value;
+    FRefinementErrors.clear();
+    return *this;
+}
+
+TMtx& TMtx::SetIt(int ARows, int ACols, bool AComplex, std::span<const double> A) {
+    Size(ARows, ACols, AComplex);
+    const auto needed = static_cast<std::size_t>(DoubleCount());
+    if (ConditionCheck && A.size() != needed) ERaise(FComplex ? "Rows*Cols*2 <> (High(A)+1)" : "Rows*Cols <> (High(A)+1)");
+    CopyDoubles(FBlock.Data, A.data(), std::min(needed, A.size()));
+    return *this;
+}
+
+TMtx& TMtx::ReshapeFromVec(const TVec& Vec, int NrRows) {
+    if (Vec.Length() == 0) return Size(0, 0, Vec.Complex());
+    // A row count below one has no meaning and would divide by zero.
+    if (NrRows < 1) ERaise("NrRows < 1");
+    if (ConditionCheck && Vec.Length() % NrRows != 0) ERaise("Vec.Length mod NrRows <> 0");
+    Size(NrRows, Vec.Length() / NrRows, Vec.Complex());
+    CopyDoubles(FBlock.Data, Vec.Values(), static_cast<std::size_t>(DoubleCount()));
+    return *this;
+}
+
+TMtx& TMtx::CopyFromArray(const T2DSampleArray& A) {
+    const int rows = static_cast<int>(A.size());
+    const int cols = rows == 0 ? 0 : static_cast<int>(A[0].size());
+    for (const auto& row : A)
+        if (static_cast<int>(row.size()) != cols) ERaise("Array rows differ in length");
+    Size(rows, cols, false);
+    for (int r = 0; r < rows; ++r) CopyDoubles(Values(r), A[static_cast<std::size_t>(r)].data(), static_cast<std::size_t>(cols));
+    return *this;
+}
+
+TMtx& TMtx::CopyFromArray(const T2DCplxArray& A) {
+    const int rows = static_cast<int>(A.size());
+    const int cols = rows == 0 ? 0 : static_cast<int>(A[0].size());
+    for (const auto& row : A)
+        if (static_cast<int>(row.size()) != cols) ERaise("Array rows differ in length");
+    Size(rows, cols, true);
+    for (int r = 0; r < rows; ++r)
+        CopyDoubles(reinterpret_cast<double*>(CValues(r)), reinterpret_cast<const double*>(A[static_cast<std::size_t>(r)].data()),
+                    2 * static_cast<std::size_t>(cols));
+    return *this;
+}
+
+void TMtx::CopyToArray(T2DSampleArray& A) const {
+    A.assign(static_cast<std::size_t>(FRows), {});
+    const int n = FCols * Kind(FComplex);
+    for (int r = 0; r < FRows; ++r) A[static_cast<std::size_t>(r)].assign(Values(r), Values(r) + n);
+}
+
+void TMtx::CopyToArray(T2DCplxArray& A) const {
+    A.assign(static_cast<std::size_t>(FRows), {});
+    for (int r = 0; r < FRows; ++r) {
+        auto& row = A[static_cast<std::size_t>(r)];
+        if (FComplex) {
+            row.assign(CValues(r), CValues(r) + FCols);
+        } else {
+            row.resize(static_cast<std::size_t>(FCols));
+            for (int c = 0; c < FCols; ++c) row[static_cast<std::size_t>(c)] = TCplx{Values(r)[c], 0.0};
+        }
+    }
+}
+
+// ================================================================== TMtx: filling and access
+
+TMtx& TMtx::SetVal(double Value) {
+    if (FComplex)
+        FillCplx(CValues1D(), static_cast<std::size_t>(Length()), TCplx{Value, 0.0});
+    else
+        FillDoubles(FBlock.Data, static_cast<std::size_t>(Length()), Value);
+    return *this;
+}
+
+TMtx& TMtx::SetVal(const TCplx& Value) {
+    if (!FComplex) return SetVal(Value.Re);
+    FillCplx(CValues1D(), static_cast<std::size_t>(Length()), Value);
+    return *this;
+}
+
+TMtx& TMtx::SetZero() {
+    FillDoubles(FBlock.Data, static_cast<std::size_t>(DoubleCount()), 0.0);
+    return *this;
+}
+
+TMtx& TMtx::Eye(int ARows, int ACols, bool AComplex) {
+    Size(ARows, ACols, AComplex);
+    SetZero();
+    const int n = std::min(ARows, ACols);
+    for (int i = 0; i < n; ++i) {
+        if (FComplex)
+            CValues(i)[i] = C_ONE;
+        else
+            Values(i)[i] = 1.0;
+    }
+    return *this;
+}
+
+TMtx& TMtx::SetRow(const TVec& Vec, int Row) {
+    if (Length() == 0) return *this;
+    if (ConditionCheck) {
+        if (Vec.Length() != FCols) ERaise("Vec.Length <> Cols");
+        if (Vec.Complex() != FComplex) ERaise("Vec.Complex <> Complex");
+    }
+    if (Row > FRows - 1) ERaise("Row > Rows-1");
+    if (Row < 0) ERaise("Row < 0");
+    const int k = Kind(FComplex);
+    const std::size_t n = static_cast<std::size_t>(std::min(Vec.DoubleCount(), FCols * k));
+    CopyDoubles(FBlock.Data + static_cast<std::size_t>(Row) * FCols * k, Vec.Values(), n);
+    return *this;
+}
+
+TMtx& TMtx::SetCol(const TVec& Vec, int Col) {
+    if (Length() == 0) return *this;
+    if (ConditionCheck) {
+        if (Vec.Length() != FRows) ERaise("Vec.Length <> Vec.Rows");
+        if (Vec.Complex() != FComplex) ERaise("Vec.Complex <> Complex");
+    }
+    if (Col > FCols - 1) ERaise("Col > Cols-1");
+    if (Col < 0) ERaise("Col < 0");
+    const int n = std::min(Vec.Length(), FRows);
+    if (FComplex && Vec.Complex()) {
+        for (int r = 0; r < n; ++r) CValues(r)[Col] = Vec.CValues()[r];
+    } else if (!FComplex && !Vec.Complex()) {
+        for (int r = 0; r < n; ++r) Values(r)[Col] = Vec.Values()[r];
+    } else {
+        ERaise("Vec.Complex <> Complex");
+    }
+    return *this;
+}
+
+TMtx& TMtx::ExchangeRows(int i, int j) {
+    if (Length() == 0 || i == j) return *this;
+    if (i > FRows - 1) ERaise("i > FRows-1");
+    if (j > FRows - 1) ERaise("j > FRows-1");
+    if (i < 0) ERaise("i < 0");
+    if (j < 0) ERaise("j < 0");
+    const int k = Kind(FComplex);
+    std::swap_ranges(FBlock.Data + static_cast<std::size_t>(i) * FCols * k,
+                     FBlock.Data + static_cast<std::size_t>(i + 1) * FCols * k, FBlock.Data + static_cast<std::size_t>(j) * FCols * k);
+    return *this;
+}
+
+namespace {
+void CheckComplexSource(const TMtx& Self, const TMtx& Mtx) {
+    if (!Self.ConditionCheck) return;
+    if (Mtx.Rows() * Mtx.Cols() == 0) ERaise("Mtx.Rows*Mtx.Cols = 0");
+    if (!Mtx.Complex()) ERaise("Mtx.Complex = False");
+    if (&Mtx == &Self) ERaise("Mtx = Self");
+}
+}  // namespace
+
+TMtx& TMtx::RealPart(const TMtx& Mtx) {
+    CheckComplexSource(*this, Mtx);
+    if (!Mtx.Complex() || &Mtx == this) return *this;  // unchecked misuse: leave Self alone
+    Size(Mtx.FRows, Mtx.FCols, false);
+    const TCplx* src = Mtx.CValues1D();
+    for (int i = 0; i < Length(); ++i) FBlock.Data[i] = src[i].Re;
+    return *this;
+}
+
+TMtx& TMtx::ImagPart(const TMtx& Mtx) {
+    CheckComplexSource(*this, Mtx);
+    if (!Mtx.Complex() || &Mtx == this) return *this;
+    Size(Mtx.FRows, Mtx.FCols, false);
+    const TCplx* src = Mtx.CValues1D();
+    for (int i = 0; i < Length(); ++i) FBlock.Data[i] = src[i].Im;
+    return *this;
+}
+
+TMtx& TMtx::Mag(const TMtx& Mtx) {
+    CheckComplexSource(*this, Mtx);
+    if (!Mtx.Complex() || &Mtx == this) return *this;
+    Size(Mtx.FRows, Mtx.FCols, false);
+    const TCplx* src = Mtx.CValues1D();
+    for (int i = 0; i < Length(); ++i) FBlock.Data[i] = std::hypot(src[i].Re, src[i].Im);
+    return *this;
+}
+
+}  // namespace Tesmora
