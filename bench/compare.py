@@ -1,0 +1,68 @@
+"""Prints our benchmark figures beside the peers' for the same operation names.
+
+ours.json: Google Benchmark JSON output; a benchmark's name (before any '/real_time' etc.
+suffix) is the operation name.
+peers.txt: lines "peer:name seconds_per_op [extra...]".
+"""
+import json
+import sys
+from collections import defaultdict
+
+UNIT = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+
+
+def base_name(name):
+    for suffix in ("/real_time", "/process_time", "/manual_time"):
+        name = name.replace(suffix, "")
+    return name
+
+
+def main(ours_path, peers_path):
+    with open(ours_path) as f:
+        data = json.load(f)
+    ours = {}
+    for b in data["benchmarks"]:
+        if b.get("run_type") == "aggregate":
+            continue
+        ours[base_name(b["name"])] = b["real_time"] * UNIT[b["time_unit"]]
+    peers = defaultdict(dict)
+    peer_names = []
+    with open(peers_path) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) < 2 or ":" not in parts[0]:
+                continue
+            peer, name = parts[0].split(":", 1)
+            try:
+                peers[name][peer] = float(parts[1])
+            except ValueError:
+                continue
+            if peer not in peer_names:
+                peer_names.append(peer)
+
+    def fmt(t):
+        if t is None:
+            return "-"
+        for unit, scale in (("s", 1.0), ("ms", 1e-3), ("us", 1e-6), ("ns", 1e-9)):
+            if t >= scale:
+                return f"{t / scale:.3g} {unit}"
+        return f"{t / 1e-9:.3g} ns"
+
+    header = f"{'operation':44} {'ours':>10}"
+    for p in peer_names:
+        header += f" {p:>10} {'ratio':>7}"
+    print(header)
+    print("-" * len(header))
+    for name in sorted(set(ours) | set(peers)):
+        t = ours.get(name)
+        row = f"{name:44} {fmt(t):>10}"
+        for p in peer_names:
+            tp = peers.get(name, {}).get(p)
+            ratio = f"{tp / t:.2f}" if (t and tp) else "-"
+            row += f" {fmt(tp):>10} {ratio:>7}"
+        print(row)
+    print("\nratio = peer time / our time (above 1: we are faster)")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])
