@@ -1,0 +1,133 @@
+// Pool of temporaries: stack discipline, exhaustion, compaction, reset of returned objects and
+// thread safety (this suite also runs under ThreadSanitizer).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <thread>
+#include <vector>
+
+#include "Pellaro.h"
+
+using namespace Tesmora;
+
+TEST(Pool, ObjectsArriveResetAndReturn) {
+    const TPoolStats before = PoolStats();
+    TVec* v = nullptr;
+    CreateIt(v);
+    ASSERT_NE(v, nullptr);
+    EXPECT_GE(v->PoolIndex(), 0);
+    EXPECT_EQ(v->Capacity(), 1024);  // the pooled block is kept between uses
+    v->Size(10, true);
+    v->Caption = "scratch";
+    v->ConditionCheck = false;
+    v->Alpha = TCplx{2, 0};
+    FreeIt(v);
+    EXPECT_EQ(v, nullptr);
+    EXPECT_EQ(PoolStats().VecInUse, before.VecInUse);
+
+    CreateIt(v);
+    EXPECT_FALSE(v->Complex());
+    EXPECT_EQ(v->Length(), 0);
+    EXPECT_TRUE(v->Caption.empty());
+    EXPECT_TRUE(v->ConditionCheck);
+    EXPECT_EQ(v->Alpha.Re, 1);
+    FreeIt(v);
+
+    TMtx* m = nullptr;
+    CreateIt(m);
+    m->Size(100, 100, true);
+    m->TriangleForm = tfLower;
+    FreeIt(m);
+    CreateIt(m);
+    EXPECT_EQ(m->Rows(), 0);
+    EXPECT_FALSE(m->Complex());
+    EXPECT_EQ(m->TriangleForm, tfUpper);
+    EXPECT_EQ(m->ActualRows(), 32);
+    EXPECT_EQ(m->ActualCols(), 32);
+    FreeIt(m);
+}
+
+TEST(Pool, ExhaustedPoolHandsOutFreshObjectsThatFreeItDestroys) {
+    const TPoolStats before = PoolStats();
+    std::vector<TVec*> held(VecPoolSize - before.VecInUse, nullptr);
+    for (auto& v : held) CreateIt(v);
+    TVec* extra = nullptr;
+    CreateIt(extra);
+    EXPECT_EQ(extra->PoolIndex(), -1);
+    FreeIt(extra);
+    EXPECT_EQ(extra, nullptr);
+    for (auto it = held.rbegin(); it != held.rend(); ++it) FreeIt(*it);
+    EXPECT_EQ(PoolStats().VecInUse, before.VecInUse);
+    EXPECT_EQ(PoolStats().VecNextFree, before.VecNextFree);
+}
+
+TEST(Pool, OutOfOrderReleaseCompactsWhenTheTopIsReached) {
+    const TPoolStats before = PoolStats();
+    ASSERT_EQ(before.VecInUse, 0);
+    std::vector<TVec*> held(VecPoolSize, nullptr);
+    for (auto& v : held) CreateIt(v);
+    // Free every other one: holes below the top, next-free stays at the top.
+    for (std::size_t i = 0; i + 1 < held.size(); i += 2) FreeIt(held[i]);
+    EXPECT_EQ(PoolStats().VecNextFree, VecPoolSize);
+    TVec* again = nullptr;
+    CreateIt(again);  // triggers compaction instead of a fresh object
+    EXPECT_GE(again->PoolIndex(), 0);
+    EXPECT_EQ(again->PoolIndex(), VecPoolSize / 2);
+    EXPECT_TRUE(PoolIndicesConsistent());
+    FreeIt(again);
+    for (auto& v : held)
+        if (v) FreeIt(v);
+    EXPECT_EQ(PoolStats().VecInUse, 0);
+    EXPECT_TRUE(PoolIndicesConsistent());
+}
+
+TEST(Pool, MultiObjectFormsAndRaiiHolders) {
+    const TPoolStats before = PoolStats();
+    TVec *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr;
+    CreateIt(a, b, c, d);
+    EXPECT_EQ(b->PoolIndex(), a->PoolIndex() + 1);
+    EXPECT_EQ(d->PoolIndex(), a->PoolIndex() + 3);
+    FreeIt(a, b, c, d);
+    EXPECT_EQ(a, nullptr);
+    EXPECT_EQ(d, nullptr);
+    TMtx *x = nullptr, *y = nullptr, *z = nullptr;
+    CreateIt(x, y, z);
+    FreeIt(x, y, z);
+    EXPECT_EQ(PoolStats().VecNextFree, before.VecNextFree);
+    EXPECT_EQ(PoolStats().MtxNextFree, before.MtxNextFree);
+
+    try {
+        TVecTemp t1;
+        TMtxTemp t2;
+        t1->Size(5, false);
+        EXPECT_EQ(PoolStats().VecInUse, before.VecInUse + 1);
+        ERaise("boom");
+    } catch (const Exception&) {
+    }
+    EXPECT_EQ(PoolStats().VecInUse, before.VecInUse);
+    EXPECT_EQ(PoolStats().MtxInUse, before.MtxInUse);
+}
+
+TEST(Pool, ConcurrentTakeAndReturnKeepsThePoolConsistent) {
+    constexpr int Threads = 4;
+    constexpr int Rounds = 2000;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < Threads; ++t)
+        workers.emplace_back([t] {
+            for (int r = 0; r < Rounds; ++r) {
+                TVec *a = nullptr, *b = nullptr;
+                CreateIt(a, b);
+                a->Size(8 + t, false).SetVal(t);
+                b->Copy(*a);
+                TMtxTemp m;
+                m->Size(3, 3, false).SetVal(r);
+                if (b->Sum() != (8 + t) * t) std::abort();
+                FreeIt(a, b);
+            }
+        });
+    for (auto& w : workers) w.join();
+    const TPoolStats after = PoolStats();
+    EXPECT_EQ(after.VecInUse, 0);
+    EXPECT_EQ(after.MtxInUse, 0);
+    EXPECT_TRUE(PoolIndicesConsistent());
+}

@@ -1,0 +1,441 @@
+// Vector and matrix objects: sizing and capacity rules, kind switch, copying, access, checks.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "Pellaro.h"
+
+using namespace Tesmora;
+
+namespace {
+
+// Runs f and returns the library exception's message ("" when nothing was raised).
+std::string RaisedMessage(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(VecSizing, KindSwitchReinterpretsTheSameDoubles) {
+    TVec v;
+    v.Size(10, false);
+    for (int i = 0; i < 10; ++i) v.Values()[i] = i;
+    const double* storage = v.Values();
+    v.SetComplex(true);
+    EXPECT_EQ(v.Length(), 5);
+    EXPECT_EQ(v.Values(), storage);
+    EXPECT_EQ(v.CValues()[2].Re, 4.0);
+    EXPECT_EQ(v.CValues()[2].Im, 5.0);
+    v.SetComplex(false);
+    EXPECT_EQ(v.Length(), 10);
+
+    TVec odd;
+    odd.Size(3, false);
+    odd.SetComplex(true);
+    EXPECT_EQ(odd.Length(), 1);
+}
+
+TEST(VecSizing, SmallResizesAndKindSwitchesNeverMoveStorage) {
+    TVec v;
+    v.Size(1, false);
+    const double* storage = v.Values();
+    for (int len : {0, 17, 1024, 3, 512}) {
+        v.SetLength(len);
+        EXPECT_EQ(v.Values(), storage) << "length " << len;
+    }
+    v.SetComplex(true).SetLength(512).SetComplex(false).SetLength(1000);
+    EXPECT_EQ(v.Values(), storage);
+    EXPECT_EQ(v.Capacity(), 1024);
+}
+
+TEST(VecSizing, SetLengthLosesAndResizeKeepsValues) {
+    TVec v;
+    v.SetIt(false, {1, 2, 3});
+    v.Resize(5000, true);
+    ASSERT_EQ(v.Length(), 5000);
+    EXPECT_EQ(v.Values()[0], 1);
+    EXPECT_EQ(v.Values()[2], 3);
+    EXPECT_EQ(v.Values()[3], 0);
+    EXPECT_EQ(v.Values()[4999], 0);
+    EXPECT_EQ(v.Capacity(), 5000);
+
+    v.Resize(2, false);  // back into the default block: values carried over
+    EXPECT_EQ(v.Capacity(), 1024);
+    EXPECT_EQ(v.Values()[1], 2);
+
+    EXPECT_EQ(RaisedMessage([&] { v.SetLength(-1); }), "SetLength: Value < 0");
+    EXPECT_EQ(v.Length(), 2);
+}
+
+TEST(VecCopy, RangeCopyChecksInOrder) {
+    TVec a, b;
+    a.SetIt(false, {1, 2, 3, 4});
+    b.Size(3, false).SetZero();
+    struct Case {
+        int VecIndex, Index, Len;
+        const char* Message;
+    };
+    const Case cases[] = {
+        {-1, 0, 1, "Len < 0 or Index < 0 VecIndex < 0"},
+        {0, 0, -1, "Len < 0 or Index < 0 VecIndex < 0"},
+        {0, 2, 2, "Index+Len > Length"},
+        {3, 0, 2, "VecIndex+Len > Vec.Length"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RaisedMessage([&] { b.Copy(a, c.VecIndex, c.Index, c.Len); }), c.Message) << c.Message;
+    b.Copy(a, 1, 0, 3);
+    EXPECT_EQ(b.Values()[0], 2);
+    EXPECT_EQ(b.Values()[2], 4);
+
+    TVec z;
+    z.Size(3, true);
+    EXPECT_EQ(RaisedMessage([&] { z.Copy(a, 0, 0, 1); }), "Vec.Complex <> Complex");
+}
+
+TEST(VecCopy, AssignCopiesPropertiesAndSetValuesNeverOverruns) {
+    TVec a;
+    a.SetIt(true, {1, 2, 3, 4, 5});  // trailing odd double ignored
+    a.Caption = "sample";
+    a.ConditionCheck = false;
+    TVec b(a);
+    EXPECT_TRUE(b.Complex());
+    EXPECT_EQ(b.Length(), 2);
+    EXPECT_EQ(b.Caption, "sample");
+    EXPECT_FALSE(b.ConditionCheck);
+
+    TVec c;
+    c.Size(2, true);
+    EXPECT_EQ(RaisedMessage([&] { c.SetValues({1, 2, 3, 4, 5, 6}); }), "((High(A)+1) div 2) > Length");
+    c.SetValues({9, 8, 7, 6, 5});  // five doubles: the odd one would land past the end
+    EXPECT_EQ(c.CValues()[1].Im, 6);
+    TVec r;
+    r.Size(2, false);
+    EXPECT_EQ(RaisedMessage([&] { r.SetValues({1, 2, 3}); }), "(High(a)+1) > Length");
+}
+
+TEST(VecFill, RangeFormsIgnoreEmptyRangesAndCheckTheEnd) {
+    TVec v;
+    v.Size(4, false).SetVal(1.0);
+    v.SetVal(5.0, -1, 2).SetVal(5.0, 0, 0).SetZero(-1, 3);
+    EXPECT_EQ(v.Sum(), 4.0);
+    EXPECT_EQ(RaisedMessage([&] { v.SetVal(5.0, 3, 2); }), "Index+Len > Length");
+    EXPECT_EQ(RaisedMessage([&] { v.SetZero(3, 2); }), "Len + Index > Length");
+    v.SetZero(1, 2);
+    EXPECT_EQ(v.Sum(), 2.0);
+
+    TVec z;
+    z.Size(2, true).SetVal(TCplx{1, 2});
+    EXPECT_EQ(z.CValues()[1].Im, 2);
+    z.SetVal(3.0);
+    EXPECT_EQ(z.CValues()[1].Re, 3);
+    EXPECT_EQ(z.CValues()[1].Im, 0);
+}
+
+TEST(VecAccess, IndexChecks) {
+    TVec v;
+    v.SetIt(false, {1, 2});
+    EXPECT_EQ(v[1], 2);
+    EXPECT_EQ(RaisedMessage([&] { (void)v.GetDefaultArray(-1); }), "Indx < 0 ");
+    EXPECT_EQ(RaisedMessage([&] { (void)v.GetDefaultArray(2); }), "Indx > Length-1");
+    v.ConditionCheck = false;
+    EXPECT_TRUE(IsNan(v.GetDefaultArray(1 << 20)));  // unchecked still stays inside the storage
+}
+
+TEST(VecReductions, EmptyOneAndComplexRules) {
+    TVec v;
+    EXPECT_TRUE(IsNan(v.Sum()));
+    EXPECT_EQ(RaisedMessage([&] { (void)v.Mean(); }), "Length = 0");
+    EXPECT_EQ(v.StdDev(0.0), 0.0);
+    EXPECT_TRUE(IsNan(v.Min()));
+    EXPECT_TRUE(IsNan(v.Max()));
+    double p = 0;
+    v.Product(p);
+    EXPECT_EQ(p, 1.0);
+
+    v.SetIt(false, {3});
+    EXPECT_TRUE(IsNan(v.StdDev(3.0)));
+
+    TVec z;
+    z.SetIt(true, {1, 2});
+    for (auto f : {+[](const TVec& x) { (void)x.Sum(); }, +[](const TVec& x) { (void)x.Mean(); },
+                   +[](const TVec& x) { (void)x.Min(); }, +[](const TVec& x) { (void)x.Max(); },
+                   +[](const TVec& x) { double r; x.Product(r); }})
+        EXPECT_EQ(RaisedMessage([&] { f(z); }), "Complex = True");
+    EXPECT_EQ(z.StdDev(0.0), 0.0);
+}
+
+TEST(VecReductions, ValuesIncludingBadlyScaledData) {
+    TVec v;
+    v.SetIt(false, {2, -1, 7, 4});
+    EXPECT_EQ(v.Sum(), 12);
+    EXPECT_EQ(v.Mean(), 3);
+    EXPECT_EQ(v.Min(), -1);
+    EXPECT_EQ(v.Max(), 7);
+    double p = 0;
+    v.Product(p);
+    EXPECT_EQ(p, -56);
+    EXPECT_NEAR(v.StdDev(3.0), std::sqrt(34.0 / 3.0), 1e-15);
+
+    // 1e9 plus a small pattern, repeated: the exact standard deviation of the pattern
+    // (0.1, 0.2, 0.3 with n a multiple of 3) must survive the large offset.
+    const int n = 300003;
+    TVec big;
+    big.Size(n, false);
+    for (int i = 0; i < n; ++i) big.Values()[i] = 1e9 + 0.1 * (1 + i % 3);
+    const double mean = big.Mean();
+    EXPECT_NEAR(mean, 1e9 + 0.2, 1e-6);
+    const double expected = std::sqrt(0.02 / 3.0 * n / (n - 1));
+    EXPECT_NEAR(big.StdDev(mean) / expected, 1.0, 1e-7);
+}
+
+TEST(VecReductions, ComplexStdDevCombinesParts) {
+    TVec z;
+    z.SetIt(true, {1, 0, 3, 2});
+    // Re: 1, 3 about 2 -> variance 2; Im: 0, 2 about 1 -> variance 2.
+    EXPECT_NEAR(z.StdDev(TCplx{2, 1}), 2.0, 1e-15);
+}
+
+TEST(VecSort, RealWithIndexAndNaNStaysInRange) {
+    TVec v, idx;
+    v.SetIt(false, {3, 1, 2, 1});
+    v.SortAscend(idx);
+    const double sorted[] = {1, 1, 2, 3};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(v.Values()[i], sorted[i]);
+    EXPECT_EQ(idx.Values()[3], 0);
+    EXPECT_EQ(idx.Values()[2], 2);
+    EXPECT_FALSE(idx.Complex());
+
+    TVec n;
+    n.SetIt(false, {NAN, 5, -INF, NAN, 0, INF});
+    n.SortAscend();
+    EXPECT_EQ(n.Values()[0], -INF);
+    EXPECT_EQ(n.Values()[1], 0);
+    EXPECT_EQ(n.Values()[2], 5);
+    EXPECT_EQ(n.Values()[3], INF);
+    EXPECT_EQ(RaisedMessage([&] { v.SortAscend(v); }), "Self = IndexVec");
+}
+
+TEST(VecSort, ComplexEqualMagnitudesInQuadrantOrder) {
+    TVec z, idx;
+    z.SetIt(true, {1, 0, -1, 0, 0, 1, 0, -1, 0.5, 0});
+    z.SortAscend(idx);
+    const TCplx expected[] = {{0.5, 0}, {0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(z.CValues()[i].Re, expected[i].Re) << i;
+        EXPECT_EQ(z.CValues()[i].Im, expected[i].Im) << i;
+    }
+    EXPECT_EQ(idx.Values()[0], 4);
+    EXPECT_EQ(idx.Values()[1], 3);
+}
+
+TEST(VecRows, GetRowColDiag) {
+    TMtx m;
+    m.SetIt(3, 3, false, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    TVec v;
+    v.GetRow(m, 1);
+    EXPECT_EQ(v.Length(), 3);
+    EXPECT_EQ(v.Values()[2], 6);
+    v.GetCol(m, 2);
+    EXPECT_EQ(v.Values()[1], 6);
+    v.GetCol(m, 1, 0, 2);
+    EXPECT_EQ(v.Values()[1], 7);
+    v.Diag(m, 0);
+    EXPECT_EQ(v.Length(), 3);
+    EXPECT_EQ(v.Values()[2], 9);
+    v.Diag(m, 1);
+    EXPECT_EQ(v.Length(), 2);
+    EXPECT_EQ(v.Values()[1], 6);
+    v.Diag(m, -2);
+    EXPECT_EQ(v.Length(), 1);
+    EXPECT_EQ(v.Values()[0], 7);
+
+    struct Case {
+        std::function<void()> Call;
+        const char* Message;
+    };
+    TMtx empty;
+    const Case cases[] = {
+        {[&] { v.Diag(m, 3); }, "k out of range"},
+        {[&] { v.GetRow(m, 3); }, "Row > Mtx.Rows-1"},
+        {[&] { v.GetRow(empty, 0); }, "Mtx.Rows*Mtx.Cols = 0"},
+        {[&] { v.GetCol(m, 3); }, "Col > Mtx.Cols-1"},
+        {[&] { v.GetCol(m, 2, 0, 2); }, "(Row + Len) > Mtx.Rows "},
+        {[&] { v.GetCol(m, 0, 3, 1); }, "Col > (Mtx.Cols-1)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RaisedMessage(c.Call), c.Message);
+}
+
+TEST(VecRows, DiagOfNonSquareMatrixIsClippedToTheMatrix) {
+    TMtx wide, tall;
+    wide.SetIt(2, 4, false, {1, 2, 3, 4, 5, 6, 7, 8});
+    tall.SetIt(4, 2, false, {1, 2, 3, 4, 5, 6, 7, 8});
+    struct Case {
+        const TMtx* M;
+        int K;
+        std::vector<double> Expected;
+    };
+    const Case cases[] = {
+        {&wide, 0, {1, 6}}, {&wide, 1, {2, 7}}, {&wide, 3, {4}},   {&wide, -1, {5}},
+        {&tall, 0, {1, 4}}, {&tall, -1, {3, 6}}, {&tall, -3, {7}}, {&tall, 1, {2}},
+    };
+    for (const auto& c : cases) {
+        TVec v;
+        v.Diag(*c.M, c.K);
+        ASSERT_EQ(v.Length(), static_cast<int>(c.Expected.size())) << "K=" << c.K;
+        for (int i = 0; i < v.Length(); ++i) EXPECT_EQ(v.Values()[i], c.Expected[static_cast<std::size_t>(i)]);
+    }
+    TVec v;
+    EXPECT_EQ(RaisedMessage([&] { v.Diag(wide, 4); }), "k out of range");
+    EXPECT_EQ(RaisedMessage([&] { v.Diag(wide, -2); }), "k out of range");
+}
+
+TEST(MtxSizing, CapacityRules) {
+    TMtx m;
+    m.Size(100, 5, false);
+    EXPECT_EQ(m.ActualRows(), 100);
+    EXPECT_EQ(m.ActualCols(), 32);
+    m.Size(3, 3, false);
+    EXPECT_EQ(m.ActualRows(), 32);
+    EXPECT_EQ(m.ActualCols(), 32);
+    EXPECT_TRUE(m.Quadratic());
+    const double* storage = m.Values1D();
+    m.Size(4, 8, true);  // complex, still inside the 32 x 32 block
+    EXPECT_EQ(m.Values1D(), storage);
+    EXPECT_TRUE(m.PowerOfTwo());
+    m.SetComplex(false);
+    EXPECT_EQ(m.Cols(), 16);
+    EXPECT_EQ(m.Rows(), 4);
+    EXPECT_EQ(RaisedMessage([&] { m.SetRows(-1); }), "ActualRows < 0");
+    EXPECT_EQ(RaisedMessage([&] { m.SetCols(-1); }), "Cols < 0");
+}
+
+TEST(MtxSizing, ResizeKeepsTopLeftBlock) {
+    TMtx m;
+    m.SetIt(2, 3, false, {1, 2, 3, 4, 5, 6});
+    m.Resize(3, 2);
+    EXPECT_EQ(m.Values(0)[1], 2);
+    EXPECT_EQ(m.Values(1)[0], 4);
+    EXPECT_EQ(m.Values(1)[1], 5);
+    TMtx big;
+    big.Size(40, 40, false).SetVal(7.0);
+    big.Resize(50, 2);
+    EXPECT_EQ(big.Values(39)[1], 7);
+}
+
+TEST(MtxCopy, BlockCopyPlainAndTransposedWithChecks) {
+    TMtx src, dst;
+    src.SetIt(2, 3, false, {1, 2, 3, 4, 5, 6});
+    dst.Size(3, 3, false).SetZero();
+    dst.Copy(src, 0, 1, 1, 0, 2, 2, false);
+    EXPECT_EQ(dst.Values(1)[0], 2);
+    EXPECT_EQ(dst.Values(2)[1], 6);
+    dst.SetZero().Copy(src, 0, 0, 0, 0, 2, 3, true);
+    EXPECT_EQ(dst.Values(2)[0], 3);
+    EXPECT_EQ(dst.Values(0)[1], 4);
+
+    TMtx empty, cplx;
+    cplx.Size(2, 2, true);
+    struct Case {
+        std::function<void()> Call;
+        const char* Message;
+    };
+    const Case cases[] = {
+        {[&] { dst.Copy(empty, 0, 0, 0, 0, 1, 1); }, "Mtx.Rows*MTx.Cols = 0"},
+        {[&] { dst.Copy(cplx, 0, 0, 0, 0, 1, 1); }, "Mtx.Complex <> Complex"},
+        {[&] { dst.Copy(src, 1, 0, 0, 0, 2, 1); }, "MtxRow + NrRows > Mtx.Rows"},
+        {[&] { dst.Copy(src, 0, 2, 0, 0, 1, 2); }, "MtxCol + NrCols > Mtx.Cols"},
+        {[&] { dst.Copy(src, 0, 0, 2, 0, 2, 1); }, "Row + NrRows > Rows"},
+        {[&] { dst.Copy(src, 0, 0, 0, 1, 1, 3); }, "Col + NrCols > Cols"},
+        {[&] { dst.Copy(src, 0, 0, 1, 0, 2, 3, true); }, "Row + NrRows > Rows"},
+        {[&] { dst.Copy(dst, 0, 0, 0, 0, 1, 1); }, "Mtx = Self"},
+        {[&] { dst.Copy(dst); }, "Mtx = Self"},
+        {[&] { dst.Assign(dst); }, "Mtx = Self"},
+        {[&] { dst.SetIt(2, 2, false, {1, 2, 3}); }, "Rows*Cols <> (High(A)+1)"},
+        {[&] { dst.SetIt(1, 2, true, {1, 2, 3}); }, "Rows*Cols*2 <> (High(A)+1)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RaisedMessage(c.Call), c.Message);
+}
+
+TEST(MtxCopy, AssignReshapeAndArrays) {
+    TMtx a;
+    a.SetIt(2, 2, true, {1, 2, 3, 4, 5, 6, 7, 8});
+    a.TriangleForm = tfLower;
+    a.Caption = "A";
+    TMtx b(a);
+    EXPECT_EQ(b.TriangleForm, tfLower);
+    EXPECT_EQ(b.Caption, "A");
+    EXPECT_EQ(b.CValues(1)[1].Im, 8);
+
+    TVec v;
+    v.SetIt(false, {1, 2, 3, 4, 5, 6});
+    TMtx r;
+    r.ReshapeFromVec(v, 2);
+    EXPECT_EQ(r.Rows(), 2);
+    EXPECT_EQ(r.Cols(), 3);
+    EXPECT_EQ(r.Values(1)[0], 4);
+    EXPECT_EQ(RaisedMessage([&] { r.ReshapeFromVec(v, 4); }), "Vec.Length mod NrRows <> 0");
+    EXPECT_EQ(RaisedMessage([&] { r.ReshapeFromVec(v, 0); }), "NrRows < 1");
+
+    T2DSampleArray rows;
+    r.CopyToArray(rows);
+    TMtx back;
+    back.CopyFromArray(rows);
+    EXPECT_EQ(back.Values(1)[2], 6);
+    TVec flat;
+    flat.CopyMtx(back);
+    EXPECT_EQ(flat.Length(), 6);
+    EXPECT_EQ(flat.Values()[5], 6);
+}
+
+TEST(MtxAccess, RowsColumnsEyeExchangeAndParts) {
+    TMtx m;
+    m.Eye(2, 3, true);
+    EXPECT_EQ(m.CValues(1)[1].Re, 1);
+    EXPECT_EQ(m.CValues(1)[2].Re, 0);
+
+    TMtx r;
+    r.Size(2, 2, false).SetZero();
+    TVec v;
+    v.SetIt(false, {1, 2});
+    r.SetRow(v, 1).SetCol(v, 0);
+    EXPECT_EQ(r.Values(1)[1], 2);
+    EXPECT_EQ(r.Values(1)[0], 2);
+    EXPECT_EQ(r.Values(0)[0], 1);
+    r.ExchangeRows(0, 1);
+    EXPECT_EQ(r.Values(0)[1], 2);
+
+    TVec three;
+    three.Size(3, false);
+    struct Case {
+        std::function<void()> Call;
+        const char* Message;
+    };
+    const Case cases[] = {
+        {[&] { r.SetRow(three, 0); }, "Vec.Length <> Cols"},
+        {[&] { r.SetCol(three, 0); }, "Vec.Length <> Vec.Rows"},
+        {[&] { r.SetRow(v, 2); }, "Row > Rows-1"},
+        {[&] { r.SetCol(v, 2); }, "Col > Cols-1"},
+        {[&] { r.ExchangeRows(2, 0); }, "i > FRows-1"},
+        {[&] { r.ExchangeRows(0, 2); }, "j > FRows-1"},
+        {[&] { r.RealPart(r); }, "Mtx.Complex = False"},
+        {[&] { m.RealPart(m); }, "Mtx = Self"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RaisedMessage(c.Call), c.Message);
+
+    TMtx z, re, im, mag;
+    z.SetIt(1, 2, true, {3, 4, -1, 0});
+    re.RealPart(z);
+    im.ImagPart(z);
+    mag.Mag(z);
+    EXPECT_EQ(re.Values(0)[0], 3);
+    EXPECT_EQ(im.Values(0)[0], 4);
+    EXPECT_EQ(mag.Values(0)[0], 5);
+    EXPECT_EQ(mag.Values(0)[1], 1);
+    EXPECT_FALSE(mag.Complex());
+}
