@@ -182,16 +182,23 @@ TEST(VecReductions, ValuesIncludingBadlyScaledData) {
     EXPECT_EQ(p, -56);
     EXPECT_NEAR(v.StdDev(3.0), std::sqrt(34.0 / 3.0), 1e-15);
 
-    // 1e9 plus a small pattern, repeated: the exact standard deviation of the pattern
-    // (0.1, 0.2, 0.3 with n a multiple of 3) must survive the large offset.
-    const int n = 300003;
+    // 1e9 plus small noise: the large offset must not eat the digits of the spread. The
+    // reference removes the offset exactly (x - 1e9 is exact for x near 1e9) and works in
+    // long double.
+    const int n = 300001;
     TVec big;
     big.Size(n, false);
-    for (int i = 0; i < n; ++i) big.Values()[i] = 1e9 + 0.1 * (1 + i % 3);
+    for (int i = 0; i < n; ++i) big.Values()[i] = 1e9 + 0.1 * (1 + i % 7);
+    long double refMean = 0;
+    for (int i = 0; i < n; ++i) refMean += big.Values()[i] - 1e9;
+    refMean /= n;
+    long double refSS = 0;
+    for (int i = 0; i < n; ++i) refSS += (big.Values()[i] - 1e9 - refMean) * (big.Values()[i] - 1e9 - refMean);
+    const double refSD = static_cast<double>(std::sqrt(refSS / (n - 1)));
     const double mean = big.Mean();
-    EXPECT_NEAR(mean, 1e9 + 0.2, 1e-6);
-    const double expected = std::sqrt(0.02 / 3.0 * n / (n - 1));
-    EXPECT_NEAR(big.StdDev(mean) / expected, 1.0, 1e-7);
+    EXPECT_NEAR(mean - 1e9, static_cast<double>(refMean), 1e-7);
+    EXPECT_NEAR(big.StdDev(static_cast<double>(refMean) + 1e9) / refSD, 1.0, 1e-12);
+    EXPECT_NEAR(big.StdDev(mean) / refSD, 1.0, 1e-9);
 }
 
 TEST(VecReductions, ComplexStdDevCombinesParts) {
