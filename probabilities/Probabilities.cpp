@@ -1,0 +1,520 @@
+// Probabilities: scalar density, distribution and quantile functions.
+//
+// Method. Every distribution function reduces to the regularized incomplete gamma ratio
+// (normal, chi-square, gamma, Poisson) or incomplete beta ratio (Student t, F, beta, binomial,
+// negative binomial), see detail/SpecialFunctions.cpp. Densities use the saddle-point forms of
+// detail/LogSpace.cpp (C. Loader 2000). Continuous quantiles are safeguarded Newton searches
+// on the logarithm of the tail probability (detail/Inversion.h); discrete quantiles start from a
+// Cornish-Fisher approximation and step with the exact CDF.
+//
+// Where tails are computed without cancellation (so that probabilities down to about 1e-300
+// keep at least 12 digits):
+//   - NormalCDF: the tail side is ½·erfc(|u|/√2) from the upper gamma ratio, never 1 − (1+erf)/2;
+//   - StudentCDF: both ν/(ν+x²) and x²/(ν+x²) are formed as ratios, and the lower tail is read
+//     from the incomplete beta pair, so neither 1 − t nor 1 − I is ever taken; ν = 1 uses
+//     arctan(−1/x)/π below −1 instead of ½ + arctan(x)/π;
+//   - FCDF and BinomCDF: the lower tail is the complementary beta ratio I_{1−t}(b, a) computed
+//     directly (1 − I_t(a, b) in the defining formula);
+//   - ChiSquareCDF, GammaCDF, BetaCDF: the series (lower) side is direct; 1 − Q only where the
+//     result is at least about ½;
+//   - quantiles: Newton on ln F or ln(1 − F), with 1 − p exact for p ≥ ½; Student centre
+//     (p near ½) from the complementary beta so t-quantiles near 0 keep their digits;
+//     WeibullCDFInv through log1p(−p).
+//
+// Accuracy against the R reference tables (tests/data/prob_ref_*.csv): relative error at most
+// 1e-12 (mostly a few 1e-15) in the body, and for tail probabilities down to 1e-300.
+#include "Probabilities.h"
+
+#include <cmath>
+#include <complex>
+#include <limits>
+
+#include "detail/Inversion.h"
+#include "detail/LogSpace.h"
+#include "detail/ParamChecks.h"
+#include "detail/SpecialFunctions.h"
+#include "detail/Tails.h"
+
+namespace Tesmora {
+
+using detail::AnyNan;
+using detail::TResidual;
+using detail::TTailPair;
+
+namespace {
+
+constexpr double LN_MAX = 709.782712893384;  // ln of the largest double
+// Below ln of the smallest subnormal (−745.13): a root found there means the quantile underflows.
+constexpr double LN_MIN = -750.0;
+
+// Residual on the side of the target that is at most ½: lower r = ln F − ln p, upper
+// r = ln(1−p) − ln(1−F); Slope from dF/dt = Derivative.
+TResidual TailResidual(const TTailPair& Target, const TTailPair& Value, double Derivative) {
+    if (Target.Lower <= 0.5) return {std::log(Value.Lower) - std::log(Target.Lower), Derivative / Value.Lower};
+    return {std::log(Target.Upper) - std::log(Value.Upper), Derivative / Value.Upper};
+}
+
+// Standard gamma quantile (scale 1) for 0 < p < 1: the x with P(a, x) = p.
+double GammaQuantileStd(const TTailPair& Target, double a) {
+    // Start: log-normal fit of mean a and variance a (the moment fit of the design), in ln x.
+    const double t = std::log(a * a + a);
+    const double mu0 = 2.0 * std::log(a) - 0.5 * t;
+    const double s0 = t - 2.0 * std::log(a);
+    double start = mu0 + s0 * detail::NormalQuantile(Target.Lower <= 0.5 ? Target.Lower : 1.0 - Target.Upper);
+    if (Target.Lower <= 0.5) {
+        // Lower tail P ≈ x^a/Γ(a+1) bounds the root from below: a start on that side converges
+        // monotonically.
+        const double tailStart = (std::log(Target.Lower) + detail::LogGamma(a + 1.0)) / a;
+        // For tiny x, P ≈ x^a/Γ(a+1) to within e^-x: a root below the subnormal range is 0.
+        if (tailStart < LN_MIN) return 0.0;
+        if (tailStart < start) start = tailStart;
+    }
+    auto eval = [&](double u) {
+        double prefactor = 0.0;
+        const TTailPair value = detail::GammaRatios(a, std::exp(u), &prefactor);
+        return TailResidual(Target, value, prefactor);
+    };
+    return std::exp(detail::SolveIncreasing(eval, start, LN_MIN, LN_MAX));
+}
+
+struct TBetaRoot {
+    double X;
+    double Y;  // 1 − X, to full relative precision
+};
+
+TBetaRoot LogitToPair(double t) {
+    // x = 1/(1+e^-t), y = 1/(1+e^t): both keep full relative precision, whatever the sign of t.
+    return {1.0 / (1.0 + std::exp(-t)), 1.0 / (1.0 + std::exp(t))};
+}
+
+// Beta quantile for a target strictly inside (0, 1): the x with I_x(a, b) = Target.Lower.
+TBetaRoot BetaQuantile(const TTailPair& Target, double a, double b) {
+    // Start at the mean (the design's start value), in log-odds.
+    double start = std::log(a) - std::log(b);
+    const double logBeta = detail::LogBeta(a, b);
+    if (Target.Lower <= 0.5) {
+        // I_x ≤ x^a/(a·B) for b ≥ 1: the root of the bound lies left of the true root.
+        const double lnX = (std::log(Target.Lower) + std::log(a) + logBeta) / a;
+        if (lnX < LN_MIN) return {0.0, 1.0};  // the root underflows (I_x ≈ x^a/(a·B) there)
+        if (lnX < 0) {
+            const double tail = lnX - std::log(-std::expm1(lnX));
+            if (tail < start) start = tail;
+        }
+    } else {
+        const double lnY = (std::log(Target.Upper) + std::log(b) + logBeta) / b;
+        if (lnY < LN_MIN) return {1.0, 0.0};
+        if (lnY < 0) {
+            const double tail = std::log(-std::expm1(lnY)) - lnY;
+            if (tail > start) start = tail;
+        }
+    }
+    auto eval = [&](double t) {
+        const TBetaRoot pair = LogitToPair(t);
+        double prefactor = 0.0;
+        const TTailPair value = detail::BetaRatios(pair.X, pair.Y, a, b, &prefactor);
+        return TailResidual(Target, value, prefactor);
+    };
+    const double limit = 746.0;
+    const double t = detail::SolveIncreasing(eval, start, -limit, limit);
+    if (std::isnan(t)) return {NAN, NAN};
+    return LogitToPair(t);
+}
+
+// F quantile with real degrees of freedom (shared by the scalar and the vector overloads).
+double FQuantile(double p, double Nu1, double Nu2) {
+    if (AnyNan(p, Nu1, Nu2) || !(Nu1 > 0) || !(Nu2 > 0)) return NAN;
+    if (p == 1) return INF;
+    if (!(p > 0 && p < 1)) return 0.0;
+    if (std::isinf(Nu1) || std::isinf(Nu2)) return NAN;
+    // t = BetaCDFInv(1 − p, ν2/2, ν1/2); the quantile is ν2·(1 − t)/(ν1·t). The upper target p is
+    // exact, 1 − p is exact where it is used (p ≥ ½).
+    const TBetaRoot root = BetaQuantile(TTailPair{1.0 - p, p}, 0.5 * Nu2, 0.5 * Nu1);
+    return (Nu2 / Nu1) * (root.Y / root.X);
+}
+
+// Tail pair of Student's t at x with ν ≥ 2 degrees of freedom: I = I_{ν/(ν+x²)}(ν/2, ½) is the
+// two-sided tail; both arguments of the beta ratio are formed as ratios of exact-ish quantities.
+TTailPair StudentTails(double x, double nu) {
+    const double ax = std::fabs(x);
+    double t, y;
+    if (ax * ax <= nu) {
+        const double s = ax * ax / nu;
+        t = 1.0 / (1.0 + s);
+        y = s / (1.0 + s);
+    } else {
+        const double r = (nu / ax) / ax;  // no overflow of x² for huge x
+        t = r / (1.0 + r);
+        y = 1.0 / (1.0 + r);
+    }
+    const TTailPair ratio = detail::BetaRatios(t, y, 0.5 * nu, 0.5, nullptr);
+    const double half = 0.5 * ratio.Lower;           // P(T > |x|)
+    const double centre = 0.5 + 0.5 * ratio.Upper;  // P(T ≤ |x|)
+    return x < 0 ? TTailPair{half, centre} : TTailPair{centre, half};
+}
+
+// Tail pair of the discrete CDF at integer k, for the quantile searches.
+struct TPoissonCdf {
+    double Lambda;
+    TTailPair operator()(double k) const {
+        // P(X ≤ k) = Q(k + 1, λ), P(X > k) = P(k + 1, λ).
+        const TTailPair g = detail::GammaRatios(k + 1.0, Lambda);
+        return {g.Upper, g.Lower};
+    }
+};
+
+struct TNegBinomCdf {
+    double R;
+    double P;
+    double OneMinusP;
+    TTailPair operator()(double k) const {
+        // P(X ≤ k) = I_P(R, k + 1).
+        return detail::BetaRatios(P, OneMinusP, R, k + 1.0, nullptr);
+    }
+};
+
+// Smallest integer k ≥ 0 with CDF(k) ≥ p for 0 < p < 1. The comparison is made on the side of
+// p that is at most ½ (P(X > k) ≤ 1 − p for p > ½) so that it is exact to the CDF's accuracy.
+// From the approximate start the search walks outward with doubling steps until the answer is
+// bracketed, then bisects: a start off by d costs about 2·log2(d) CDF evaluations.
+template <class TCdf>
+double DiscreteQuantile(double p, double start, const TCdf& Cdf) {
+    constexpr double MaxCount = 9007199254740992.0;  // 2^53: beyond it integers are not exact
+    auto reaches = [&](double k) {
+        const TTailPair v = Cdf(k);
+        if (std::isnan(v.Lower)) return true;
+        return p <= 0.5 ? v.Lower >= p : v.Upper <= 1.0 - p;
+    };
+    double k = std::floor(start);
+    if (!(k >= 0)) k = 0;
+    if (k > MaxCount) k = MaxCount;
+    double low, high;  // invariant: !reaches(low) (or low = −1), reaches(high)
+    if (reaches(k)) {
+        high = k;
+        double step = 1;
+        low = k - step;
+        while (low >= 0 && reaches(low)) {
+            high = low;
+            step *= 2;
+            low = high - step;
+        }
+        if (low < 0) {
+            if (reaches(0)) return 0.0;
+            low = 0;
+        }
+    } else {
+        low = k;
+        double step = 1;
+        high = k + step;
+        int guard = 0;
+        while (!reaches(high)) {
+            low = high;
+            step *= 2;
+            high = low + step;
+            if (high > MaxCount || ++guard > 60) return INF;
+        }
+    }
+    while (high - low > 1) {
+        const double mid = std::floor(0.5 * (low + high));
+        if (reaches(mid))
+            high = mid;
+        else
+            low = mid;
+    }
+    return high;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ normal
+
+double NormalCDF(double x, double Mu, double Sigma) {
+    if (AnyNan(x, Mu, Sigma) || !(Sigma > 0)) return NAN;
+    const double r = detail::NormalTails((x - Mu) / Sigma).Lower;
+    return r > 1 ? 1.0 : r;
+}
+
+double NormalCDFInv(double p, double Mu, double Sigma) {
+    if (AnyNan(p, Mu, Sigma) || p < 0 || p > 1 || !(Sigma > 0)) return NAN;
+    if (p == 0) return -INF;
+    if (p == 1) return INF;
+    return Mu + Sigma * detail::NormalQuantile(p);
+}
+
+// ------------------------------------------------------------------ Student t
+
+double StudentCDF(double x, int Nu) {
+    if (std::isnan(x) || Nu < 1) return NAN;
+    if (Nu == 1) {
+        // Cauchy: below −1 the lower tail is arctan(−1/x)/π, which keeps its digits where
+        // ½ + arctan(x)/π would cancel.
+        if (x < -1) return std::atan(-1.0 / x) / PI;
+        return std::atan(x) / PI + 0.5;
+    }
+    if (x == 0) return 0.5;
+    return StudentTails(x, Nu).Lower;
+}
+
+double StudentCDFInv(double p, int Nu) {
+    if (std::isnan(p) || Nu < 1 || p < 0 || p > 1) return NAN;
+    if (Nu == 1) {
+        // tan((p − ½)·π), written through the tail so that p near 0 or 1 keeps its digits.
+        if (p == 0) return -INF;
+        if (p == 1) return INF;
+        if (p < 0.25) return -1.0 / std::tan(PI * p);
+        if (p > 0.75) return 1.0 / std::tan(PI * (1.0 - p));
+        return std::tan((p - 0.5) * PI);
+    }
+    if (p == 0) return -detail::LargeQuantile;
+    if (p == 1) return detail::LargeQuantile;
+    if (p == 0.5) return 0.0;
+    const double nu = Nu;
+    // Two-sided tail 2·min(p, 1 − p) and its complement |2p − 1| (exact for p ≥ ¼ and ≤ ¾,
+    // which is where it is used).
+    const double tail = p < 0.5 ? 2.0 * p : 2.0 * (1.0 - p);
+    const double centre = p < 0.5 ? 1.0 - 2.0 * p : 2.0 * p - 1.0;
+    const TBetaRoot root = BetaQuantile(TTailPair{tail, centre}, 0.5 * nu, 0.5);
+    // x = √(ν/t − ν) = √ν·√((1 − t)/t), without overflow for tiny t.
+    const double x = std::sqrt(nu) * std::sqrt(root.Y) / std::sqrt(root.X);
+    return p < 0.5 ? -x : x;
+}
+
+// ------------------------------------------------------------------ chi-square
+
+double ChiSquareCDF(double x, int Nu) {
+    if (Nu <= 0) return NAN;
+    return GammaCDF(x, 0.5 * Nu, 2.0);
+}
+
+double ChiSquareCDFInv(double p, int Nu) {
+    if (Nu < 0) return NAN;
+    return GammaCDFInv(p, 0.5 * Nu, 2.0);
+}
+
+// ------------------------------------------------------------------ F
+
+double FCDF(double x, int Nu1, int Nu2) {
+    if (std::isnan(x) || Nu1 <= 0 || Nu2 <= 0) return NAN;
+    if (x <= 0) return 0.0;
+    // 1 − I_{ν2/(ν2+ν1x)}(ν2/2, ν1/2) = I_{ν1x/(ν2+ν1x)}(ν1/2, ν2/2), both arguments as ratios.
+    const double r = (static_cast<double>(Nu1) * x) / Nu2;
+    double y, t;
+    if (r <= 1) {
+        y = r / (1.0 + r);
+        t = 1.0 / (1.0 + r);
+    } else {
+        const double inv = 1.0 / r;
+        y = 1.0 / (1.0 + inv);
+        t = inv / (1.0 + inv);
+    }
+    const double value = detail::BetaRatios(t, y, 0.5 * Nu2, 0.5 * Nu1, nullptr).Upper;
+    return value > 1 ? 1.0 : value;
+}
+
+double FCDFInv(double p, int Nu1, int Nu2) {
+    if (Nu1 <= 0 || Nu2 <= 0) return NAN;
+    return FQuantile(p, Nu1, Nu2);
+}
+
+// ------------------------------------------------------------------ gamma
+
+double GammaPDF(double x, double a, double b) {
+    if (AnyNan(x, a, b)) return NAN;
+    if (x == 0 && a < 1) return INF;
+    if (a <= 0 || b <= 0) return NAN;
+    if (x > 0) {
+        const double z = x / b;
+        // x^(a−1)·e^(−x/b)/(Γ(a)·b^a) = PoissonTerm(a − 1, x/b)/b, or for a < 1 (where a − 1 is
+        // not a valid count) PoissonTerm(a, x/b)·a/x.
+        if (a >= 1) return detail::PoissonTerm(a - 1.0, z) / b;
+        if (std::isinf(z)) return 0.0;
+        return detail::PoissonTerm(a, z) * a / x;
+    }
+    if (x == 0 && a == 1) return 1.0 / b;
+    return 0.0;
+}
+
+double GammaCDF(double x, double a, double b) {
+    if (AnyNan(x, a, b) || a <= 0 || b <= 0) return NAN;
+    if (x <= 0) return 0.0;
+    const double value = detail::GammaRatios(a, x / b).Lower;
+    return value > 1 ? 1.0 : value;
+}
+
+double GammaCDFInv(double p, double a, double b) {
+    if (AnyNan(p, a, b) || p < 0 || p > 1 || a <= 0 || b <= 0) return NAN;
+    if (p == 1) return INF;
+    if (p == 0) return 0.0;  // the distribution's quantile at 0
+    if (std::isinf(a) || std::isinf(b)) return NAN;
+    return b * GammaQuantileStd(detail::TargetFromP(p), a);
+}
+
+TCplx GammaCDFInv(double p, double a, const TCplx& b) {
+    if (b.Im == 0) return TCplx{GammaCDFInv(p, a, b.Re), 0.0};
+    if (AnyNan(p, a, b.Re, b.Im)) return CNAN;
+    const double q = GammaCDFInv(p, a, 1.0);
+    if (std::isnan(q)) return CNAN;
+    // The gamma family scales linearly in b; keep a zero real part exactly zero.
+    return TCplx{b.Re == 0 ? 0.0 : b.Re * q, b.Im * q};
+}
+
+// ------------------------------------------------------------------ beta
+
+double BetaPDF(double x, double a, double b) {
+    if (AnyNan(x, a, b)) return NAN;
+    double result = 0.0;
+    if (a <= 0 || b <= 0 || x < 0 || x > 1) result = NAN;
+    if (x == 0 && a < 1) return INF;
+    if (x == 1 && b < 1) return INF;
+    if (a > 0 && b > 0 && x > 0 && x < 1) {
+        if (std::isinf(a) || std::isinf(b)) return NAN;
+        const double y = 1.0 - x;
+        if (a >= 1 && b >= 1) {
+            // (a+b−1)·C(a+b−2, a−1)·x^(a−1)·y^(b−1): the saddle-point binomial term.
+            return (a + b - 1.0) * detail::BinomialTerm(a - 1.0, a + b - 2.0, x, y);
+        }
+        const double lnY = x < 0.5 ? std::log1p(-x) : std::log(y);
+        return std::exp((a - 1.0) * std::log(x) + (b - 1.0) * lnY - detail::LogBeta(a, b));
+    }
+    return result;
+}
+
+TCplx BetaPDF(const TCplx& x, double a, double b) {
+    if (x.Im == 0) {
+        const double value = BetaPDF(x.Re, a, b);
+        if (std::isinf(value)) return CINF;
+        if (std::isnan(value)) return CNAN;
+        return TCplx{value, 0.0};
+    }
+    if (AnyNan(x.Re, x.Im, a, b)) return CNAN;
+    TCplx result = C_ZERO;
+    if (a <= 0 || b <= 0 || x.Re < 0 || x.Re > 1) result = CNAN;
+    if (x.Re == 0 && a < 1) return CINF;
+    if (x.Re == 1 && b < 1) return CINF;
+    if (a > 0 && b > 0 && x.Re > 0 && x.Re < 1) {
+        const std::complex<double> z(x.Re, x.Im);
+        const std::complex<double> value =
+            std::exp(-detail::LogBeta(a, b) + (a - 1.0) * std::log(z) + (b - 1.0) * std::log(1.0 - z));
+        return TCplx{value.real(), value.imag()};
+    }
+    return result;
+}
+
+double BetaCDF(double x, double a, double b) {
+    if (AnyNan(x, a, b) || a <= 0 || b <= 0) return NAN;
+    if (x >= 1) return 1.0;
+    if (x <= 0) return 0.0;
+    const double value = detail::BetaRatios(x, 1.0 - x, a, b, nullptr).Lower;
+    return value > 1 ? 1.0 : value;
+}
+
+double BetaCDFInv(double p, double a, double b) {
+    if (AnyNan(p, a, b) || p < 0 || p > 1 || a <= 0 || b <= 0) return NAN;
+    if (p == 0 || p == 1) return p;
+    if (std::isinf(a) || std::isinf(b)) return NAN;
+    return BetaQuantile(detail::TargetFromP(p), a, b).X;
+}
+
+// ------------------------------------------------------------------ Weibull
+
+double WeibullPDF(double x, double a, double b) {
+    if (AnyNan(x, a, b)) return NAN;
+    double result = 0.0;
+    if (a <= 0 || b <= 0) result = NAN;
+    if (x > 0 && a > 0 && b > 0) return a * b * Power(x, b - 1.0) * std::exp(-a * Power(x, b));
+    if (x == 0 && b < 1) return INF;
+    if (x == 0 && b == 1) return a;
+    return result;
+}
+
+double WeibullCDFInv(double p, double a, double b) {
+    if (AnyNan(p, a, b) || a <= 0 || b <= 0 || p < 0 || p > 1) return NAN;
+    if (p == 1) return INF;
+    if (p == 0) return 0.0;
+    // −ln(1 − p) through log1p: exact to the last digit for small p.
+    return Power(-std::log1p(-p) / a, 1.0 / b);
+}
+
+// ------------------------------------------------------------------ binomial
+
+double BinomCDF(double x, int n, double p) {
+    if (AnyNan(x, p) || p < 0 || p > 1 || n <= 0 || n < x) return NAN;
+    if (x < 0) return 0.0;  // nothing lies below 0 successes
+    const double k = static_cast<double>(Trunc(x));
+    if (x == n) return 1.0;
+    const double q = 1.0 - p;
+    if (k == 0) return detail::BinomialTerm(0.0, n, p, q);  // (1 − p)^n
+    // 1 − I_p(k + 1, n − k) = I_{1−p}(n − k, k + 1): the upper member of the pair is direct.
+    return detail::BetaRatios(p, q, k + 1.0, n - k, nullptr).Upper;
+}
+
+// ------------------------------------------------------------------ hypergeometric
+
+double HypGeometricPDF(double x, int M, int K, int N) {
+    if (std::isnan(x) || M < 0 || K < 0 || N < 0 || M < N || M < K || x > N || x > K) return NAN;
+    const double f = x + M - K - N + 1.0;
+    if (f <= 0 || x < 0) return 0.0;
+    if (N == 0) return x == 0 ? 1.0 : 0.0;
+    // C(K, x)·C(M−K, N−x)/C(M, N) as a ratio of binomial terms with p = N/M, in which the
+    // powers of p cancel and each term is a saddle-point evaluation.
+    const double p = static_cast<double>(N) / M;
+    const double q = static_cast<double>(M - N) / M;
+    const double p1 = detail::BinomialTerm(x, K, p, q);
+    const double p2 = detail::BinomialTerm(N - x, static_cast<double>(M) - K, p, q);
+    const double p3 = detail::BinomialTerm(N, M, p, q);
+    return p1 * p2 / p3;
+}
+
+double HypGeometricCDFInv(double p, int M, int K, int N) {
+    if (std::isnan(p) || M < 0 || K < 0 || N < 0 || N > M || K > M || p < 0 || p > 1) return NAN;
+    double result = 0.0;
+    double cum = HypGeometricPDF(0, M, K, N);
+    int i = 0;
+    while (p > cum && i < N && i < K) {
+        ++i;
+        if (cum + EPS < p) result += 1.0;
+        cum += HypGeometricPDF(i, M, K, N);
+    }
+    return result;
+}
+
+// ------------------------------------------------------------------ Poisson and negative binomial
+
+double PoissonCDFInv(double p, double Lambda) {
+    if (AnyNan(p, Lambda) || p < 0 || p > 1 || Lambda < 0 || std::isinf(Lambda)) return NAN;
+    if (p == 0 || Lambda == 0) return 0.0;
+    if (p == 1) return INF;
+    // Cornish-Fisher start: mean λ, variance λ, skewness 1/√λ.
+    const double z = detail::NormalQuantile(p);
+    const double sd = std::sqrt(Lambda);
+    const double start = Lambda + sd * (z + (z * z - 1.0) / (6.0 * sd)) - 0.5;
+    return DiscreteQuantile(p, start, TPoissonCdf{Lambda});
+}
+
+double PoissonCDFInv(double p, const TCplx& Lambda) { return PoissonCDFInv(p, Lambda.Re); }
+
+double NegBinomCDFInv(double p, int R, double P) {
+    if (AnyNan(p, P) || p < 0 || p > 1 || R < 0 || !(P > 0) || P > 1) return NAN;
+    if (p == 0 || R == 0 || P == 1) return 0.0;
+    if (p == 1) return INF;
+    const double q = 1.0 - P;
+    const double mean = R * q / P;
+    const double sd = std::sqrt(R * q) / P;
+    const double skew = (2.0 - P) / std::sqrt(R * q);
+    const double z = detail::NormalQuantile(p);
+    const double start = mean + sd * (z + skew * (z * z - 1.0) / 6.0) - 0.5;
+    return DiscreteQuantile(p, start, TNegBinomCdf{static_cast<double>(R), P, q});
+}
+
+// ------------------------------------------------------------------ complex-parameter normal quantile
+
+TCplx NormalCDFInv(double p, const TCplx& Mu, const TCplx& Sigma) {
+    if (Mu.Im == 0 && Sigma.Im == 0) return TCplx{NormalCDFInv(p, Mu.Re, Sigma.Re), 0.0};
+    if (AnyNan(p, Mu.Re, Mu.Im, Sigma.Re, Sigma.Im) || p < 0 || p > 1) return CNAN;
+    if (Sigma.Re == 0 && Sigma.Im == 0) return CNAN;
+    if (Sigma.Im == 0 && Sigma.Re < 0) return CNAN;
+    const double z = p == 0 ? -INF : (p == 1 ? INF : detail::NormalQuantile(p));
+    // Mu + Sigma·z for a real z; a zero component of Sigma contributes nothing (not 0·∞).
+    return TCplx{Mu.Re + (Sigma.Re == 0 ? 0.0 : Sigma.Re * z), Mu.Im + (Sigma.Im == 0 ? 0.0 : Sigma.Im * z)};
+}
+
+}  // namespace Tesmora

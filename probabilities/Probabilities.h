@@ -1,0 +1,75 @@
+// Probabilities: density, distribution and quantile functions of the common distributions.
+//
+// Parametrizations:
+//   Normal(μ, σ); Gamma(shape a, scale b), density x^(a−1)·e^(−x/b)/(Γ(a)·b^a); Beta(a, b) on
+//   [0, 1]; Weibull(a, b) with CDF 1 − exp(−a·x^b) (a multiplies x^b, it is not a scale);
+//   chi-square(ν) = Gamma(ν/2, 2); Student t(ν); F(ν1 numerator, ν2 denominator);
+//   Binomial(n, p); Hypergeometric(population M with K successes, sample N, x successes);
+//   Poisson(λ); negative binomial(R, P) counting failures before the R-th success.
+//
+// Rules: a parameter out of its domain gives NAN, never an exception. The only errors are
+// "Failed to converge!" from a quantile search that does not settle within 100 iterations
+// (GammaCDFInv, BetaCDFInv and through them ChiSquareCDFInv, StudentCDFInv, FCDFInv) and the
+// complex-input messages of the vector overloads. All functions are pure and reentrant.
+//
+// Vector overloads take the input vector, the scalar parameters, and the result vector, which
+// is sized like the input (complex flag, then length) and may be the input itself.
+#pragma once
+
+#include "Math387.h"
+#include "Pellaro.h"
+
+namespace Tesmora {
+
+// ------------------------------------------------------------------ scalar functions
+
+double NormalCDF(double x, double Mu, double Sigma);
+double NormalCDFInv(double p, double Mu, double Sigma);
+double StudentCDF(double x, int Nu);
+double StudentCDFInv(double p, int Nu);
+double ChiSquareCDF(double x, int Nu);
+double ChiSquareCDFInv(double p, int Nu);
+double FCDF(double x, int Nu1, int Nu2);
+double FCDFInv(double p, int Nu1, int Nu2);
+double GammaPDF(double x, double a, double b);
+double GammaCDF(double x, double a, double b);
+double GammaCDFInv(double p, double a, double b);
+double BetaPDF(double x, double a, double b);
+TCplx BetaPDF(const TCplx& x, double a, double b);
+double BetaCDF(double x, double a, double b);
+double BetaCDFInv(double p, double a, double b);
+double WeibullPDF(double x, double a, double b);
+double WeibullCDFInv(double p, double a, double b);
+double BinomCDF(double x, int n, double p);
+double HypGeometricPDF(double x, int M, int K, int N);
+double HypGeometricCDFInv(double p, int M, int K, int N);
+// Smallest integer x ≥ 0 with Poisson CDF(x; λ) ≥ p (+INF for p = 1).
+double PoissonCDFInv(double p, double Lambda);
+// Smallest integer x ≥ 0 with negative binomial CDF(x; R, P) ≥ p (+INF for p = 1 and P < 1).
+double NegBinomCDFInv(double p, int R, double P);
+
+// Overloads with complex parameters (the complex-data fits). For parameters whose imaginary
+// parts are 0 they return the real function's result (imaginary part 0).
+// Gamma quantile with a complex scale: b times the quantile of scale 1 (the gamma family scales
+// linearly in b).
+TCplx GammaCDFInv(double p, double a, const TCplx& b);
+// Mu + Sigma·z with z the standard normal quantile of p.
+TCplx NormalCDFInv(double p, const TCplx& Mu, const TCplx& Sigma);
+// The Poisson quantile at the real part of Lambda (a count has no imaginary part).
+double PoissonCDFInv(double p, const TCplx& Lambda);
+
+// ------------------------------------------------------------------ vector overloads
+
+// Real X: BetaPDF(X[i], a, b); complex X: the complex BetaPDF, Res complex.
+void BetaPDF(const TVec& X, double a, double b, TVec& Res);
+void GammaPDF(const TVec& X, double a, double b, TVec& Res);  // raises " X.Complex = true "
+void WeibullPDF(const TVec& X, double a, double b, TVec& Res);  // raises " X.Complex = true "
+void WeibullCDFInv(const TVec& P, double a, double b, TVec& Res);  // raises " P.Complex = true "
+void HypGeometricCDFInv(const TVec& P, int M, int K, int N, TVec& Res);  // raises " P.Complex = true "
+void NormalCDFInv(const TVec& Y, double Mu, double Sigma, TVec& Res);  // raises " Y.Complex = true "
+// F quantile at p for each pair of real-valued degrees of freedom (Nu1[i], Nu2[i]); Res takes
+// Nu1's length. Raises " Nu1.Complex = true " / " Nu2.Complex = true " for complex dof and
+// "Nu1.Length <> Nu2.Length" when the lengths differ.
+void FCDFInv(double p, const TVec& Nu1, const TVec& Nu2, TVec& Res);
+
+}  // namespace Tesmora

@@ -1,0 +1,138 @@
+// Log-space building blocks: Stirling remainder, deviance, Poisson and binomial terms, ln B.
+//
+// Method: C. Loader, "Fast and accurate computation of binomial probabilities" (2000). A term
+// such as x^k·e^-λ/k! is written exp(−δ(k) − bd0(k, λ))/√(2πk), where δ is the Stirling
+// remainder (small, known to full relative precision) and bd0 = k·ln(k/λ) + λ − k is evaluated
+// by a series in v = (k − λ)/(k + λ) when k and λ are close. The large terms k·ln k and
+// lnΓ(k+1) never meet, so the exponent carries an absolute error of a few ulp of bd0 itself.
+//
+// Accuracy: relative error of a few units of 1e-16 times (1 + |exponent|); for a result near
+// 1e-300 (exponent ≈ 690) this is still below 1e-13.
+#include "LogSpace.h"
+
+#include <cmath>
+#include <limits>
+
+#include "Math387.h"
+
+namespace Tesmora::detail {
+
+double LogGamma(double x) {
+    int sign = 0;
+    return ::lgamma_r(x, &sign);
+}
+
+double StirlingError(double n) {
+    // Series 1/(12n) − 1/(360n³) + 1/(1260n⁵) − 1/(1680n⁷) + 1/(1188n⁹): above 15 its first
+    // omitted term (691/360360·n^-11) is below 2e-16 of the sum.
+    constexpr double S0 = 1.0 / 12.0;
+    constexpr double S1 = 1.0 / 360.0;
+    constexpr double S2 = 1.0 / 1260.0;
+    constexpr double S3 = 1.0 / 1680.0;
+    constexpr double S4 = 1.0 / 1188.0;
+    if (n > 15.0) {
+        const double nn = n * n;
+        if (n > 500) return (S0 - S1 / nn) / n;
+        if (n > 80) return (S0 - (S1 - S2 / nn) / nn) / n;
+        if (n > 35) return (S0 - (S1 - (S2 - S3 / nn) / nn) / nn) / n;
+        return (S0 - (S1 - (S2 - (S3 - S4 / nn) / nn) / nn) / nn) / n;
+    }
+    // Small n: lnΓ(n+1) ≤ 28 here, so the absolute error stays at a few ulp of 28.
+    if (n <= 0) return n == 0 ? INF : NAN;
+    return LogGamma(n + 1.0) - (n + 0.5) * std::log(n) + n - LNSQRT2PI;
+}
+
+double Bd0(double x, double np) {
+    if (!(x >= 0) || !(np > 0) || std::isinf(x) || std::isinf(np)) {
+        if (x == 0 && np >= 0) return np;
+        return NAN;
+    }
+    if (x == 0) return np;
+    const double diff = x - np;
+    if (std::fabs(diff) < 0.1 * (x + np)) {
+        // bd0 = (x−np)·v + 2x·Σ_{j≥1} v^(2j+1)/(2j+1), v = (x−np)/(x+np), |v| < 0.1.
+        double v = diff / (x + np);
+        double s = diff * v;
+        if (std::fabs(s) < std::numeric_limits<double>::min()) return s;
+        double ej = 2 * x * v;
+        v *= v;
+        for (int j = 1; j < 200; ++j) {  // |v|² < 0.01: 17 terms reach ε; 200 is a hard stop
+            ej *= v;
+            const double s1 = s + ej / (2 * j + 1);
+            if (s1 == s) return s1;
+            s = s1;
+        }
+        return s;
+    }
+    // Far from np the cancellation is mild; ln(x/np) through log1p keeps the ratio's rounding
+    // out of the logarithm when x/np is between 1/2 and 2.
+    const double ratio = x / np;
+    const double logRatio = (ratio > 0.5 && ratio < 2.0) ? std::log1p(diff / np) : std::log(ratio);
+    return x * logRatio - diff;
+}
+
+double PoissonTerm(double k, double lambda) {
+    if (std::isnan(k) || std::isnan(lambda) || k < 0 || lambda < 0) return NAN;
+    if (lambda == 0) return k == 0 ? 1.0 : 0.0;
+    if (std::isinf(lambda)) return 0.0;
+    if (k == 0) return std::exp(-lambda);
+    if (std::isinf(k)) return 0.0;
+    if (k <= lambda * std::numeric_limits<double>::min()) return std::exp(-lambda);
+    if (lambda < k * std::numeric_limits<double>::min())
+        return std::exp(-lambda + k * std::log(lambda) - LogGamma(k + 1));
+    return std::exp(-StirlingError(k) - Bd0(k, lambda)) / std::sqrt(TWOPI * k);
+}
+
+double BinomialTerm(double k, double n, double p, double q) {
+    if (std::isnan(k) || std::isnan(n) || std::isnan(p) || std::isnan(q)) return NAN;
+    if (p == 0) return k == 0 ? 1.0 : 0.0;
+    if (q == 0) return k == n ? 1.0 : 0.0;
+    if (k < 0 || k > n) return 0.0;
+    if (k == 0) {
+        if (n == 0) return 1.0;
+        // (1 − p)^n: through bd0 when p is small so that q's rounding does not enter.
+        const double lc = p < 0.1 ? -Bd0(n, n * q) - n * p : n * std::log(q);
+        return std::exp(lc);
+    }
+    if (k == n) {
+        const double lc = q < 0.1 ? -Bd0(n, n * p) - n * q : n * std::log(p);
+        return std::exp(lc);
+    }
+    const double lc = StirlingError(n) - StirlingError(k) - StirlingError(n - k) - Bd0(k, n * p) - Bd0(n - k, n * q);
+    // √(n / (2π·k·(n−k))): n − k is formed first (exact for close k and n), never 1 − k/n.
+    const double lf = std::log(TWOPI) + std::log(k) + std::log(n - k) - std::log(n);
+    return std::exp(lc - 0.5 * lf);
+}
+
+double LogBeta(double a, double b) {
+    const double p = a < b ? a : b;
+    const double q = a < b ? b : a;
+    if (std::isnan(p) || std::isnan(q)) return NAN;
+    if (p <= 0) return p == 0 ? INF : NAN;
+    if (std::isinf(q)) return -INF;
+    const double pq = p + q;
+    if (p >= 10) {
+        // Both large: the Stirling parts (x−½)·ln x − x combine into ratios p/(p+q), q/(p+q).
+        const double corr = StirlingError(p) + StirlingError(q) - StirlingError(pq);
+        return -0.5 * std::log(pq) + LNSQRT2PI + corr + (p - 0.5) * std::log(p / pq) + (q - 0.5) * std::log1p(-p / pq);
+    }
+    if (q >= 10) {
+        // Only q large: lnΓ(q) − lnΓ(p+q) in Stirling form, lnΓ(p) directly.
+        const double corr = StirlingError(q) - StirlingError(pq);
+        return LogGamma(p) + corr + p - p * std::log(pq) + (q - 0.5) * std::log1p(-p / pq);
+    }
+    return LogGamma(p) + LogGamma(q) - LogGamma(pq);
+}
+
+double GammaPrefactor(double a, double x) {
+    if (x <= 0) return 0.0;
+    return a * PoissonTerm(a, x);
+}
+
+double BetaPrefactor(double x, double y, double a, double b) {
+    if (x <= 0 || y <= 0) return 0.0;
+    // x^a·y^b/B(a,b) = a·b/(a+b) · C(a+b, a)·x^a·y^b, the last factor a binomial term.
+    return a * b / (a + b) * BinomialTerm(a, a + b, x, y);
+}
+
+}  // namespace Tesmora::detail

@@ -1,0 +1,121 @@
+// Accuracy of the probabilities unit against R (tests/data/prob_ref.csv, made by
+// scripts/refdata/prob_ref.R). Every row is one function value; the grids reach probabilities
+// of about 1e-300 in both tails, so a tail computed with cancellation shows up here.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <iomanip>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Probabilities.h"
+
+using namespace Tesmora;
+
+namespace {
+
+struct TRefRow {
+    std::string Func;
+    double X, P1, P2, P3, Expected;
+    int Line;
+};
+
+std::vector<TRefRow> LoadReference() {
+    std::vector<TRefRow> rows;
+    std::ifstream in(std::string(TESMORA_TEST_DATA) + "/prob_ref.csv");
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (line.empty() || line[0] == '#' || line.rfind("func,", 0) == 0) continue;
+        std::stringstream ss(line);
+        TRefRow row{};
+        std::string field;
+        std::getline(ss, row.Func, ',');
+        double* targets[] = {&row.X, &row.P1, &row.P2, &row.P3, &row.Expected};
+        for (double* target : targets) {
+            std::getline(ss, field, ',');
+            *target = std::strtod(field.c_str(), nullptr);  // strtod: subnormal values must not throw
+        }
+        row.Line = number;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Per function: how to evaluate a row, and whether the result must be exact (discrete quantiles).
+struct TFuncSpec {
+    std::function<double(const TRefRow&)> Eval;
+    bool Exact = false;
+};
+
+const std::map<std::string, TFuncSpec>& Functions() {
+    static const std::map<std::string, TFuncSpec> table = {
+        {"NormalCDF", {[](const TRefRow& r) { return NormalCDF(r.X, r.P1, r.P2); }}},
+        {"NormalCDFInv", {[](const TRefRow& r) { return NormalCDFInv(r.X, r.P1, r.P2); }}},
+        {"StudentCDF", {[](const TRefRow& r) { return StudentCDF(r.X, static_cast<int>(r.P1)); }}},
+        {"StudentCDFInv", {[](const TRefRow& r) { return StudentCDFInv(r.X, static_cast<int>(r.P1)); }}},
+        {"ChiSquareCDF", {[](const TRefRow& r) { return ChiSquareCDF(r.X, static_cast<int>(r.P1)); }}},
+        {"ChiSquareCDFInv", {[](const TRefRow& r) { return ChiSquareCDFInv(r.X, static_cast<int>(r.P1)); }}},
+        {"FCDF", {[](const TRefRow& r) { return FCDF(r.X, static_cast<int>(r.P1), static_cast<int>(r.P2)); }}},
+        {"FCDFInv", {[](const TRefRow& r) { return FCDFInv(r.X, static_cast<int>(r.P1), static_cast<int>(r.P2)); }}},
+        {"GammaPDF", {[](const TRefRow& r) { return GammaPDF(r.X, r.P1, r.P2); }}},
+        {"GammaCDF", {[](const TRefRow& r) { return GammaCDF(r.X, r.P1, r.P2); }}},
+        {"GammaCDFInv", {[](const TRefRow& r) { return GammaCDFInv(r.X, r.P1, r.P2); }}},
+        {"BetaPDF", {[](const TRefRow& r) { return BetaPDF(r.X, r.P1, r.P2); }}},
+        {"BetaCDF", {[](const TRefRow& r) { return BetaCDF(r.X, r.P1, r.P2); }}},
+        {"BetaCDFInv", {[](const TRefRow& r) { return BetaCDFInv(r.X, r.P1, r.P2); }}},
+        {"WeibullPDF", {[](const TRefRow& r) { return WeibullPDF(r.X, r.P1, r.P2); }}},
+        {"WeibullCDFInv", {[](const TRefRow& r) { return WeibullCDFInv(r.X, r.P1, r.P2); }}},
+        {"BinomCDF", {[](const TRefRow& r) { return BinomCDF(r.X, static_cast<int>(r.P1), r.P2); }}},
+        {"HypGeometricPDF",
+         {[](const TRefRow& r) {
+             return HypGeometricPDF(r.X, static_cast<int>(r.P1), static_cast<int>(r.P2), static_cast<int>(r.P3));
+         }}},
+        {"PoissonCDFInv", {[](const TRefRow& r) { return PoissonCDFInv(r.X, r.P1); }, true}},
+        {"NegBinomCDFInv", {[](const TRefRow& r) { return NegBinomCDFInv(r.X, static_cast<int>(r.P1), r.P2); }, true}},
+    };
+    return table;
+}
+
+// Relative error, with exact agreement required for zeros and infinities.
+double RelativeError(double value, double expected) {
+    if (value == expected) return 0.0;
+    if (expected == 0 || std::isinf(expected) || std::isnan(value)) return INF;
+    return std::fabs(value - expected) / std::fabs(expected);
+}
+
+constexpr double Tolerance = 1e-12;
+
+TEST(ProbabilitiesReference, EveryFunctionMatchesRWithin1e12) {
+    const std::vector<TRefRow> rows = LoadReference();
+    ASSERT_GT(rows.size(), 5000u) << "reference table missing or truncated";
+    std::map<std::string, double> worst;
+    std::map<std::string, int> counted;
+    int failures = 0;
+    for (const TRefRow& row : rows) {
+        const auto it = Functions().find(row.Func);
+        ASSERT_NE(it, Functions().end()) << "unknown function " << row.Func << " on line " << row.Line;
+        const double value = it->second.Eval(row);
+        const double error = RelativeError(value, row.Expected);
+        worst[row.Func] = std::max(worst[row.Func], error);
+        ++counted[row.Func];
+        const bool ok = it->second.Exact ? value == row.Expected : error <= Tolerance;
+        if (!ok && ++failures <= 40) {
+            ADD_FAILURE() << row.Func << "(" << row.X << "; " << row.P1 << ", " << row.P2 << ", " << row.P3
+                          << ") = " << std::setprecision(17) << value << ", R: " << row.Expected
+                          << " (relative error " << error << ", line " << row.Line << ")";
+        }
+    }
+    EXPECT_EQ(failures, 0);
+    for (const auto& [func, error] : worst)
+        std::cout << "  " << func << ": " << counted[func] << " points, max relative error " << error << "\n";
+}
+
+}  // namespace
