@@ -83,8 +83,12 @@ struct TBetaRoot {
 };
 
 TBetaRoot LogitToPair(double t) {
-    // x = 1/(1+e^-t), y = 1/(1+e^t): both keep full relative precision, whatever the sign of t.
-    return {1.0 / (1.0 + std::exp(-t)), 1.0 / (1.0 + std::exp(t))};
+    // x = 1/(1+e^-t), y = 1/(1+e^t), with the exponential always of −|t| so that it cannot
+    // overflow: both keep full relative precision (down to the subnormal range) for any t.
+    const double e = std::exp(-std::fabs(t));
+    const double big = 1.0 / (1.0 + e);
+    const double small = e / (1.0 + e);
+    return t >= 0 ? TBetaRoot{big, small} : TBetaRoot{small, big};
 }
 
 // Beta quantile for a target strictly inside (0, 1): the x with I_x(a, b) = Target.Lower.
@@ -314,6 +318,8 @@ double FCDFInv(double p, int Nu1, int Nu2) {
     if (Nu1 <= 0 || Nu2 <= 0) return NAN;
     return FQuantile(p, Nu1, Nu2);
 }
+
+double detail::FQuantileReal(double p, double Nu1, double Nu2) { return FQuantile(p, Nu1, Nu2); }
 
 // ------------------------------------------------------------------ gamma
 

@@ -29,6 +29,10 @@ struct TResidual {
 
 inline constexpr int NewtonIterationLimit = 100;
 
+// F quantile with real-valued degrees of freedom (NaN unless both are positive; INF at p = 1;
+// 0 for p outside (0, 1]). Defined with the scalar functions, used by the vector FCDFInv.
+double FQuantileReal(double p, double Nu1, double Nu2);
+
 template <class TEval>
 double SolveIncreasing(TEval Eval, double Start, double Low, double High) {
     double t = Start < Low ? Low : (Start > High ? High : Start);

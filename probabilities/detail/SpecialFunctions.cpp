@@ -19,7 +19,9 @@
 // there), because erf itself cannot resolve 1 − |y| below 1e-16.
 //
 // Accuracy (checked against R in tests/data): relative error below 1e-14 in the body, below
-// about 1e-13 for tail probabilities down to 1e-300.
+// about 1e-13 for tail probabilities down to 1e-300. Weak region: beta shapes a thousand or
+// more apart (say a = 2e4, b = 5), where the side that must be read from the fraction of the
+// large shape loses up to ~5e-12 to the conditioning of that fraction.
 //
 // Iteration bounds: the series and fractions stop on their relative-change test; a hard bound
 // (a few hundred plus a multiple of the square root of the largest parameter, which is how their

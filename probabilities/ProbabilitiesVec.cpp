@@ -1,0 +1,72 @@
+// Probabilities: vector overloads. Each applies its scalar function element by element.
+//
+// Order of work, which callers can observe: the complex flag of the input is checked first (the
+// message is raised before Res is touched), then Res takes the input's complex flag and length,
+// then Res is filled index by index. Element i of the input is read before element i of Res is
+// written, so Res may be the input vector itself.
+#include <span>
+
+#include "Probabilities.h"
+#include "detail/Inversion.h"
+
+namespace Tesmora {
+
+namespace {
+
+template <class TFunc>
+void ApplyReal(const TVec& X, TVec& Res, const char* ComplexMessage, TFunc Func) {
+    if (X.Complex()) ERaise(ComplexMessage);
+    Res.Size(X);
+    const int n = X.Length();
+    const double* in = X.Values();
+    double* out = Res.Values();
+    for (int i = 0; i < n; ++i) out[i] = Func(in[i]);
+}
+
+}  // namespace
+
+void BetaPDF(const TVec& X, double a, double b, TVec& Res) {
+    if (X.Complex()) {
+        Res.Size(X);
+        const int n = X.Length();
+        const TCplx* in = X.CValues();
+        TCplx* out = Res.CValues();
+        for (int i = 0; i < n; ++i) out[i] = BetaPDF(in[i], a, b);
+        return;
+    }
+    ApplyReal(X, Res, " X.Complex = true ", [a, b](double x) { return BetaPDF(x, a, b); });
+}
+
+void GammaPDF(const TVec& X, double a, double b, TVec& Res) {
+    ApplyReal(X, Res, " X.Complex = true ", [a, b](double x) { return GammaPDF(x, a, b); });
+}
+
+void WeibullPDF(const TVec& X, double a, double b, TVec& Res) {
+    ApplyReal(X, Res, " X.Complex = true ", [a, b](double x) { return WeibullPDF(x, a, b); });
+}
+
+void WeibullCDFInv(const TVec& P, double a, double b, TVec& Res) {
+    ApplyReal(P, Res, " P.Complex = true ", [a, b](double p) { return WeibullCDFInv(p, a, b); });
+}
+
+void HypGeometricCDFInv(const TVec& P, int M, int K, int N, TVec& Res) {
+    ApplyReal(P, Res, " P.Complex = true ", [M, K, N](double p) { return HypGeometricCDFInv(p, M, K, N); });
+}
+
+void NormalCDFInv(const TVec& Y, double Mu, double Sigma, TVec& Res) {
+    ApplyReal(Y, Res, " Y.Complex = true ", [Mu, Sigma](double p) { return NormalCDFInv(p, Mu, Sigma); });
+}
+
+void FCDFInv(double p, const TVec& Nu1, const TVec& Nu2, TVec& Res) {
+    if (Nu1.Complex()) ERaise(" Nu1.Complex = true ");
+    if (Nu2.Complex()) ERaise(" Nu2.Complex = true ");
+    if (Nu1.Length() != Nu2.Length()) ERaise("Nu1.Length <> Nu2.Length");
+    const int n = Nu1.Length();
+    Res.Size(n, false);
+    const double* nu1 = Nu1.Values();
+    const double* nu2 = Nu2.Values();
+    double* out = Res.Values();
+    for (int i = 0; i < n; ++i) out[i] = detail::FQuantileReal(p, nu1[i], nu2[i]);
+}
+
+}  // namespace Tesmora
