@@ -46,21 +46,24 @@ struct TFpuStartup {
 
 // ------------------------------------------------------------------ scalar functions
 
-double Ln(double x) { return std::log(x); }
+double Ln(double x) {
+    // The C library's NaN for a negative argument may carry the sign bit; the toolkit's is NAN.
+    if (x < 0) return NAN;
+    return std::log(x);
+}
 double Log10(double x) { return std::log10(x); }
 double Exp(double x) { return std::exp(x); }
 double Exp2(double x) { return std::exp2(x); }
 
 double Power(double Base, double Exponent) {
-    // Exp(Exponent·Ln(Base)) by definition: a negative base yields NaN, 0^positive yields 0.
-    // std::pow is used where the definition and pow agree, for its correctly rounded result.
-    if (Base > 0) return std::pow(Base, Exponent);
-    if (Base == 0) {
-        if (Exponent > 0) return 0.0;
-        if (Exponent < 0) return INF;
-        return NAN;  // exp(0 · -inf)
-    }
-    return NAN;
+    // Defined as Exp(Exponent·Ln(Base)): a negative base yields NaN, 0^positive yields 0,
+    // 0^negative INF, and 0^0, 1^INF, INF^0 and a NaN exponent yield NaN (0·INF or NaN in the
+    // exponent), where std::pow would return 1. Elsewhere the two agree and std::pow gives the
+    // better rounded result.
+    const double product = Exponent * Ln(Base);
+    if (IsNan(product)) return NAN;
+    if (Base == 0) return Exponent > 0 ? 0.0 : INF;  // also for -0.0, which std::pow keeps signed
+    return std::pow(Base, Exponent);
 }
 
 double IntPower(double Base, int Exponent) {

@@ -1,0 +1,291 @@
+// Text conversion of real and complex numbers: the process-wide decimal separator, general
+// 15-digit formatting, pattern formatting of complex values, and reading values back.
+//
+// Writing (FloatToStrG): x is rounded to 15 significant digits (correctly rounded, by
+// std::to_chars) and trailing zeros are dropped. Plain notation is used when the decimal
+// exponent e of the rounded value satisfies -5 < e < 15 ("123.45", "0.0001", "100000000000000");
+// otherwise "d.dddE<e>" with the exponent written without a '+' and with at least Digits
+// digits (Digits clamped to 0..4): "1.5E-10", "1E20", "1E-05" for Digits = 2. The decimal point
+// is DecimalSeparator(); zero of either sign is "0"; NaN and infinities are "NAN", "INF", "-INF".
+//
+// Reading (StrToVal): blanks around the number are ignored; then an optional sign, digits with
+// at most one decimal separator (at least one digit in all), and an optional exponent 'E' or
+// 'e' with optional sign and at least one digit. Nothing else is accepted. Decimal to binary
+// conversion is std::from_chars (correctly rounded, independent of the C locale). A value
+// beyond the double range gives +-INF, one below the smallest subnormal gives +-0.
+//
+// The retry of StrToVal with the other decimal separator passes that separator to the
+// converter directly instead of changing the process-wide setting for a moment: the caller
+// sees the same result and an unchanged separator, and other threads never see the swap.
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <charconv>
+#include <string_view>
+
+#include "Math387.h"
+#include "NumberFormat.h"
+
+namespace Tesmora {
+
+namespace {
+
+std::atomic<char> CurrentDecimalSeparator{'.'};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// Strict number syntax with the given decimal separator; false when s is not a number.
+bool TryConvert(std::string_view text, char separator, double& value) {
+    const std::string_view s = Trim(text);
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+
+    std::string mantissa;  // digits only, the decimal point implied after integerDigits
+    std::size_t integerDigits = 0;
+    while (i < s.size() && IsDigit(s[i])) mantissa += s[i++];
+    integerDigits = mantissa.size();
+    if (i < s.size() && s[i] == separator) {
+        ++i;
+        while (i < s.size() && IsDigit(s[i])) mantissa += s[i++];
+    }
+    if (mantissa.empty()) return false;
+
+    // The exponent saturates far outside the double range so that absurdly long exponent
+    // texts cannot overflow the accumulator; the value is then INF or 0 as it should be.
+    long exponent = 0;
+    if (i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
+        ++i;
+        bool negativeExponent = false;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) negativeExponent = s[i++] == '-';
+        if (i >= s.size() || !IsDigit(s[i])) return false;
+        while (i < s.size() && IsDigit(s[i])) {
+            exponent = std::min(exponent * 10 + (s[i++] - '0'), 1000000L);
+        }
+        if (negativeExponent) exponent = -exponent;
+    }
+    if (i != s.size()) return false;
+
+    std::string normalized = mantissa.substr(0, integerDigits);
+    if (normalized.empty()) normalized = "0";
+    normalized += '.';
+    normalized += mantissa.substr(integerDigits);
+    normalized += 'e';
+    normalized += std::to_string(exponent);
+
+    double magnitude = 0;
+    const auto [end, error] = std::from_chars(normalized.data(), normalized.data() + normalized.size(), magnitude);
+    if (error == std::errc::result_out_of_range) {
+        // Decimal exponent of the leading nonzero digit decides between overflow and underflow.
+        const auto first = mantissa.find_first_not_of('0');
+        const long leading = static_cast<long>(integerDigits) - 1 - static_cast<long>(first) + exponent;
+        magnitude = leading > 0 ? INF : 0.0;
+    } else if (error != std::errc{} || end != normalized.data() + normalized.size()) {
+        return false;
+    }
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+char OtherSeparator(char separator) {
+    if (separator == '.') return ',';
+    if (separator == ',') return '.';
+    return separator;
+}
+
+// StrToVal without the error: the ordinary conversion, then NAN/INF, then the other separator.
+bool TryStrToVal(const std::string& S, double& value) {
+    const char separator = DecimalSeparator();
+    if (TryConvert(S, separator, value)) return true;
+    std::string upper = S;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const bool negative = S.find('-') != std::string::npos;
+    if (upper.find("NAN") != std::string::npos) {
+        value = negative ? -NAN : NAN;
+        return true;
+    }
+    if (upper.find("INF") != std::string::npos) {
+        value = negative ? -INF : INF;
+        return true;
+    }
+    return TryConvert(S, OtherSeparator(separator), value);
+}
+
+std::string ImaginaryText(double Im, int Digits) { return FloatToStrG(Im, Digits) + "i"; }
+
+}  // namespace
+
+char DecimalSeparator() { return CurrentDecimalSeparator.load(std::memory_order_relaxed); }
+
+void SetDecimalSeparator(char Separator) { CurrentDecimalSeparator.store(Separator, std::memory_order_relaxed); }
+
+std::string FloatToStrG(double x, int Digits) {
+    if (IsNan(x)) return "NAN";
+    if (IsInf(x)) return x > 0 ? "INF" : "-INF";
+    if (x == 0) return "0";
+
+    // "-d.dddddddddddddde-XXX": 15 significant digits, correctly rounded.
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific, 14);
+    const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    const bool negative = text.front() == '-';
+    const std::string_view body = negative ? text.substr(1) : text;
+    const std::size_t ePos = body.find('e');
+    std::string digits;
+    for (char c : body.substr(0, ePos))
+        if (IsDigit(c)) digits += c;
+    int exponent = 0;
+    std::from_chars(body.data() + ePos + 1 + (body[ePos + 1] == '+' ? 1 : 0), body.data() + body.size(), exponent);
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+    const char separator = DecimalSeparator();
+    std::string out = negative ? "-" : "";
+    if (exponent < -4 || exponent >= 15) {
+        out += digits[0];
+        if (digits.size() > 1) {
+            out += separator;
+            out.append(digits, 1);
+        }
+        out += 'E';
+        if (exponent < 0) out += '-';
+        std::string exponentDigits = std::to_string(exponent < 0 ? -exponent : exponent);
+        const std::size_t minimum = static_cast<std::size_t>(std::clamp(Digits, 0, 4));
+        if (exponentDigits.size() < minimum) exponentDigits.insert(0, minimum - exponentDigits.size(), '0');
+        out += exponentDigits;
+    } else if (exponent >= 0) {
+        const std::size_t integerDigits = static_cast<std::size_t>(exponent) + 1;
+        if (digits.size() <= integerDigits) {
+            out += digits;
+            out.append(integerDigits - digits.size(), '0');
+        } else {
+            out.append(digits, 0, integerDigits);
+            out += separator;
+            out.append(digits, integerDigits);
+        }
+    } else {
+        out += '0';
+        out += separator;
+        out.append(static_cast<std::size_t>(-exponent - 1), '0');
+        out += digits;
+    }
+    return out;
+}
+
+std::string CplxToStr(const TCplx& Z, int Digits) {
+    if (Z.Im == 0) return FloatToStrG(Z.Re, Digits);
+    if (Z.Re == 0) return ImaginaryText(Z.Im, Digits);
+    // A negative imaginary part brings its own '-'; NaN has none and gets the '+' so the text
+    // still reads back as two parts.
+    return FloatToStrG(Z.Re, Digits) + (Z.Im < 0 ? "" : "+") + ImaginaryText(Z.Im, Digits);
+}
+
+std::string FormatCplx(const TCplx& Z, const std::string& ReFormat, const std::string& ImFormat) {
+    if (ReFormat.empty() || ImFormat.empty()) return CplxToStr(Z, 0);
+    if (Z.Im == 0) return FormatFloat(ReFormat, Z.Re);
+    if (Z.Re == 0) return FormatFloat(ImFormat, Z.Im);
+    return FormatFloat(ReFormat, Z.Re) + FormatFloat(ImFormat, Z.Im);
+}
+
+double StrToVal(const std::string& S) {
+    double value = 0;
+    if (!TryStrToVal(S, value)) ERaise("'" + S + "' is not a valid floating point value");
+    return value;
+}
+
+TCplx StrToCplx(const std::string& S) {
+    const std::size_t iPos = S.find('i');
+    if (iPos == std::string::npos) return TCplx{StrToVal(S), 0.0};
+    const std::string head = S.substr(0, iPos);
+
+    // The last '+' or '-' that does not start an exponent separates the real part.
+    std::size_t signPos = std::string::npos;
+    for (std::size_t k = head.size(); k-- > 0;) {
+        if ((head[k] == '+' || head[k] == '-') && (k == 0 || (head[k - 1] != 'E' && head[k - 1] != 'e'))) {
+            signPos = k;
+            break;
+        }
+    }
+    if (signPos == std::string::npos) return TCplx{0.0, head.empty() ? 1.0 : StrToVal(head)};
+
+    const std::string imagText = head.substr(signPos);
+    double im = 0;
+    if (imagText == "+")
+        im = 1;
+    else if (imagText == "-")
+        im = -1;
+    else
+        im = StrToVal(imagText);
+
+    const std::string realText = head.substr(0, signPos);
+    double re = 0;
+    if (realText.empty() || realText == " " || !TryStrToVal(realText, re)) re = 0;
+    return TCplx{re, im};
+}
+
+namespace {
+
+// The field of ReadValue/ReadCplx: from the 1-based Pos (values below 1 count as 1) up to the
+// next Delimiter; next is the position after the delimiter, or past the end without one.
+enum class TField { PastEnd, Empty, Text };
+
+TField NextField(const std::string& S, int Pos, char Delimiter, std::string& field, int& next) {
+    const std::size_t length = S.size();
+    const std::size_t start = Pos < 1 ? 0 : static_cast<std::size_t>(Pos - 1);
+    if (start >= length) return TField::PastEnd;
+    const std::size_t found = S.find(Delimiter, start);
+    if (found == start) {
+        next = static_cast<int>(start) + 2;
+        return TField::Empty;
+    }
+    const std::size_t stop = found == std::string::npos ? length : found;
+    field = S.substr(start, stop - start);
+    next = found == std::string::npos ? static_cast<int>(length) + 1 : static_cast<int>(found) + 2;
+    return TField::Text;
+}
+
+}  // namespace
+
+double ReadValue(const std::string& S, int& Pos, char Delimiter) {
+    std::string field;
+    int next = Pos;
+    switch (NextField(S, Pos, Delimiter, field, next)) {
+        case TField::PastEnd:
+            return 0.0;
+        case TField::Empty:
+            Pos = next;
+            return NAN;
+        case TField::Text:
+            break;
+    }
+    const double value = StrToVal(field);
+    Pos = next;
+    return value;
+}
+
+TCplx ReadCplx(const std::string& S, int& Pos, char Delimiter) {
+    std::string field;
+    int next = Pos;
+    switch (NextField(S, Pos, Delimiter, field, next)) {
+        case TField::PastEnd:
+            return C_ZERO;
+        case TField::Empty:
+            Pos = next;
+            return CNAN;
+        case TField::Text:
+            break;
+    }
+    const TCplx value = StrToCplx(field);
+    Pos = next;
+    return value;
+}
+
+}  // namespace Tesmora
