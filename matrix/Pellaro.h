@@ -150,6 +150,79 @@ public:
 
     // ---------------------------------------------------------------- elementwise operations and reductions
     // (VecArith.cpp)
+    // In-place members work on Self; producing members (with sources) first give Self the kind
+    // and length of their first source. An empty Self, or an empty first source, leaves Self as
+    // it is. Complex data are processed as twice as many doubles wherever real and imaginary
+    // parts are treated alike.
+
+    // Self += (FactorRe + i·FactorIm)·Vec. With factor (1, 0) real and complex operands mix (the
+    // real one counts as complex with zero imaginary parts; a real Self becomes complex).
+    TVec& Add(const TVec& Vec, double FactorRe = 1, double FactorIm = 0);
+    TVec& Sub(const TVec& Vec);  // mixed kinds as Add
+    TVec& Mul(const TVec& Vec);  // elementwise; a real operand scales both parts of complex data
+    TVec& Add(const TVec& Vec1, const TVec& Vec2);
+    TVec& Sub(const TVec& Vec1, const TVec& Vec2);
+    TVec& Mul(const TVec& Vec1, const TVec& Vec2);
+    // Ranges: Self[Index + k] := Vec1[Vec1Index + k] ± Vec2[Vec2Index + k], k < Len; no resize.
+    TVec& Add(const TVec& Vec1, const TVec& Vec2, int Vec1Index, int Vec2Index, int Index, int Len);
+    TVec& Sub(const TVec& Vec1, const TVec& Vec2, int Vec1Index, int Vec2Index, int Index, int Len);
+    TVec& DivideVec(const TVec& Num, const TVec& Den);  // Self := Num / Den
+    TVec& DivideVec(const TVec& Vec);                   // Self := Self / Vec
+    // Self := Self / Vec, the reciprocal of Vec taken with the threshold rule of Inv (Vec, T).
+    TVec& Divide(const TVec& Vec, double Threshold);
+    // Reciprocal with threshold: elements below the threshold give a result bounded by its
+    // reciprocal (detail/Kernels.h states the rule). The in-place form applies the threshold of
+    // a complex vector to |z|^2, the two-operand form to |z|.
+    TVec& Inv(double Threshold);
+    TVec& Inv(const TVec& Vec, double Threshold);
+    TVec& Scale(double Factor);
+    TVec& Scale(const TCplx& Factor);
+    TVec& Scale(double Factor, int Index, int Len);
+    TVec& Offset(double Value);
+    TVec& Offset(const TCplx& Value);
+    TVec& Sign();
+    TVec& Sqr();
+    TVec& Sqr(const TVec& Vec);
+    TVec& Sqrt();
+    TVec& Ln();
+    TVec& Ln(const TVec& Vec);
+    TVec& Exp();
+    TVec& Exp(int Index, int Len);
+    TVec& Power(double Exponent);  // Exp(Exponent·Ln(Self)): negative reals give NAN
+    TVec& IntPower(int n);
+    TVec& Trunc();  // toward zero
+    TVec& Trunc(const TVec& Vec);
+    TVec& Abs(const TVec& Vec);  // Self real
+    TVec& Mag(const TVec& Vec);  // Self real, Vec complex
+    TVec& Conj(const TVec& Vec);
+    TVec& Reverse();
+    TVec& Normalize(const TVec& Vec, double SubOffset, double DivFactor);  // (Vec − SubOffset)/DivFactor
+    TVec& Normalize(const TVec& Vec, const TCplx& SubOffset, double DivFactor);
+    // Self[Index + k] := Vec[VecIndex + k + 1] − Vec[VecIndex + k], k = 0 … Len − 2; no resize.
+    TVec& Difference(const TVec& Vec, int VecIndex, int Index, int Len);
+    TVec& Ramp(double Offset, double Step);  // Self[i] := Offset + Step·i
+    TVec& RealToCplx(const TVec& ReVec, const TVec& ImVec);
+    // Imaginary parts zero (Zeros) or equal to the real parts.
+    TVec& ExtendToComplex(bool Zeros);
+    // Magnitudes and phases of the complex Self into two real vectors.
+    void CartToPolar(TVec& AmpltVec, TVec& PhaseVec) const;
+    // Self := r[k] = Σ Vec[i+k]·conj(Vec[i]), k < Lags (unscaled autocorrelation).
+    TVec& AutoCorrNormal(const TVec& Vec, int Lags);
+    // Drawing envelope: about Count points from Src as block maxima and minima (YOnly), or by
+    // abscissa intervals of X, whose new abscissae go to NX.
+    TVec& PixelDownSample(int Count, const TVec& Src, const TVec* X, TVec* NX, bool YOnly);
+
+    double DotProd(const TVec& Vec) const;  // real, over the shorter length
+    void DotProd(const TVec& Vec, TCplx& Result, bool Conjugate) const;  // Σ (conj) Self[i]·Vec[i]
+    double NormL2() const;
+    double NormL2(const TVec& Vec, bool Relative) const;  // ‖Self − Vec‖ (/ ‖Vec‖)
+    void Mean(TCplx& Result) const;
+    void Mean(TCplx& Result, int Index, int Len) const;
+    void Sum(TCplx& Result) const;
+    // Element of largest / smallest magnitude among Len elements from Index (ties broken by
+    // CplxGreater / CplxLess); returns its position.
+    int Max(TCplx& AMax, int Index, int Len) const;
+    int Min(TCplx& AMin, int Index, int Len) const;
 
     // ---------------------------------------------------------------- matrix-vector products (LinAlg.cpp)
 
@@ -261,6 +334,25 @@ public:
 
     // ---------------------------------------------------------------- elementwise operations and reductions
     // (MtxArith.cpp)
+    // Element counts are Rows·Cols; complex data are processed as doubles wherever real and
+    // imaginary parts are treated alike.
+    TMtx& Add(const TMtx& Mtx, double FactorRe = 1, double FactorIm = 0);  // Self += Factor·Mtx
+    TMtx& Sub(const TMtx& Mtx);
+    TMtx& Sub(const TMtx& Mtx1, const TMtx& Mtx2);
+    TMtx& MulElem(const TMtx& Mtx);
+    TMtx& Scale(double Factor);
+    TMtx& Scale(const TCplx& Factor);
+    TMtx& Sign();
+    TMtx& Offset(double Value);
+    TMtx& SqrElem(const TMtx& Mtx);
+    TMtx& SqrtElem();
+    TMtx& Ln();
+    TMtx& InvElem(double Threshold);  // reciprocal with threshold, as TVec::Inv (Threshold)
+    double Sum() const;
+    void SumCols(TVec& Vec) const;   // Vec (length Cols) := column sums
+    void SumRows(TVec& Vec) const;   // Vec (length Rows) := row sums
+    void MeanCols(TVec& Vec) const;
+    void MeanRows(TVec& Vec) const;
 
     // ---------------------------------------------------------------- linear algebra (LinAlg.cpp)
 

@@ -1,0 +1,147 @@
+// Vector kernels: the inner loops of the elementwise operations of TVec and TMtx.
+//
+// What: block copy and fill, the four arithmetic operations in two- and three-operand form,
+// scaling and offsetting, AXPY, reciprocal with threshold, square, square root, logarithm,
+// exponential, powers, magnitude, phase, conjugate, power spectrum, kind conversions and the
+// unscaled autocorrelation, for real data (n doubles) and complex data (n interleaved
+// (re, im) pairs, passed as double*).
+//
+// Method: every kernel is a plain loop over contiguous memory with non-aliasing (__restrict)
+// pointers, so the compiler turns it into SIMD code. The optimisation flags are set once, in
+// the build (-O3 -fno-math-errno -fno-trapping-math, -fopenmp-simd, -march=native on request).
+// A kernel whose pointers are __restrict must never be called with overlapping arrays; the
+// member functions route aliasing through the in-place overloads or a pool temporary.
+//
+// Exponential, logarithm and power (real): glibc's vector math library (libmvec) through
+// `#pragma omp simd`. Measured on 1e6 doubles on the build machine (-march=native):
+// exp 0.64 ms vs 8.1 ms for a plain std::exp loop, log 0.72 ms vs 3.1 ms, pow 2.6 ms vs
+// 9.7 ms. libmvec's documented accuracy is 4 ulp; we saw at most 3 ulp against the scalar
+// functions on exp and 1 ulp on log and pow. Special values follow C99: ln(0) = -inf,
+// ln(negative) = NaN, exp(-inf) = 0, NaN propagates. Without glibc the same loops call the
+// scalar functions.
+//
+// Reciprocal with threshold (the one rule, reused everywhere a reciprocal is guarded):
+//   real:    |x| < t  ->  copysign(1/t, x); otherwise 1/x. NaN stays NaN; t = 0 disables it.
+//   complex: |z| < t  ->  magnitude 1/t along the direction of 1/z (z = 0 gives (1/t, 0));
+//            otherwise 1/z = conj(z)/|z|^2, scaled so that neither tiny nor huge |z| loses
+//            accuracy to over- or underflow of |z|^2.
+// Either way every result is bounded by 1/t in magnitude. The in-place complex reciprocal of
+// TVec/TMtx passes sqrt(Threshold): its threshold bounds the power |z|^2 rather than the
+// magnitude (|z|^2 < Threshold -> |1/z|^2 = 1/Threshold), the way a power spectrum is
+// thresholded; the two-operand form passes Threshold itself.
+//
+// Accuracy: add, subtract, multiply, divide, sqrt are correctly rounded per element. Magnitude
+// and the complex reciprocal avoid spurious overflow/underflow by a rescaled slow path taken
+// only for elements outside [1e-154, 1e154]. Complex sqrt, ln, exp follow the C library's
+// complex functions (C99 Annex G special values).
+#pragma once
+
+#include <cstddef>
+
+namespace Tesmora::detail::kernel {
+
+using std::size_t;
+
+// ------------------------------------------------------------------ blocks (n doubles)
+
+void Copy(double* dst, const double* src, size_t n) noexcept;  // overlapping ranges allowed
+void Fill(double* __restrict dst, size_t n, double value) noexcept;
+// Interleaved complex fill of n elements.
+void FillCplx(double* __restrict dst, size_t n, double re, double im) noexcept;
+void Reverse(double* x, size_t n) noexcept;      // n doubles
+void ReverseCplx(double* x, size_t n) noexcept;  // n complex elements
+
+// ------------------------------------------------------------------ real arithmetic (n doubles)
+
+void Add(double* __restrict dst, const double* __restrict src, size_t n) noexcept;  // dst += src
+void Add(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n) noexcept;
+void Sub(double* __restrict dst, const double* __restrict src, size_t n) noexcept;  // dst -= src
+void SubFrom(double* __restrict dst, const double* __restrict src, size_t n) noexcept;  // dst = src - dst
+void Sub(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n) noexcept;
+void Mul(double* __restrict dst, const double* __restrict src, size_t n) noexcept;  // dst *= src
+void Mul(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n) noexcept;
+void Div(double* __restrict dst, const double* __restrict src, size_t n) noexcept;  // dst /= src
+void Div(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n) noexcept;
+void Scale(double* __restrict dst, size_t n, double factor) noexcept;
+void Offset(double* __restrict dst, size_t n, double value) noexcept;
+// dst += a·src. Our own loop rather than BLAS daxpy: the operation is memory bound, and the
+// loop is as fast as OpenBLAS on 1e6 and 1e7 doubles without the call overhead on short ones.
+void Axpy(double* __restrict dst, const double* __restrict src, size_t n, double a) noexcept;
+// dst = a + s·b (the STREAM triad).
+void Triad(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n, double s) noexcept;
+void Sqr(double* __restrict x, size_t n) noexcept;
+void Sqr(double* __restrict dst, const double* __restrict src, size_t n) noexcept;
+void Sqrt(double* __restrict x, size_t n) noexcept;
+void Ln(double* __restrict x, size_t n) noexcept;
+void Ln(double* __restrict dst, const double* __restrict src, size_t n) noexcept;
+void Exp(double* __restrict x, size_t n) noexcept;
+// x := exp(e·ln x) for every element: NaN for x < 0; 0^e is 0 for e > 0 and +inf for e < 0;
+// e = 0 gives 1 for finite positive x and NaN for 0, +inf and NaN (0·inf is NaN).
+void Power(double* __restrict x, size_t n, double e) noexcept;
+// x := x^k by repeated squaring (k = 0 gives 1 for every x, a negative k the reciprocal).
+void IntPower(double* __restrict x, size_t n, int k) noexcept;
+void Abs(double* __restrict dst, const double* __restrict src, size_t n) noexcept;
+// Truncation toward zero; exact for every double (NaN and ±inf are kept).
+void Trunc(double* __restrict x, size_t n) noexcept;
+void Trunc(double* __restrict dst, const double* __restrict src, size_t n) noexcept;
+void InvThresh(double* __restrict x, size_t n, double t) noexcept;
+void InvThresh(double* __restrict dst, const double* __restrict src, size_t n, double t) noexcept;
+void Normalize(double* __restrict dst, const double* __restrict src, size_t n, double sub, double div) noexcept;
+// dst[i·stride] = offset + step·i.
+void Ramp(double* __restrict dst, size_t n, size_t stride, double offset, double step) noexcept;
+
+// ------------------------------------------------------------------ complex arithmetic (n elements)
+
+void CplxMul(double* __restrict dst, const double* __restrict src, size_t n) noexcept;  // dst ·= src
+void CplxMul(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n) noexcept;
+void CplxScale(double* __restrict dst, size_t n, double re, double im) noexcept;
+void CplxOffset(double* __restrict dst, size_t n, double re, double im) noexcept;
+void CplxAxpy(double* __restrict dst, const double* __restrict src, size_t n, double re, double im) noexcept;
+// Mixed kinds: a real operand acting on complex data.
+void CplxAddReal(double* __restrict dst, const double* __restrict src, size_t n) noexcept;  // dst.re += src
+void CplxSubReal(double* __restrict dst, const double* __restrict src, size_t n) noexcept;  // dst.re -= src
+void CplxMulReal(double* __restrict dst, const double* __restrict src, size_t n) noexcept;  // dst ·= src
+// dst (complex) = re + i·im.
+void RealToCplx(double* __restrict dst, const double* __restrict re, const double* __restrict im, size_t n) noexcept;
+// dst (complex) = (src, 0) or, with duplicate, (src, src).
+void RealToCplx(double* __restrict dst, const double* __restrict src, size_t n, bool duplicate) noexcept;
+void Conj(double* __restrict x, size_t n) noexcept;
+void Conj(double* __restrict dst, const double* __restrict src, size_t n) noexcept;
+void CplxSqr(double* __restrict x, size_t n) noexcept;
+void CplxSqr(double* __restrict dst, const double* __restrict src, size_t n) noexcept;
+void CplxSqrt(double* __restrict x, size_t n) noexcept;
+void CplxLn(double* __restrict x, size_t n) noexcept;
+void CplxLn(double* __restrict dst, const double* __restrict src, size_t n) noexcept;
+void CplxExp(double* __restrict x, size_t n) noexcept;
+void CplxPower(double* __restrict x, size_t n, double e) noexcept;  // exp(e·ln z)
+void CplxIntPower(double* __restrict x, size_t n, int k) noexcept;
+void CplxInvThresh(double* __restrict x, size_t n, double t) noexcept;
+void CplxInvThresh(double* __restrict dst, const double* __restrict src, size_t n, double t) noexcept;
+void CplxNormalize(double* __restrict dst, const double* __restrict src, size_t n, double subRe, double subIm,
+                   double div) noexcept;
+// Real results from complex data.
+void Mag(double* __restrict dst, const double* __restrict src, size_t n) noexcept;
+void PowerSpectrum(double* __restrict dst, const double* __restrict src, size_t n) noexcept;  // |z|^2
+void Phase(double* __restrict dst, const double* __restrict src, size_t n) noexcept;          // arg z
+void CartToPolar(double* __restrict mag, double* __restrict phase, const double* __restrict src, size_t n) noexcept;
+
+// ------------------------------------------------------------------ reductions
+
+// Σ a[i]·b[i] over n doubles.
+double Dot(const double* __restrict a, const double* __restrict b, size_t n) noexcept;
+// Σ a[i]·b[i] (or conj(a[i])·b[i]) over n complex elements; result in re, im.
+void CplxDot(const double* __restrict a, const double* __restrict b, size_t n, bool conjugateA, double& re,
+             double& im) noexcept;
+// √Σ x[i]² over n doubles, without overflow or underflow of the squares.
+double Norm2(const double* __restrict x, size_t n) noexcept;
+// √Σ (a[i] − b[i])² over n doubles, rescaled like Norm2.
+double NormDiff(const double* __restrict a, const double* __restrict b, size_t n) noexcept;
+// Column sums of a rows × cols (doubles) row-major block into out[cols], summed pairwise over
+// blocks of rows so the error grows like log(rows).
+void ColumnSums(const double* __restrict a, size_t rows, size_t cols, double* __restrict out);
+// r[k] = Σ_{i<n−k} x[i+k]·x[i] for k < lags (unscaled autocorrelation).
+void AutoCorr(double* __restrict r, const double* __restrict x, size_t n, size_t lags) noexcept;
+// r[k] = Σ_{i<n−k} x[i+k]·conj(x[i]) for k < lags (complex, interleaved).
+void CplxAutoCorr(double* __restrict r, const double* __restrict x, size_t n, size_t lags) noexcept;
+
+}  // namespace Tesmora::detail::kernel
