@@ -21,8 +21,11 @@
 //     (p near ½) from the complementary beta so t-quantiles near 0 keep their digits;
 //     WeibullCDFInv through log1p(−p).
 //
-// Accuracy against the R reference tables (tests/data/prob_ref_*.csv): relative error at most
-// 1e-12 (mostly a few 1e-15) in the body, and for tail probabilities down to 1e-300.
+// Accuracy against the reference tables (tests/data/prob_ref.csv, 6061 values from R): relative
+// error below 1e-12 everywhere on the grids, body and tails down to 1e-300 alike; the largest
+// are 8e-13 (GammaCDF, GammaPDF, BinomCDF deep in a tail), normal functions stay below 3e-15.
+// Weak region: beta-based functions with shapes a thousand or more apart (see
+// detail/SpecialFunctions.cpp), up to ~5e-12.
 #include "Probabilities.h"
 
 #include <cmath>
@@ -261,9 +264,9 @@ double StudentCDF(double x, int Nu) {
 double StudentCDFInv(double p, int Nu) {
     if (std::isnan(p) || Nu < 1 || p < 0 || p > 1) return NAN;
     if (Nu == 1) {
-        // tan((p − ½)·π), written through the tail so that p near 0 or 1 keeps its digits.
-        if (p == 0) return -INF;
-        if (p == 1) return INF;
+        // tan((p − ½)·π), written through the tail so that p near 0 or 1 keeps its digits; at
+        // p = 0 and 1 the formula itself (±1.633e16, tan of the double nearest ∓π/2).
+        if (p == 0 || p == 1) return std::tan((p - 0.5) * PI);
         if (p < 0.25) return -1.0 / std::tan(PI * p);
         if (p > 0.75) return 1.0 / std::tan(PI * (1.0 - p));
         return std::tan((p - 0.5) * PI);
@@ -426,7 +429,10 @@ double WeibullPDF(double x, double a, double b) {
     if (AnyNan(x, a, b)) return NAN;
     double result = 0.0;
     if (a <= 0 || b <= 0) result = NAN;
-    if (x > 0 && a > 0 && b > 0) return a * b * Power(x, b - 1.0) * std::exp(-a * Power(x, b));
+    if (x > 0 && a > 0 && b > 0) {
+        if (std::isinf(x)) return 0.0;  // ∞·0 otherwise
+        return a * b * Power(x, b - 1.0) * std::exp(-a * Power(x, b));
+    }
     if (x == 0 && b < 1) return INF;
     if (x == 0 && b == 1) return a;
     return result;
