@@ -1,0 +1,126 @@
+// Pattern formatting: placeholders, sections, rounding of decimal ties, exponents, literals.
+#include "NumberFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "Math387.h"
+
+namespace Tesmora {
+namespace {
+
+struct TFormatCase {
+    const char* Format;
+    double Value;
+    const char* Expected;
+};
+
+const TFormatCase FormatCases[] = {
+    // fixed decimals; ties on the decimal digits round away from zero, binary values just below
+    // a tie round down
+    {"0.0000", 3.14159265, "3.1416"},
+    {"0.00", 0.125, "0.13"},
+    {"0.00", -0.125, "-0.13"},
+    {"0.00", 1.005, "1.00"},
+    {"0.00", 2.675, "2.67"},
+    {"0", 0.5, "1"},
+    {"0", 2.5, "3"},
+    {"0", -2.5, "-3"},
+    {"0.000", 0.0005, "0.001"},
+    {"0", 1e20, "100000000000000000000"},
+    {"0.00", 1e-320, "0.00"},
+    // zero and values that round to zero carry no minus
+    {"0.00", 0.0, "0.00"},
+    {"0.00", -0.0, "0.00"},
+    {"0.00", -0.001, "0.00"},
+    // optional digits
+    {"#", 0.0, ""},
+    {"#", 0.4, ""},
+    {"#", 12.5, "13"},
+    {"#", -3.5, "-4"},
+    {"#.##", 0.5, ".5"},
+    {"0.##", 1.0, "1"},
+    {"0.0#", 1.0, "1.0"},
+    {"0.0#", 1.25, "1.25"},
+    // minimum integer digits
+    {"0000", 7.0, "0007"},
+    {"0000", 12345.0, "12345"},
+    {"0000", -7.0, "-0007"},
+    // literal text, '%' included
+    {"0.00 %", 95.0, "95.00 %"},
+    {"'x='0.0", 2.0, "x=2.0"},
+    {"\"a;b\"0", 5.0, "a;b5"},
+    {"00-00", 1234.0, "12-34"},
+    {"00-00", 123456.0, "1234-56"},
+    {"0.0 kg", 3.25, "3.3 kg"},
+    // thousands grouping
+    {"#,##0.00", 1234567.891, "1,234,567.89"},
+    {"#,##0", 999.5, "1,000"},
+    {"#,##0", 12.0, "12"},
+    {"#,##0", -1234.0, "-1,234"},
+    // exponents
+    {"0.000000E+00", 12345.678, "1.234568E+04"},
+    {"0.000000E+00", 0.000123, "1.230000E-04"},
+    {"0.000000E+00", 0.0, "0.000000E+00"},
+    {"0.000000E+00", -999999.99, "-1.000000E+06"},
+    {"0.0E-0", 1234.0, "1.2E3"},
+    {"0.0E-0", 0.01234, "1.2E-2"},
+    {"0.0e+000", 1.5e-300, "1.5e-300"},
+    {"0.00E+00", 9.995, "9.99E+00"},
+    {"0.00E+00", 9.996, "1.00E+01"},
+    {"0E+0", 12345.0, "1E+4"},
+    {"0E+0", 15000.0, "2E+4"},
+    {"0E+0", 25000.0, "3E+4"},
+    {"00.0E+00", 12345.0, "12.3E+03"},
+    {"0.00E+00", 1.7976931348623157e308, "1.80E+308"},
+    {"0.00E+00", 4.9406564584124654e-324, "4.94E-324"},
+    // sections: positive;negative;zero
+    {" 0.###;-0.###", 1.5, " 1.5"},
+    {" 0.###;-0.###", -1.5, "-1.5"},
+    {" 0.###;-0.###", 2.0, " 2"},
+    {" 0.###;-0.###", 0.12345, " 0.123"},
+    {" 0.###;-0.###", -0.0001, " 0"},
+    {"+0.###i;-0.###i", 2.0, "+2i"},
+    {"+0.###i;-0.###i", -0.5, "-0.5i"},
+    {"0.00;(0.00);zero", -3.456, "(3.46)"},
+    {"0.00;(0.00);zero", 0.0, "zero"},
+    {"0.00;(0.00);zero", 0.001, "zero"},
+    {"0.00;;zero", -1.0, "-1.00"},
+    {"0.00;(0.00);", 0.0, "0.00"},
+    // non-finite values ignore the pattern
+    {"0.00", std::numeric_limits<double>::quiet_NaN(), "NAN"},
+    {"0.00", std::numeric_limits<double>::infinity(), "INF"},
+    {"0.00", -std::numeric_limits<double>::infinity(), "-INF"},
+};
+
+TEST(NumberFormat, PatternTable) {
+    for (const TFormatCase& Case : FormatCases)
+        EXPECT_EQ(FormatFloat(Case.Format, Case.Value), Case.Expected)
+            << "pattern \"" << Case.Format << "\" value " << Case.Value;
+}
+
+TEST(NumberFormat, EmptyPatternIsGeneralForm) {
+    EXPECT_EQ(FormatFloat("", 1.5), FloatToStrG(1.5));
+    EXPECT_EQ(FormatFloat("", 0.1), FloatToStrG(0.1));
+}
+
+TEST(NumberFormat, FollowsDecimalSeparator) {
+    const char Saved = DecimalSeparator();
+    SetDecimalSeparator(',');
+    const std::string Grouped = FormatFloat("#,##0.00", 1234.5);
+    const std::string Plain = FormatFloat("0.0", 0.25);
+    SetDecimalSeparator(Saved);
+    EXPECT_EQ(Grouped, "1.234,50");
+    EXPECT_EQ(Plain, "0,3");
+}
+
+TEST(NumberFormat, AlternatingPatternsUseTheirOwnSections) {
+    // the per-thread cache of the last pattern must not leak one pattern's layout into another
+    EXPECT_EQ(FormatFloat("0.0", 1.0), "1.0");
+    EXPECT_EQ(FormatFloat("0.000E+00", 1.0), "1.000E+00");
+    EXPECT_EQ(FormatFloat("0.0", 1.0), "1.0");
+}
+
+}  // namespace
+}  // namespace Tesmora
