@@ -33,8 +33,8 @@ enum TEigGenType { etAzBz, etABz, etBAz };
 enum TMtxType { mtSymmPosDef, mtSymmetric, mtHermPosDef, mtHermitian, mtTriangle, mtGeneral };
 enum TMtxOperation { opNone, opTrans, opHerm };
 
-// Sample formats of the binary vector and matrix files (the ordinal is the code stored in a file).
-enum TPrecision { prDouble, prSingle, prInt32, prUInt32, prInt16, prUInt16, prInt8, prUInt8, prMuLaw, prALaw };
+// Sample formats of the binary vector and matrix files.
+enum TPrecision { prDouble, prSingle, prInteger, prCardinal, prSmallInt, prWord, prShortInt, prByte, prMuLaw, prALaw };
 
 // Unit-wide default of ConditionCheck for new objects.
 inline constexpr bool DefaultConditionCheck = true;
@@ -225,22 +225,11 @@ public:
     int Min(TCplx& AMin, int Index, int Len) const;
 
     // ---------------------------------------------------------------- matrix-vector products (LinAlg.cpp)
+    // Self := Mtx · Vec (length Mtx.Rows, Vec's kind), the kernel chosen by MtxType (detected when
+    // Mtx.AutoMtxType). "Length <> Mtx.Cols", "Complex <> Mtx.Complex". Uses and resets Alpha/Beta.
+    TVec& TensorProd(const TMtx& Mtx, const TVec& Vec, TMtxType MtxType = mtGeneral);
 
     // ---------------------------------------------------------------- persistence (Persistence.cpp)
-    // Binary record: a 44-byte header of singles, then Length + 2 values (complex: Length + 1
-    // pairs) in the sample format, nothing for an empty vector. Rounding selects how integer
-    // formats round: 0 nearest (halves away from zero), 1 toward zero, 2 up, 3 down; values
-    // saturate at the format's range. Loading checks the header and that the whole data block is
-    // present before anything changes; a failure raises and leaves the vector as it was.
-    void SaveToStream(std::ostream& Stream, TPrecision Precision = prDouble, int Rounding = 0) const;
-    TVec& LoadFromStream(std::istream& Stream);
-    void SaveToFile(const std::string& FileName, bool Append = false) const;
-    TVec& LoadFromFile(const std::string& FileName);
-    // Grid exchange, one element per row (Vertical) or per column; complex elements take two
-    // cells. The grid grows when the values need more cells than it has.
-    void ValuesToGrid(TStringGrid& Grid, int DstRow, int DstCol, const std::string& Format, bool Headers,
-                      bool Vertical = true) const;
-    TVec& GridToValues(const TStringGrid& Grid, int SrcRow, int SrcCol, bool Headers, bool Vertical = true);
 
     // ---------------------------------------------------------------- random streams (Random.cpp)
 
@@ -369,35 +358,54 @@ public:
     void MeanRows(TVec& Vec) const;
 
     // ---------------------------------------------------------------- linear algebra (LinAlg.cpp)
-
-    // ---------------------------------------------------------------- persistence (Persistence.cpp)
-    // Binary record: a 104-byte header of 26 singles, then Rows·Cols values row by row in the
-    // sample format. Loading checks as TVec does and leaves the matrix unchanged on failure.
-    void SaveToStream(std::ostream& Stream, TPrecision Precision = prDouble, int Rounding = 0) const;
-    TMtx& LoadFromStream(std::istream& Stream);
-    void SaveToFile(const std::string& FileName, bool Append = false) const;
-    TMtx& LoadFromFile(const std::string& FileName);
-    // Text lines: one line per row, every value followed by Delimiter; appended to Strings.
-    void ValuesToStrings(TStrings& Strings, const std::string& Delimiter = "\t", const std::string& Format = "",
-                         const std::string& ImFormat = "") const;
-    void ValuesToStrings(TStrings& Strings, int Row, int Col, int RowCount, int ColCount, const std::string& Delimiter,
-                         const std::string& Format, const std::string& ImFormat) const;
-    // Sizes the matrix from List (rows = lines, columns = fields of the first line) and parses
-    // it; the ranged form parses ListLen lines from ListIndex into the sized matrix at (Row, Col).
-    // Everything is parsed before the matrix changes.
-    TMtx& StringsToValues(const TStrings& List, const std::string& Delimiter = "\t");
-    TMtx& StringsToValues(const TStrings& List, int ListIndex, int ListLen, int Row, int Col,
-                          const std::string& Delimiter = "\t");
-    // Grid exchange; complex elements take two cells (real, imaginary). The grid grows when the
-    // values need more cells than it has.
-    void ValuesToGrid(TStringGrid& Grid, int DstRow, int DstCol, const std::string& Format, bool Headers) const;
-    TMtx& GridToValues(const TStringGrid& Grid, int SrcRow, int SrcCol, bool Headers);
+    // Products: Self := op1(Mtx1) · op2(Mtx2). Self must be neither operand. Both use and reset
+    // Alpha/Beta. The typed form routes symmetric/Hermitian and triangular operands to their kernels.
+    TMtx& Mul(const TMtx& Mtx1, const TMtx& Mtx2, TMtxOperation Operation1 = opNone, TMtxOperation Operation2 = opNone);
+    TMtx& Mul(const TMtx& Mtx1, const TMtx& Mtx2, TMtxType MtxType1, TMtxType MtxType2,
+              TMtxOperation Operation1 = opNone, TMtxOperation Operation2 = opNone);
+    // Outer product Vec1 ⊗ Vec2 (Conjugate: conj(Vec2[j])); with Accumulate, Self += Vec1 ⊗ Vec2
+    // by a rank-1 update (Conjugate: conj(Vec1[i])).
+    TMtx& TensorProd(const TVec& Vec1, const TVec& Vec2, bool Accumulate = false, bool Conjugate = false);
+    // Self[i][j] = Vec[i]^(ACols-1-j).
+    TMtx& VanderMonde(int ACols, const TVec& Vec);
+    TMtx& Transp(const TMtx& Mtx);
+    TMtx& Transp();
+    TMtx& Adjung(const TMtx& X);
+    TMtx& Adjung();
+    // Replaces Self by its inverse. A failed factorization is not raised: Status() and
+    // LastMessage() tell, and Self is left partly factorized.
+    TMtx& Inv(TMtxType MtxType = mtGeneral);
+    // Real square matrices; overwrites Self's rows by the elimination.
+    double Determinant();
+    // Least-squares solution of op(Self)·X ≈ B; R (optional) receives the triangular factor.
+    TMtx& LQRSolve(const TVec& B, TVec& X, TMtx* R = nullptr, TMtxOperation Operation = opNone);
+    // Singular values only, decreasing.
+    TMtx& SVD(TVec& S);
+    // Self = Uᵀ·diag(S)·Vᵀ: rows of U are the left, columns of V the right singular vectors.
+    // U or V may be null. MinSize: U is min × Rows and V is Cols × min; else Rows × Rows, Cols × Cols.
+    TMtx& SVD(TMtx* U, TVec& S, TMtx* V, bool MinSize = true);
+    // Solves op(Self)·X = B for square Self with the factorization that suits MtxType. With
+    // RefineSolution the solution is refined and RefinementErrors() holds {forward, backward}
+    // error bounds; with ConditionNumber the reciprocal condition number goes to RCondition().
+    TMtx& LUSolve(const TVec& B, TVec& X, TMtxType MtxType = mtGeneral, TMtxOperation Operation = opNone);
+    // QR factorization: Self·P = Q·R with column pivoting when P is given (P a real permutation
+    // matrix), Self = Q·R otherwise. Q and R may be null.
+    // MinSize: Q is Rows × k and R is k × Cols (k = min(Rows, Cols)); else Q is Rows × Rows, R Rows × Cols.
+    TMtx& LQR(TMtx* Q, TMtx* R, TMtx* P, bool MinSize = true);
+    // Self := the matrices of Src stacked vertically (equal column counts and kinds; empty ones skipped).
+    TMtx& ConcatVert(std::span<const TMtx* const> Src);
+    TMtx& ConcatVert(std::initializer_list<const TMtx*> Src) { return ConcatVert(std::span<const TMtx* const>(Src.begin(), Src.size())); }
+    // Symmetric/Hermitian/triangular/general, exact comparisons; sets TriangleForm for a triangle.
+    TMtxType DetectMtxType(bool TestPosDef = false);
+    // Reciprocal condition number estimated by the last LUSolve (NAN when ConditionNumber = cnNone).
+    double RCondition() const noexcept { return FRCondition; }
 
 private:
-    void SizeForLoad(int ARows, int ACols, bool AComplex);
-    void TakeStorage(TMtx& Source) noexcept;
+    double FRCondition = NAN;
 
 public:
+
+    // ---------------------------------------------------------------- persistence (Persistence.cpp)
 
 private:
     friend class TVec;
