@@ -33,8 +33,8 @@ enum TEigGenType { etAzBz, etABz, etBAz };
 enum TMtxType { mtSymmPosDef, mtSymmetric, mtHermPosDef, mtHermitian, mtTriangle, mtGeneral };
 enum TMtxOperation { opNone, opTrans, opHerm };
 
-// Sample formats of the binary vector and matrix files.
-enum TPrecision { prDouble, prSingle, prInteger, prCardinal, prSmallInt, prWord, prShortInt, prByte, prMuLaw, prALaw };
+// Sample formats of the binary vector and matrix files (the ordinal is the code stored in a file).
+enum TPrecision { prDouble, prSingle, prInt32, prUInt32, prInt16, prUInt16, prInt8, prUInt8, prMuLaw, prALaw };
 
 // Unit-wide default of ConditionCheck for new objects.
 inline constexpr bool DefaultConditionCheck = true;
@@ -230,6 +230,20 @@ public:
     TVec& TensorProd(const TMtx& Mtx, const TVec& Vec, TMtxType MtxType = mtGeneral);
 
     // ---------------------------------------------------------------- persistence (Persistence.cpp)
+    // Binary record: a 44-byte header of singles, then Length + 2 values (complex: Length + 1
+    // pairs) in the sample format, nothing for an empty vector. Rounding selects how integer
+    // formats round: 0 nearest (halves away from zero), 1 toward zero, 2 up, 3 down; values
+    // saturate at the format's range. Loading checks the header and that the whole data block is
+    // present before anything changes; a failure raises and leaves the vector as it was.
+    void SaveToStream(std::ostream& Stream, TPrecision Precision = prDouble, int Rounding = 0) const;
+    TVec& LoadFromStream(std::istream& Stream);
+    void SaveToFile(const std::string& FileName, bool Append = false) const;
+    TVec& LoadFromFile(const std::string& FileName);
+    // Grid exchange, one element per row (Vertical) or per column; complex elements take two
+    // cells. The grid grows when the values need more cells than it has.
+    void ValuesToGrid(TStringGrid& Grid, int DstRow, int DstCol, const std::string& Format, bool Headers,
+                      bool Vertical = true) const;
+    TVec& GridToValues(const TStringGrid& Grid, int SrcRow, int SrcCol, bool Headers, bool Vertical = true);
 
     // ---------------------------------------------------------------- random streams (Random.cpp)
 
@@ -406,6 +420,33 @@ private:
 public:
 
     // ---------------------------------------------------------------- persistence (Persistence.cpp)
+    // Binary record: a 104-byte header of 26 singles, then Rows·Cols values row by row in the
+    // sample format. Loading checks as TVec does and leaves the matrix unchanged on failure.
+    void SaveToStream(std::ostream& Stream, TPrecision Precision = prDouble, int Rounding = 0) const;
+    TMtx& LoadFromStream(std::istream& Stream);
+    void SaveToFile(const std::string& FileName, bool Append = false) const;
+    TMtx& LoadFromFile(const std::string& FileName);
+    // Text lines: one line per row, every value followed by Delimiter; appended to Strings.
+    void ValuesToStrings(TStrings& Strings, const std::string& Delimiter = "\t", const std::string& Format = "",
+                         const std::string& ImFormat = "") const;
+    void ValuesToStrings(TStrings& Strings, int Row, int Col, int RowCount, int ColCount, const std::string& Delimiter,
+                         const std::string& Format, const std::string& ImFormat) const;
+    // Sizes the matrix from List (rows = lines, columns = fields of the first line) and parses
+    // it; the ranged form parses ListLen lines from ListIndex into the sized matrix at (Row, Col).
+    // Everything is parsed before the matrix changes.
+    TMtx& StringsToValues(const TStrings& List, const std::string& Delimiter = "\t");
+    TMtx& StringsToValues(const TStrings& List, int ListIndex, int ListLen, int Row, int Col,
+                          const std::string& Delimiter = "\t");
+    // Grid exchange; complex elements take two cells (real, imaginary). The grid grows when the
+    // values need more cells than it has.
+    void ValuesToGrid(TStringGrid& Grid, int DstRow, int DstCol, const std::string& Format, bool Headers) const;
+    TMtx& GridToValues(const TStringGrid& Grid, int SrcRow, int SrcCol, bool Headers);
+
+private:
+    void SizeForLoad(int ARows, int ACols, bool AComplex);
+    void TakeStorage(TMtx& Source) noexcept;
+
+public:
 
 private:
     friend class TVec;
