@@ -246,6 +246,15 @@ public:
     TVec& GridToValues(const TStringGrid& Grid, int SrcRow, int SrcCol, bool Headers, bool Vertical = true);
 
     // ---------------------------------------------------------------- random streams (Random.cpp)
+    // Each vector owns a uniform and a Gaussian stream. A fill with bounds or parameters reseeds
+    // the stream when it is uninitialized or they differ from the stream's; the forms without
+    // arguments continue the stream (first use: [0, 1) resp. mean 0, deviation 1). Complex
+    // vectors get both parts. An empty vector is left alone. ResetRand makes the next fill reseed.
+    TVec& RandUniform(double Low, double High);
+    TVec& RandUniform();
+    TVec& RandGauss(double AMean, double AStdDev);
+    TVec& RandGauss();
+    TVec& ResetRand();
 
 private:
     friend class TMtx;
@@ -521,5 +530,12 @@ private:
 };
 using TVecTemp = TPoolTemp<TVec>;
 using TMtxTemp = TPoolTemp<TMtx>;
+
+// ================================================================== random seeds
+
+// Seeds the process-wide generator that supplies the seeds of the vectors' random streams.
+// It is seeded from the clock at start-up; after RandSeed(Seed) the same sequence of stream
+// initializations yields the same numbers in every run. Thread-safe.
+void RandSeed(std::uint64_t Seed);
 
 }  // namespace Tesmora

@@ -1,0 +1,245 @@
+// Random streams of the vectors: uniform and Gaussian fills with per-vector state.
+//
+// Method: each vector carries two independent streams (xoshiro256++ for uniforms, a 256-layer
+// ziggurat over its own xoshiro256++ for normals; see detail/Rng.h for the generators and their
+// references). A stream is (re)seeded on first use, when a fill asks for other bounds or
+// parameters than the stream's, and after ResetRand or a return to the pool:
+//   seed := R(2147418111) + 65536, then c := R(100) + 100 and c + Length values are discarded
+//   (written into the vector and overwritten), R(N) being the process-wide host generator.
+// Successive fills otherwise continue the stream, so two fills of one vector never repeat.
+//
+// Accuracy: uniforms are Low + (High - Low)·u with u a multiple of 2^-53 in [0, 1); rounding
+// can make a value equal High (the interval's end points are not part of the contract). When
+// High - Low overflows, Low·(1 - u) + High·u is used instead so the values stay finite.
+// Normals are exact to the resolution of 52-bit abscissas, including the tail.
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <cmath>
+
+#include "Pellaro.h"
+#include "detail/Rng.h"
+
+namespace Tesmora {
+
+namespace detail {
+
+// ================================================================== ziggurat
+
+namespace {
+
+TZigguratTables BuildZigguratTables() noexcept {
+    // Marsaglia and Tsang's construction: layer edges x_i descend from the tail start R so that
+    // every layer (the base strip with its tail included) has area V.
+    TZigguratTables t{};
+    constexpr double m = 0x1.0p52;
+    constexpr double r = TZigguratTables::R;
+    const double q = TZigguratTables::V / std::exp(-0.5 * r * r);
+    t.K[0] = static_cast<std::uint64_t>(r / q * m);
+    t.K[1] = 0;
+    t.W[0] = q / m;
+    t.W[255] = r / m;
+    t.F[0] = 1.0;
+    t.F[255] = std::exp(-0.5 * r * r);
+    double upper = r;
+    for (int i = 254; i >= 1; --i) {
+        const double x = std::sqrt(-2.0 * std::log(TZigguratTables::V / upper + std::exp(-0.5 * upper * upper)));
+        t.K[i + 1] = static_cast<std::uint64_t>(x / upper * m);
+        upper = x;
+        t.F[i] = std::exp(-0.5 * x * x);
+        t.W[i] = x / m;
+    }
+    return t;
+}
+
+}  // namespace
+
+const TZigguratTables& ZigguratTables() noexcept {
+    static const TZigguratTables tables = BuildZigguratTables();
+    return tables;
+}
+
+double ZigguratSlow(TXoshiro256& G, const TZigguratTables& T, std::uint64_t Layer, double X, bool Negative) noexcept {
+    // Each pass accepts with probability above 0.98 (tail: about 0.9), so the bound is never met by
+    // a working generator; it only guarantees termination.
+    constexpr int maxPasses = 1000;
+    for (int pass = 0; pass < maxPasses; ++pass) {
+        if (Layer == 0) {
+            // Tail beyond R: x = R + e1/R with e1, e2 exponential, accepted when 2·e2 > e1²/R².
+            double x;
+            double y;
+            int tries = 0;
+            do {
+                x = -std::log1p(-G.NextUnit()) / TZigguratTables::R;
+                y = -std::log1p(-G.NextUnit());
+            } while (y + y < x * x && ++tries < maxPasses);
+            const double tail = TZigguratTables::R + x;
+            return Negative ? -tail : tail;
+        }
+        if (T.F[Layer] + G.NextUnit() * (T.F[Layer - 1] - T.F[Layer]) < std::exp(-0.5 * X * X)) return Negative ? -X : X;
+        // Rejected in the wedge: draw afresh.
+        const std::uint64_t r = G.Next();
+        Layer = r & 0xFF;
+        Negative = ((r >> 8) & 1) != 0;
+        const std::uint64_t magnitude = r >> 12;
+        X = static_cast<double>(magnitude) * T.W[Layer];
+        if (magnitude < T.K[Layer]) return Negative ? -X : X;
+    }
+    return Negative ? -X : X;
+}
+
+// ================================================================== block fills
+
+void FillUniform(TXoshiro256& G, double* Dst, std::size_t N, double Low, double High) noexcept {
+    const double width = High - Low;
+    if (std::isfinite(width) || !std::isfinite(Low) || !std::isfinite(High)) {
+        for (std::size_t i = 0; i < N; ++i) Dst[i] = Low + width * G.NextUnit();
+    } else {
+        // Finite bounds whose distance overflows.
+        for (std::size_t i = 0; i < N; ++i) {
+            const double u = G.NextUnit();
+            Dst[i] = Low * (1.0 - u) + High * u;
+        }
+    }
+}
+
+void FillGauss(TXoshiro256& G, double* Dst, std::size_t N, double Mean, double StdDev) noexcept {
+    // The generator works on a local copy: the rare out-of-line slow path takes its address, and a
+    // state kept in memory costs a store-to-load stall on every draw.
+    const TZigguratTables& t = ZigguratTables();
+    TXoshiro256 g = G;
+    for (std::size_t i = 0; i < N; ++i) {
+        const std::uint64_t r = g.Next();
+        const std::uint64_t layer = r & 0xFF;
+        const std::uint64_t magnitude = r >> 12;
+        const double x = static_cast<double>(static_cast<std::int64_t>(magnitude)) * t.W[layer];
+        const std::uint64_t signBit = (r & 0x100) << 55;
+        double z;
+        if (magnitude < t.K[layer]) [[likely]] {
+            z = std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) ^ signBit);
+        } else {
+            TXoshiro256 slow = g;
+            z = ZigguratSlow(slow, t, layer, x, signBit != 0);
+            g = slow;
+        }
+        Dst[i] = Mean + StdDev * z;
+    }
+    G = g;
+}
+
+// ================================================================== host generator
+
+namespace {
+
+std::uint64_t ClockSeed() noexcept {
+    const auto wall = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    const auto mono = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return wall ^ (mono << 32 | mono >> 32);
+}
+
+// SplitMix64's counter; fetch_add hands every caller its own step without a lock.
+std::atomic<std::uint64_t>& HostState() noexcept {
+    static std::atomic<std::uint64_t> state{ClockSeed()};
+    return state;
+}
+
+// Seeded from the clock when the library is loaded, as the start-up sequence does.
+[[maybe_unused]] const bool HostSeededAtLoad = (HostState(), true);
+
+}  // namespace
+
+std::uint32_t HostRandom(std::uint32_t N) noexcept {
+    constexpr std::uint64_t gamma = 0x9E3779B97F4A7C15ULL;
+    std::uint64_t state = HostState().fetch_add(gamma, std::memory_order_relaxed);
+    const std::uint64_t z = SplitMix64(state);  // advances the copy by the same gamma
+    // Multiply-high maps the 64-bit value onto [0, N); the bias is below N / 2^64.
+    __extension__ using TUint128 = unsigned __int128;
+    return static_cast<std::uint32_t>((static_cast<TUint128>(z) * N) >> 64);
+}
+
+}  // namespace detail
+
+void RandSeed(std::uint64_t Seed) { detail::HostState().store(Seed, std::memory_order_relaxed); }
+
+// ================================================================== TVec streams
+
+namespace {
+
+// Seeds G for a fresh stream and discards the warm-up: (c div L + 1) blocks of L elements and
+// then c mod L elements, written into the vector and overwritten by the caller's fill.
+template <class TFill>
+void StartStream(detail::TXoshiro256& G, TVec& V, TFill Fill) {
+    const std::uint32_t seed = detail::HostRandom(2147418111u) + 65536u;
+    G.Seed(seed);
+    const std::uint32_t c = detail::HostRandom(100) + 100;
+    const auto length = static_cast<std::uint32_t>(V.Length());
+    const std::size_t kind = V.Complex() ? 2 : 1;
+    const std::uint32_t blocks = c / length + 1;
+    for (std::uint32_t b = 0; b < blocks; ++b) Fill(G, V.Values(), length * kind);
+    Fill(G, V.Values(), (c % length) * kind);
+}
+
+// Fills V from stream S; Reseed starts a fresh stream first. TStream is the uniform or the
+// Gaussian state; both keep a 256-bit generator state and an initialized flag.
+template <class TStream, class TFill>
+void FillFromStream(TVec& V, TStream& S, bool Reseed, TFill Fill) {
+    detail::TXoshiro256 g;
+    if (Reseed) {
+        StartStream(g, V, Fill);
+        S.Initialized = true;
+    } else {
+        g.Load(S.State);
+    }
+    Fill(g, V.Values(), static_cast<std::size_t>(V.DoubleCount()));
+    g.Store(S.State);
+}
+
+auto UniformFill(double Low, double High) {
+    return [Low, High](detail::TXoshiro256& G, double* Dst, std::size_t N) { detail::FillUniform(G, Dst, N, Low, High); };
+}
+
+auto GaussFill(double Mean, double StdDev) {
+    return [Mean, StdDev](detail::TXoshiro256& G, double* Dst, std::size_t N) { detail::FillGauss(G, Dst, N, Mean, StdDev); };
+}
+
+}  // namespace
+
+TVec& TVec::RandUniform(double Low, double High) {
+    if (FLength == 0) return *this;
+    const bool reseed = !FUniform.Initialized || FUniform.Low != Low || FUniform.High != High;
+    FUniform.Low = Low;
+    FUniform.High = High;
+    FillFromStream(*this, FUniform, reseed, UniformFill(Low, High));
+    return *this;
+}
+
+TVec& TVec::RandUniform() {
+    if (FLength == 0) return *this;
+    if (!FUniform.Initialized) return RandUniform(0.0, 1.0);
+    FillFromStream(*this, FUniform, false, UniformFill(FUniform.Low, FUniform.High));
+    return *this;
+}
+
+TVec& TVec::RandGauss(double AMean, double AStdDev) {
+    if (FLength == 0) return *this;
+    const bool reseed = !FGauss.Initialized || FGauss.Mean != AMean || FGauss.StdDev != AStdDev;
+    FGauss.Mean = AMean;
+    FGauss.StdDev = AStdDev;
+    FillFromStream(*this, FGauss, reseed, GaussFill(AMean, AStdDev));
+    return *this;
+}
+
+TVec& TVec::RandGauss() {
+    if (FLength == 0) return *this;
+    if (!FGauss.Initialized) return RandGauss(0.0, 1.0);
+    FillFromStream(*this, FGauss, false, GaussFill(FGauss.Mean, FGauss.StdDev));
+    return *this;
+}
+
+TVec& TVec::ResetRand() {
+    FUniform.Initialized = false;
+    FGauss.Initialized = false;
+    return *this;
+}
+
+}  // namespace Tesmora
