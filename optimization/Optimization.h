@@ -1,0 +1,88 @@
+// Optimization: the library's general minimizers.
+//
+// Simplex   Nelder–Mead downhill simplex, no derivatives.
+// MinBrent  Brent's one-dimensional minimization on an interval (golden section and parabolas).
+// BFGS      quasi-Newton with an approximation of the inverse Hessian and a Brent line search.
+// Marquardt Levenberg–Marquardt for objectives whose Hessian the caller can approximate.
+//
+// Every objective has the signature of TObjectiveFunction: the point, then constants and
+// constant objects that the minimizer passes through untouched (the data of the problem). The
+// gradient minimizers append four entries to the constant objects (see TObjConstArray), so an
+// objective must rely only on the caller's leading entries.
+//
+// Every minimizer stops at its iteration limit whatever the objective returns (NaN and infinities
+// included), takes its scratch objects from the pool and returns them on every exit path, and
+// lets exceptions of the callbacks propagate. Progress lines go to an optional string list:
+// a header, then per iteration the counter ("0001", at least four digits), six blanks and the
+// current value in a fixed format with one significant digit and d = round(|log10(Tol)|)
+// decimals (values of ten and above in the form "2E3").
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <span>
+
+#include "Pellaro.h"
+
+namespace Tesmora {
+
+class TStrings;
+
+// Constant objects of an objective: untyped pointers to the caller's objects (or procedures), in
+// the caller's order. The gradient minimizers pass an extended array: the caller's entries, then
+// the objective itself (a const TObjectiveFunction*), the current point x, the search direction
+// and a work vector (each a TVec*).
+using TObjConstArray = std::span<const void* const>;
+
+// The function to minimize: Pars is the point, Consts and ObjConst the caller's data.
+using TObjectiveFunction =
+    std::function<double(std::span<const double> Pars, std::span<const double> Consts, TObjConstArray ObjConst)>;
+
+// Must size Grad to the number of parameters and fill it with the gradient of Fun at Pars.
+using TGradientProcedure = std::function<void(const TObjectiveFunction& Fun, std::span<const double> Pars,
+                                              std::span<const double> Consts, TObjConstArray ObjConst, TVec& Grad)>;
+
+// Must fill Grad with the gradient and Hess (n x n, sized by the caller) with the Hessian or an
+// approximation of it at Pars.
+using TGradHessProcedure =
+    std::function<void(const TObjectiveFunction& Fun, std::span<const double> Pars, std::span<const double> Consts,
+                       TObjConstArray ObjConst, TVec& Grad, TMtx& Hess)>;
+
+// The minimizer nonlinear regression uses.
+enum TOptMethod { optSimplex, optBFGS, optMarquardt };
+
+// Relative step of numeric differentiation, shared by the whole process (the nonlinear-regression
+// component writes it). Reads and writes are atomic; concurrent regressions with different
+// steps still interfere.
+extern std::atomic<double> GradEPS;
+inline constexpr double DefaultGradEPS = 2.220446049250313e-10;
+
+// Nelder–Mead simplex. Pars: start point in, minimizer out (its length is the dimension). FMin:
+// value at the returned point. MaxIter: limit of passes (at least one pass runs). Tol: stopping
+// size of the simplex, absolute. Verbose: null, or a list that receives progress lines.
+// Returns the pass counter, the number of passes plus one. On an exception from Fun, Pars and
+// FMin are left unchanged.
+int Simplex(const TObjectiveFunction& Fun, std::span<double> Pars, std::span<const double> Consts,
+            TObjConstArray ObjConst, double& FMin, int MaxIter, double Tol, TStrings* Verbose = nullptr);
+
+// Brent's minimization of Fun (called with a one-element point) on [Ax, Bx], either order. X
+// receives the abscissa of the minimum; with MaxIter <= 0 nothing is evaluated and X is left as
+// it was. Returns the number of iterations. Progress lines show the abscissa.
+int MinBrent(const TObjectiveFunction& Fun, double Ax, double Bx, std::span<const double> Consts,
+             TObjConstArray ObjConst, double& X, int MaxIter, double Tol, TStrings* Verbose = nullptr);
+
+// BFGS quasi-Newton. InvHess receives the final inverse-Hessian approximation (n x n). Tol is
+// the tolerance of the line search and of the relative step test that stops the iteration.
+// Returns the iteration counter.
+int BFGS(const TObjectiveFunction& Fun, const TGradientProcedure& GradProc, std::span<double> Pars,
+         std::span<const double> Consts, TObjConstArray ObjConst, double& FMin, TMtx& InvHess, int MaxIter, double Tol,
+         TStrings* Verbose = nullptr);
+
+// Levenberg–Marquardt with initial damping Lambda. VarCovar receives the inverse of the last
+// damped Hessian, or of the Hessian at the solution when the final Newton step ran.
+// Returns the iteration counter.
+int Marquardt(const TObjectiveFunction& Fun, const TGradHessProcedure& GradHessProc, std::span<double> Pars,
+              std::span<const double> Consts, TObjConstArray ObjConst, double& FMin, TMtx& VarCovar, int MaxIter,
+              double Tol, double Lambda, TStrings* Verbose = nullptr);
+
+}  // namespace Tesmora
