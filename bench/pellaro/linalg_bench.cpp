@@ -5,7 +5,9 @@
 // lstsq on the same shapes.
 //
 // Both sides start from the same data every iteration: the factorizations overwrite their input,
-// so the direct calls copy it first, as any caller that keeps its matrix must. Times are wall
+// so the direct calls copy it first, as any caller that keeps its matrix must. Result objects
+// are reused across iterations (the steady state of a loop); their first fill happens before
+// timing on both sides, so page faults of fresh memory are not counted for one side only. Times are wall
 // clock (OpenBLAS runs threads). OPENBLAS_CORETYPE / OPENBLAS_NUM_THREADS in the environment
 // apply to both sides alike.
 #include <benchmark/benchmark.h>
@@ -52,6 +54,7 @@ void Mul(benchmark::State& State) {
     const int n = static_cast<int>(State.range(0));
     const TMtx a = RandomMtx(n, n, 1), b = RandomMtx(n, n, 2);
     TMtx c;
+    c.Mul(a, b);  // untimed first call: the result's pages are touched once, as in steady use
     for (auto _ : State) {
         c.Mul(a, b);
         benchmark::DoNotOptimize(c.Values1D());
@@ -76,6 +79,7 @@ void Inv(benchmark::State& State) {
     const int n = static_cast<int>(State.range(0));
     const TMtx a = RandomMtx(n, n, 3);
     TMtx work;
+    work.Copy(a);
     for (auto _ : State) {
         work.Copy(a);
         work.Inv();
@@ -102,13 +106,14 @@ void Inv_Direct(benchmark::State& State) {
     if (info != 0) State.SkipWithError("singular");
 }
 
-// ------------------------------------------------------------------ SVD (economy size, with vectors)
+// ------------------------------------------------------------------ SVD (economy size, with vectors; divide and conquer)
 
 void SVD(benchmark::State& State) {
     const int rows = static_cast<int>(State.range(0)), cols = static_cast<int>(State.range(1));
     TMtx a = RandomMtx(rows, cols, 4);
     TMtx u, v;
     TVec s;
+    a.SVD(&u, s, &v, true);
     for (auto _ : State) {
         a.SVD(&u, s, &v, true);
         benchmark::DoNotOptimize(s.Values());
@@ -123,15 +128,16 @@ void SVD_Direct(benchmark::State& State) {
     const std::vector<double> a = AsVector(RandomMtx(cols, rows, 4));
     std::vector<double> w(a.size()), s(static_cast<std::size_t>(k));
     std::vector<double> u(static_cast<std::size_t>(rows) * k), vt(static_cast<std::size_t>(k) * cols);
+    std::vector<lapack_int> iwork(static_cast<std::size_t>(8 * k));
     double query = 0;
-    LAPACKE_dgesvd_work(LAPACK_COL_MAJOR, 'S', 'S', rows, cols, w.data(), rows, s.data(), u.data(), rows, vt.data(), k,
-                        &query, -1);
+    LAPACKE_dgesdd_work(LAPACK_COL_MAJOR, 'S', rows, cols, w.data(), rows, s.data(), u.data(), rows, vt.data(), k, &query, -1,
+                        iwork.data());
     std::vector<double> work(static_cast<std::size_t>(query));
     lapack_int info = 0;
     for (auto _ : State) {
         std::memcpy(w.data(), a.data(), a.size() * sizeof(double));
-        info = LAPACKE_dgesvd_work(LAPACK_COL_MAJOR, 'S', 'S', rows, cols, w.data(), rows, s.data(), u.data(), rows, vt.data(),
-                                   k, work.data(), static_cast<lapack_int>(work.size()));
+        info = LAPACKE_dgesdd_work(LAPACK_COL_MAJOR, 'S', rows, cols, w.data(), rows, s.data(), u.data(), rows, vt.data(), k,
+                                   work.data(), static_cast<lapack_int>(work.size()), iwork.data());
         benchmark::DoNotOptimize(s.data());
     }
     if (info != 0) State.SkipWithError("no convergence");
@@ -145,6 +151,7 @@ void LQRSolve(benchmark::State& State) {
     TVec b, x;
     b.Size(rows, false);
     for (int i = 0; i < rows; ++i) b.Values()[i] = std::sin(i);
+    a.LQRSolve(b, x);
     for (auto _ : State) {
         a.LQRSolve(b, x);
         benchmark::DoNotOptimize(x.Values());
@@ -171,13 +178,21 @@ void LQRSolve_Direct(benchmark::State& State) {
     Flops(State, 2.0 * rows * cols * cols - 2.0 * cols * cols * cols / 3.0);
 }
 
+// Wall clock in milliseconds, plus the best repetition: on a shared machine the least disturbed
+// run is the one that says most about the code.
+void Configure(benchmark::internal::Benchmark* B) {
+    B->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+    });
+}
+
 }  // namespace
 
-BENCHMARK(Mul)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Mul_Direct)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Inv)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Inv_Direct)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(SVD)->Args({2000, 200})->Args({500, 500})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(SVD_Direct)->Args({2000, 200})->Args({500, 500})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(LQRSolve)->Args({10000, 50})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(LQRSolve_Direct)->Args({10000, 50})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Mul)->Arg(1000)->Arg(2000)->Apply(Configure);
+BENCHMARK(Mul_Direct)->Arg(1000)->Arg(2000)->Apply(Configure);
+BENCHMARK(Inv)->Arg(1000)->Apply(Configure);
+BENCHMARK(Inv_Direct)->Arg(1000)->Apply(Configure);
+BENCHMARK(SVD)->Args({2000, 200})->Args({500, 500})->Apply(Configure);
+BENCHMARK(SVD_Direct)->Args({2000, 200})->Args({500, 500})->Apply(Configure);
+BENCHMARK(LQRSolve)->Args({10000, 50})->Apply(Configure);
+BENCHMARK(LQRSolve_Direct)->Args({10000, 50})->Apply(Configure);

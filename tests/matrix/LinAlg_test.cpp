@@ -925,6 +925,21 @@ TEST_F(LinAlgSVD, OptionalFactorsAndAliasChecks) {
     EXPECT_EQ(RaisedMessage([&] { empty.SVD(&empty, s1, nullptr); }), "U = Self");
 }
 
+TEST_F(LinAlgSVD, NonFiniteInputEndsWithoutRaising) {
+    for (double bad : {NAN, INF}) {
+        TMtx a = Random(6, 4, false);
+        a.Values(2)[1] = bad;
+        TMtx u, v;
+        TVec s;
+        EXPECT_EQ(RaisedMessage([&] { a.SVD(&u, s, &v); }), "");
+        ASSERT_EQ(s.Length(), 4);
+        bool flagged = a.Status() != 0;
+        for (int i = 0; i < 4; ++i) flagged = flagged || !std::isfinite(s.Values()[i]);
+        EXPECT_TRUE(flagged) << "value " << bad;
+        EXPECT_EQ(RaisedMessage([&] { a.SVD(s); }), "");
+    }
+}
+
 // ================================================================== linear solve
 
 TEST_F(LinAlgSolve, EveryTypeAndOperation) {
