@@ -141,6 +141,23 @@ void TStrings::SaveToFile(const std::string& FileName) const {
 
 TStringList::TStringList(std::initializer_list<std::string> Lines) : FLines(Lines) {}
 
+TStringList& TStringList::operator=(const TStringList& Other) {
+    if (&Other != this) {
+        FLines = Other.FLines;
+        Changed();
+    }
+    return *this;
+}
+
+TStringList& TStringList::operator=(TStringList&& Other) {
+    if (&Other != this) {
+        FLines = std::move(Other.FLines);
+        Other.FLines.clear();
+        Changed();
+    }
+    return *this;
+}
+
 const std::string& TStringList::Line(int Index) const {
     if (Index < 0 || Index >= Count()) IndexError(Index);
     return FLines[static_cast<std::size_t>(Index)];

@@ -11,6 +11,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Tesmora {
@@ -77,6 +78,12 @@ class TStringList final : public TStrings {
 public:
     TStringList() = default;
     TStringList(std::initializer_list<std::string> Lines);
+    // Copies and moves take the lines only: OnChange and the update state stay with each list.
+    TStringList(const TStringList& Other) : TStrings(), FLines(Other.FLines) {}
+    TStringList(TStringList&& Other) noexcept : TStrings(), FLines(std::move(Other.FLines)) {}
+    TStringList& operator=(const TStringList& Other);
+    TStringList& operator=(TStringList&& Other);
+    ~TStringList() override = default;
 
     int Count() const override { return static_cast<int>(FLines.size()); }
     std::string Get(int Index) const override;

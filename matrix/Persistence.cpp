@@ -25,6 +25,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "NumberFormat.h"
 #include "Pellaro.h"
 #include "StringGrid.h"
@@ -39,7 +43,8 @@ constexpr std::size_t VecHeaderBytes = 44;
 constexpr int VecHeaderSingles = 11;
 constexpr std::size_t MtxHeaderBytes = 104;
 constexpr int MtxHeaderSingles = 26;
-// Every whole number up to 2^24 is exact in a single; larger lengths cannot be stored.
+// Every whole number up to 2^24 is exact in a single; larger lengths, rows and columns cannot be
+// stored, and a header claiming one was not written by this format's writer.
 constexpr long long MaxHeaderInteger = 1LL << 24;
 // Keeps element and double counts (with the storage's spare elements) inside int.
 constexpr long long MaxDoubles = INT_MAX - 8;
@@ -63,6 +68,22 @@ long long HeaderInteger(const float* Singles, int Index, const char* Name, long 
     if (!Whole || v < static_cast<double>(Lo) || v > static_cast<double>(Hi))
         ERaise(std::string(Prefix) + " Invalid header: " + Name + " = " + SingleText(Singles[Index]));
     return static_cast<long long>(v);
+}
+
+// A fresh block about to be filled in one sweep: ask for transparent huge pages, which cut the
+// first-touch page faults of a large load by a factor of 512 (they, not the copy, dominate
+// loading into new memory). Linux only; elsewhere, and for small blocks, nothing.
+void AdviseLargeFill(void* Data, std::size_t Bytes) noexcept {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t Huge = std::uintptr_t{1} << 21;
+    if (Bytes < 2 * Huge) return;
+    const auto Begin = (reinterpret_cast<std::uintptr_t>(Data) + Huge - 1) & ~(Huge - 1);
+    const auto End = (reinterpret_cast<std::uintptr_t>(Data) + Bytes) & ~(Huge - 1);
+    if (End > Begin) madvise(reinterpret_cast<void*>(Begin), End - Begin, MADV_HUGEPAGE);
+#else
+    (void)Data;
+    (void)Bytes;
+#endif
 }
 
 // Bytes left in Stream after its position, or -1 when the stream cannot tell (a pipe).
@@ -346,7 +367,7 @@ TVec& TVec::LoadFromStream(std::istream& Stream) {
     for (int i = 0; i < VecHeaderSingles; ++i) Singles[i] = detail::LoadSingle(Header + 4 * i);
 
     const bool AComplex = HeaderInteger(Singles, 0, "Complex", 0, 1, VecReadError) == 1;
-    const auto ALength = static_cast<int>(HeaderInteger(Singles, 1, "Length", 0, MaxDoubles / 2 - 2, VecReadError));
+    const auto ALength = static_cast<int>(HeaderInteger(Singles, 1, "Length", 0, MaxHeaderInteger, VecReadError));
     const bool ACheck = HeaderInteger(Singles, 3, "ConditionCheck", 0, 1, VecReadError) == 1;
     const auto Precision = static_cast<TPrecision>(HeaderInteger(Singles, 4, "Format", prDouble, prALaw, VecReadError));
 
@@ -356,6 +377,7 @@ TVec& TVec::LoadFromStream(std::istream& Stream) {
 
     TVec Loaded;
     Loaded.Size(ALength, AComplex);
+    AdviseLargeFill(Loaded.Values(), Numbers * sizeof(double));
     // The storage keeps two spare elements past Length, room for the record's spare numbers.
     Source.ReadSamples(Precision, Numbers, Loaded.Values());
 
@@ -421,8 +443,8 @@ TMtx& TMtx::LoadFromStream(std::istream& Stream) {
 
     const auto* P = MtxReadError;
     const bool AComplex = HeaderInteger(S, 0, "Complex", 0, 1, P) == 1;
-    const long long ARows = HeaderInteger(S, 1, "Rows", 0, MaxDoubles, P);
-    const long long ACols = HeaderInteger(S, 2, "Cols", 0, MaxDoubles, P);
+    const long long ARows = HeaderInteger(S, 1, "Rows", 0, MaxHeaderInteger, P);
+    const long long ACols = HeaderInteger(S, 2, "Cols", 0, MaxHeaderInteger, P);
     const bool AAutoMtxType = HeaderInteger(S, 4, "AutoMtxType", 0, 1, P) == 1;
     const auto AEigGenType = static_cast<TEigGenType>(HeaderInteger(S, 5, "EigGenType", etAzBz, etBAz, P));
     const auto ABalance = static_cast<TBalanceType>(HeaderInteger(S, 6, "Balance", btNone, btFull, P));
@@ -444,6 +466,7 @@ TMtx& TMtx::LoadFromStream(std::istream& Stream) {
 
     TMtx Loaded;
     Loaded.SizeForLoad(static_cast<int>(ARows), static_cast<int>(ACols), AComplex);
+    AdviseLargeFill(Loaded.Values1D(), Numbers * sizeof(double));
     Source.ReadSamples(Precision, Numbers, Loaded.Values1D());
     TakeStorage(Loaded);
     AutoMtxType = AAutoMtxType;
@@ -547,6 +570,7 @@ TMtx& TMtx::StringsToValues(const TStrings& List, const std::string& Delimiter) 
     // short line leaves its missing fields NAN, as empty fields are.
     TMtx Parsed;
     Parsed.SizeForLoad(Lines, ACols, AComplex);
+    AdviseLargeFill(Parsed.Values1D(), static_cast<std::size_t>(Parsed.DoubleCount()) * sizeof(double));
     std::fill_n(Parsed.Values1D(), Parsed.DoubleCount(), NAN);
     ParseLines(List, 0, Lines, 0, ACols, AComplex, Delimiter, Parsed.Values1D(), static_cast<std::size_t>(ACols));
     TakeStorage(Parsed);

@@ -152,5 +152,22 @@ TEST(Strings, AddStringsOfItselfDoublesOnce) {
     EXPECT_EQ(LinesOf(M), LinesOf(L));
 }
 
+TEST(Strings, CopiesTakeLinesButNotTheHandler) {
+    TStringList A{"a", "b"};
+    int Calls = 0;
+    A.OnChange = [&] { ++Calls; };
+    TStringList B(A);
+    B.Add("c");
+    EXPECT_EQ(Calls, 0);
+    A = B;
+    EXPECT_EQ(Calls, 1) << "assignment is a change of the target";
+    EXPECT_EQ(LinesOf(A), (std::vector<std::string>{"a", "b", "c"}));
+    TStringList C(std::move(B));
+    EXPECT_EQ(C.Count(), 3);
+    A = std::move(C);
+    EXPECT_EQ(Calls, 2);
+    EXPECT_EQ(C.Count(), 0);
+}
+
 }  // namespace
 }  // namespace Tesmora

@@ -431,6 +431,7 @@ TEST(PersistenceRecord, MalformedVectorHeadersRaiseAndChangeNothing) {
         {VecHeader(0, Nan, 1, 0), 24, "Error reading stream! Invalid header: Length = nan"},
         {VecHeader(0, Inf, 1, 0), 24, "Error reading stream! Invalid header: Length = inf"},
         {VecHeader(0, 1e30f, 1, 0), 24, "Error reading stream! Invalid header: Length = 1.0000000150474662e+30"},
+        {VecHeader(0, 16777218, 1, 0), 24, "Error reading stream! Invalid header: Length = 16777218"},
         {VecHeader(2, 1, 1, 0), 24, "Error reading stream! Invalid header: Complex = 2"},
         {VecHeader(0.5f, 1, 1, 0), 24, "Error reading stream! Invalid header: Complex = 0.5"},
         {VecHeader(0, 1, 3, 0), 24, "Error reading stream! Invalid header: ConditionCheck = 3"},
@@ -482,6 +483,7 @@ TEST(PersistenceRecord, MalformedMatrixHeadersRaiseAndChangeNothing) {
         {13, -1, "TMtx: Error reading stream! Invalid header: SuperDiag = -1"},
         {14, 0.5f, "TMtx: Error reading stream! Invalid header: SubDiag = 0.5"},
         {1, 16777216, "TMtx: Error reading stream! Invalid header: Rows x Cols = 16777216 x 16777216 is too large"},
+        {2, 33554432, "TMtx: Error reading stream! Invalid header: Cols = 33554432"},
         {1, 3, "TMtx: Error reading stream! Data block too short: 48 bytes expected, 32 present"},
     };
     for (auto& Case : Cases) {
