@@ -399,10 +399,18 @@ void TMtx::UpdateFlags() noexcept {
 void TMtx::SetShapeCapacity(int ARowCap, int AColCap) {
     if (ARowCap == FActualRows && AColCap == FActualCols) return;
     const std::int64_t elements = static_cast<std::int64_t>(ARowCap) * AColCap;
-    if (elements == 0)
+    if (elements == 0) {
         FBlock.Release();
-    else
-        FBlock.Allocate(static_cast<std::size_t>(elements + 4) * Kind(FComplex));
+    } else {
+        // A small matrix always gets a block that also holds 32 x 32 complex elements, so that
+        // switching a small matrix between real and complex never allocates. A block that is
+        // large enough (and not wastefully large) is kept.
+        constexpr std::size_t smallBlock = (static_cast<std::size_t>(MtxDefaultCapacity) * MtxDefaultCapacity + 4) * 2;
+        const std::size_t needed = static_cast<std::size_t>(elements + 4) * Kind(FComplex);
+        const std::size_t wanted = std::max(needed, static_cast<std::size_t>(elements) <= smallBlock / 2 - 4 ? smallBlock : needed);
+        const bool keep = FBlock.Data != nullptr && FBlock.Doubles >= needed && FBlock.Doubles <= std::max(2 * needed, smallBlock);
+        if (!keep) FBlock.Allocate(wanted);
+    }
     FActualRows = ARowCap;
     FActualCols = AColCap;
 }
