@@ -198,6 +198,19 @@ void WriteSamples(std::ostream& Stream, TPrecision Precision, int Rounding, cons
     }
 }
 
+// The header stores lengths, rows and columns as singles, exact up to 2^24.
+void CheckVecStorable(int Length) {
+    if (Length > MaxHeaderInteger)
+        ERaise(std::string(VecWriteError) + " Length " + std::to_string(Length) + " exceeds " +
+               std::to_string(MaxHeaderInteger) + ", the largest a header holds");
+}
+
+void CheckMtxStorable(int Rows, int Cols) {
+    if (Rows > MaxHeaderInteger || Cols > MaxHeaderInteger)
+        ERaise(std::string(MtxWriteError) + " Rows or Cols exceeds " + std::to_string(MaxHeaderInteger) +
+               ", the largest a header holds");
+}
+
 void CheckWriteArguments(TPrecision Precision, int Rounding, const char* Prefix) {
     if (!detail::ValidPrecision(static_cast<long long>(Precision)))
         ERaise(std::string(Prefix) + " Unknown sample format " + std::to_string(static_cast<long long>(Precision)));
@@ -346,9 +359,7 @@ void ParseLines(const TStrings& List, int ListIndex, int ListLen, int Col, int C
 
 void TVec::SaveToStream(std::ostream& Stream, TPrecision Precision, int Rounding) const {
     CheckWriteArguments(Precision, Rounding, VecWriteError);
-    if (FLength > MaxHeaderInteger)
-        ERaise(std::string(VecWriteError) + " Length " + std::to_string(FLength) + " exceeds " +
-               std::to_string(MaxHeaderInteger) + ", the largest a header holds");
+    CheckVecStorable(FLength);
     unsigned char Header[VecHeaderBytes] = {};
     const float Singles[7] = {FComplex ? 1.0f : 0.0f, static_cast<float>(FLength), 0.0f, ConditionCheck ? 1.0f : 0.0f,
                               static_cast<float>(Precision), 101.0f, 8.0f};
@@ -390,6 +401,7 @@ TVec& TVec::LoadFromStream(std::istream& Stream) {
 }
 
 void TVec::SaveToFile(const std::string& FileName, bool Append) const {
+    CheckVecStorable(FLength);  // before the file is created or truncated
     std::ofstream File = OpenForWriting(FileName, Append);
     SaveToStream(File, prDouble, 0);
     File.close();
@@ -405,9 +417,7 @@ TVec& TVec::LoadFromFile(const std::string& FileName) {
 
 void TMtx::SaveToStream(std::ostream& Stream, TPrecision Precision, int Rounding) const {
     CheckWriteArguments(Precision, Rounding, MtxWriteError);
-    if (FRows > MaxHeaderInteger || FCols > MaxHeaderInteger)
-        ERaise(std::string(MtxWriteError) + " Rows or Cols exceeds " + std::to_string(MaxHeaderInteger) +
-               ", the largest a header holds");
+    CheckMtxStorable(FRows, FCols);
     float Singles[MtxHeaderSingles];
     std::fill_n(Singles, MtxHeaderSingles, -1.0f);
     Singles[0] = FComplex ? 1.0f : 0.0f;
@@ -483,6 +493,7 @@ TMtx& TMtx::LoadFromStream(std::istream& Stream) {
 }
 
 void TMtx::SaveToFile(const std::string& FileName, bool Append) const {
+    CheckMtxStorable(FRows, FCols);  // before the file is created or truncated
     std::ofstream File = OpenForWriting(FileName, Append);
     SaveToStream(File, prDouble, 0);
     File.close();

@@ -139,7 +139,7 @@ TMtx MakeMtx(int Rows, int Cols, bool Complex) {
 // A stream that cannot seek or tell its size, as a pipe.
 using FuzzChecks::TPipeBuf;
 
-class TempFile : public ::testing::Test {
+class PersistenceFile : public ::testing::Test {
 protected:
     std::filesystem::path Path = std::filesystem::temp_directory_path() /
                                  ("tesmora_persistence_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".bin");
@@ -217,7 +217,7 @@ TEST(PersistenceRecord, HeaderLayout) {
     EXPECT_TRUE(SameBits(&First, m.Values1D(), 1));
 }
 
-TEST_F(TempFile, FileSizesAndAppend) {
+TEST_F(PersistenceFile, FileSizesAndAppend) {
     struct {
         const char* Name;
         std::function<void()> Save;
@@ -259,7 +259,16 @@ TEST_F(TempFile, FileSizesAndAppend) {
     EXPECT_TRUE(TMtxState(n) == TMtxState(m));
 }
 
-TEST_F(TempFile, FileErrors) {
+TEST_F(PersistenceFile, AFailedSaveLeavesTheFileAlone) {
+    MakeVec(3, false).SaveToFile(Path.string());
+    TVec Long;
+    Long.Size(16777217, false);  // one beyond the exact range of a single
+    EXPECT_EQ(RaisedMessage([&] { Long.SaveToFile(Path.string()); }),
+              "Error writing stream! Length 16777217 exceeds 16777216, the largest a header holds");
+    EXPECT_EQ(Size(), 84u);
+}
+
+TEST_F(PersistenceFile, FileErrors) {
     const std::string Missing = (Path.parent_path() / "no_such_dir_tesmora" / "x.vec").string();
     TVec v = MakeVec(2, false);
     const TVecState Before(v);
