@@ -5,9 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
+
+#if defined(__x86_64__) && (defined(__AVX__) || defined(__SSE2__))
+#define TESMORA_STREAM_STORES 1
+#include <immintrin.h>
+#endif
 
 // glibc's vector math library: declaring the scalar functions under other names with
 // `omp declare simd` lets `#pragma omp simd` loops call their SIMD variants (_ZGVdN4v_exp and
@@ -125,6 +131,57 @@ double ScaledNorm(std::size_t n, Get get) noexcept {
     return m * std::sqrt(scaled);
 }
 
+// Results at least this long (in doubles) are written with non-temporal stores.
+constexpr std::size_t StreamThreshold = std::size_t{1} << 19;
+
+#ifdef TESMORA_STREAM_STORES
+#ifdef __AVX__
+using TPack = __m256d;
+constexpr std::size_t PackWidth = 4;
+inline TPack LoadPack(const double* p) noexcept { return _mm256_loadu_pd(p); }
+inline void StreamPack(double* p, TPack v) noexcept { _mm256_stream_pd(p, v); }
+#else
+using TPack = __m128d;
+constexpr std::size_t PackWidth = 2;
+inline TPack LoadPack(const double* p) noexcept { return _mm_loadu_pd(p); }
+inline void StreamPack(double* p, TPack v) noexcept { _mm_stream_pd(p, v); }
+#endif
+
+// dst = op(a, b) with non-temporal stores: a scalar head until dst is aligned for them, then
+// two packs per step (op works on doubles and on packs alike), then a scalar tail.
+template <class Op>
+void StreamBinary(double* __restrict dst, const double* __restrict a, const double* __restrict b, std::size_t n,
+                  Op op) noexcept {
+    constexpr std::size_t alignBytes = PackWidth * sizeof(double);
+    std::size_t i = 0;
+    while (i < n && reinterpret_cast<std::uintptr_t>(dst + i) % alignBytes != 0) {
+        dst[i] = op(a[i], b[i]);
+        ++i;
+    }
+    for (; i + 2 * PackWidth <= n; i += 2 * PackWidth) {
+        const TPack x0 = op(LoadPack(a + i), LoadPack(b + i));
+        const TPack x1 = op(LoadPack(a + i + PackWidth), LoadPack(b + i + PackWidth));
+        StreamPack(dst + i, x0);
+        StreamPack(dst + i + PackWidth, x1);
+    }
+    for (; i < n; ++i) dst[i] = op(a[i], b[i]);
+    _mm_sfence();  // order the streamed stores before whatever the caller writes next
+}
+#endif
+
+// dst = op(a, b): streamed when the result is long, a plain vectorized loop otherwise.
+template <class Op>
+inline void Binary(double* __restrict dst, const double* __restrict a, const double* __restrict b, std::size_t n,
+                   Op op) noexcept {
+#ifdef TESMORA_STREAM_STORES
+    if (n >= StreamThreshold) {
+        StreamBinary(dst, a, b, n, op);
+        return;
+    }
+#endif
+    for (std::size_t i = 0; i < n; ++i) dst[i] = op(a[i], b[i]);
+}
+
 void ColumnSumsRec(const double* __restrict a, std::size_t rows, std::size_t cols, double* __restrict out,
                    double* __restrict scratch) noexcept {
     constexpr std::size_t BlockRows = 64;
@@ -173,7 +230,7 @@ void Add(double* __restrict dst, const double* __restrict src, size_t n) noexcep
 }
 
 void Add(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n) noexcept {
-    for (size_t i = 0; i < n; ++i) dst[i] = a[i] + b[i];
+    Binary(dst, a, b, n, [](auto x, auto y) { return x + y; });
 }
 
 void Sub(double* __restrict dst, const double* __restrict src, size_t n) noexcept {
@@ -185,7 +242,7 @@ void SubFrom(double* __restrict dst, const double* __restrict src, size_t n) noe
 }
 
 void Sub(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n) noexcept {
-    for (size_t i = 0; i < n; ++i) dst[i] = a[i] - b[i];
+    Binary(dst, a, b, n, [](auto x, auto y) { return x - y; });
 }
 
 void Mul(double* __restrict dst, const double* __restrict src, size_t n) noexcept {
@@ -193,7 +250,7 @@ void Mul(double* __restrict dst, const double* __restrict src, size_t n) noexcep
 }
 
 void Mul(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n) noexcept {
-    for (size_t i = 0; i < n; ++i) dst[i] = a[i] * b[i];
+    Binary(dst, a, b, n, [](auto x, auto y) { return x * y; });
 }
 
 void Div(double* __restrict dst, const double* __restrict src, size_t n) noexcept {
@@ -201,7 +258,7 @@ void Div(double* __restrict dst, const double* __restrict src, size_t n) noexcep
 }
 
 void Div(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n) noexcept {
-    for (size_t i = 0; i < n; ++i) dst[i] = a[i] / b[i];
+    Binary(dst, a, b, n, [](auto x, auto y) { return x / y; });
 }
 
 void Scale(double* __restrict dst, size_t n, double factor) noexcept {
@@ -214,10 +271,6 @@ void Offset(double* __restrict dst, size_t n, double value) noexcept {
 
 void Axpy(double* __restrict dst, const double* __restrict src, size_t n, double a) noexcept {
     for (size_t i = 0; i < n; ++i) dst[i] += a * src[i];
-}
-
-void Triad(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n, double s) noexcept {
-    for (size_t i = 0; i < n; ++i) dst[i] = a[i] + s * b[i];
 }
 
 void Sqr(double* __restrict x, size_t n) noexcept {

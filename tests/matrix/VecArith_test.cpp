@@ -250,6 +250,36 @@ TEST(VecArith, RangedAddAndSubWriteOnlyTheirRange) {
     EXPECT_TRUE(SameValues(c, Cplx({4, 5, 0, 0})));
 }
 
+TEST(VecArith, LongResultsAreExactWhateverTheirAlignment) {
+    // Results of 2^19 doubles and more take the streaming-store path, with a scalar head up to
+    // the store alignment and a scalar tail; a ranged Add at an odd index misaligns the target.
+    const int n = (1 << 19) + 37;
+    TVec a, b;
+    a.Size(n, false);
+    b.Size(n, false);
+    for (int i = 0; i < n; ++i) {
+        a.Values()[i] = 1.0 + i * 0.25;
+        b.Values()[i] = 3.0 - i * 0.5;
+    }
+    TVec sum, diff, prod, quot;
+    sum.Add(a, b);
+    diff.Sub(a, b);
+    prod.Mul(a, b);
+    quot.DivideVec(a, b);
+    TVec ranged;
+    ranged.Size(n, false).SetZero();
+    ranged.Add(a, b, 1, 2, 3, n - 5);
+    for (int i = 0; i < n; ++i) {
+        const double x = a.Values()[i], y = b.Values()[i];
+        ASSERT_EQ(sum.Values()[i], x + y) << i;
+        ASSERT_EQ(diff.Values()[i], x - y) << i;
+        ASSERT_EQ(prod.Values()[i], x * y) << i;
+        ASSERT_EQ(quot.Values()[i], x / y) << i;
+        const double expected = (i >= 3 && i < n - 2) ? a.Values()[i - 2] + b.Values()[i - 1] : 0.0;
+        ASSERT_EQ(ranged.Values()[i], expected) << i;
+    }
+}
+
 // ------------------------------------------------------------------ division and reciprocals
 
 TEST(VecArith, RealDivisionFollowsIeee) {
