@@ -13,12 +13,14 @@
 // member functions route aliasing through the in-place overloads or a pool temporary.
 //
 // Exponential, logarithm and power (real): glibc's vector math library (libmvec) through
-// `#pragma omp simd`. Measured on 1e6 doubles on the build machine (-march=native):
-// exp 0.64 ms vs 8.1 ms for a plain std::exp loop, log 0.72 ms vs 3.1 ms, pow 2.6 ms vs
-// 9.7 ms. libmvec's documented accuracy is 4 ulp; we saw at most 3 ulp against the scalar
-// functions on exp and 1 ulp on log and pow. Special values follow C99: ln(0) = -inf,
-// ln(negative) = NaN, exp(-inf) = 0, NaN propagates. Without glibc the same loops call the
-// scalar functions.
+// `#pragma omp simd`. Measured on 1e6 doubles on the build machine (AVX-512, -march=native):
+// exp 0.59 ms vs 8.1 ms for a plain std::exp loop, log 0.70 ms vs 3.1 ms, pow 2.6 ms vs
+// 9.7 ms; without -march=native (SSE2 variants) exp 1.5 ms, log 2.2 ms, pow 9.2 ms. libmvec's
+// documented accuracy is 4 ulp; we saw at most 3 ulp against the scalar functions on exp and
+// 1 ulp on log and pow. pow is used rather than exp(e·ln x), which would be twice as fast but
+// loses about |e·ln x| ulp (hundreds for results near the ends of the double range).
+// Special values follow C99: ln(0) = -inf, ln(negative) = NaN, exp(-inf) = 0, NaN propagates.
+// Without glibc the same loops call the scalar functions.
 //
 // Reciprocal with threshold (the one rule, reused everywhere a reciprocal is guarded):
 //   real:    |x| < t  ->  copysign(1/t, x); otherwise 1/x. NaN stays NaN; t = 0 disables it.
