@@ -1,15 +1,19 @@
 // Probabilities: scalar density, distribution and quantile functions.
 //
-// Method. Every distribution function reduces to the regularized incomplete gamma ratio
-// (normal, chi-square, gamma, Poisson) or incomplete beta ratio (Student t, F, beta, binomial,
-// negative binomial), see detail/SpecialFunctions.cpp. Densities use the saddle-point forms of
-// detail/LogSpace.cpp (C. Loader 2000). Continuous quantiles are safeguarded Newton searches
-// on the logarithm of the tail probability (detail/Inversion.h); discrete quantiles start from a
-// Cornish-Fisher approximation and step with the exact CDF.
+// Method. The normal functions have approximations of their own (NormalCDF: rational functions
+// times an exponential of the exact square after Cody 1969; NormalCDFInv: Wichura's AS 241, one
+// rational evaluation per point), see detail/SpecialFunctions.cpp. Every other distribution
+// function reduces to the regularized incomplete gamma ratio (chi-square, gamma, Poisson) or
+// incomplete beta ratio (Student t, F, beta, binomial, negative binomial). Densities use the
+// saddle-point forms of detail/LogSpace.cpp (C. Loader 2000). The other continuous quantiles
+// are safeguarded Newton searches on the logarithm of the tail probability
+// (detail/Inversion.h); discrete quantiles start from a Cornish-Fisher approximation and step
+// with the exact CDF.
 //
 // Where tails are computed without cancellation (so that probabilities down to about 1e-300
 // keep at least 12 digits):
-//   - NormalCDF: the tail side is ½·erfc(|u|/√2) from the upper gamma ratio, never 1 − (1+erf)/2;
+//   - NormalCDF: the tail side is computed directly (e^(−u²/2) with u² exact, times a rational
+//     function), never as 1 − (1+erf)/2; NormalCDFInv reads the small one of p and 1 − p;
 //   - StudentCDF: both ν/(ν+x²) and x²/(ν+x²) are formed as ratios, and the lower tail is read
 //     from the incomplete beta pair, so neither 1 − t nor 1 − I is ever taken; ν = 1 uses
 //     arctan(−1/x)/π below −1 instead of ½ + arctan(x)/π;
@@ -23,7 +27,9 @@
 //
 // Accuracy against the reference tables (tests/data/prob_ref.csv, 6061 values from R): relative
 // error below 1e-12 everywhere on the grids, body and tails down to 1e-300 alike; the largest
-// are 8e-13 (GammaCDF, GammaPDF, BinomCDF deep in a tail), normal functions stay below 3e-15.
+// are 8e-13 (GammaCDF, GammaPDF, BinomCDF deep in a tail). The normal functions are within a
+// few units in the last place (3.5 for NormalCDF, 3.1 for NormalCDFInv, against 40-digit values
+// on dense grids); μ + σ·z can lose more to cancellation when μ and σ·z nearly cancel.
 // Weak region: beta-based functions with shapes a thousand or more apart (see
 // detail/SpecialFunctions.cpp), up to ~5e-12.
 #include "Probabilities.h"

@@ -37,20 +37,25 @@ void Scalar(benchmark::State& State, double Lo, double Hi, TFunc F) {
     const TVec x = Uniform(Lo, Hi, 7);
     TVec res;
     res.Size(Points, false);
-    for (auto _ : State) {
+    auto pass = [&] {
         const double* in = x.Values();
         double* out = res.Values();
         for (int i = 0; i < Points; ++i) out[i] = F(in[i]);
         benchmark::ClobberMemory();
-    }
+    };
+    // Untimed first pass: the fresh result storage is paged in here, not in the first timed
+    // iteration (with two iterations that would add several ns/point to the fast functions).
+    pass();
+    for (auto _ : State) pass();
     SetPerPoint(State);
 }
 
-// Vector overload called on the whole vector.
+// Vector overload called on the whole vector (after one untimed call, as above).
 template <class TFunc>
 void Vector(benchmark::State& State, double Lo, double Hi, TFunc F) {
     const TVec x = Uniform(Lo, Hi, 11);
     TVec res;
+    F(x, res);
     for (auto _ : State) {
         F(x, res);
         benchmark::ClobberMemory();
@@ -90,6 +95,7 @@ VECTOR_BENCH(NormalCDFInv, 0, 1, NormalCDFInv(x, 0, 1, r));
 void BenchVecFCDFInv(benchmark::State& State) {
     const TVec nu1 = Uniform(1, 51, 3, true), nu2 = Uniform(1, 51, 5, true);
     TVec res;
+    FCDFInv(0.95, nu1, nu2, res);
     for (auto _ : State) {
         FCDFInv(0.95, nu1, nu2, res);
         benchmark::ClobberMemory();

@@ -10,9 +10,25 @@
 // Prefactors x^a·e^-x/Γ(a) and x^a·y^b/B(a,b) come from LogSpace.h (saddle-point form), not from
 // Exp(a·Ln x − x − lnΓ(a)): the naive form loses about log10(a) digits for large parameters.
 //
-// The error function is the gamma ratio of order ½ at x², with the square taken exactly
-// (x² = hi + lo through fma) and the prefactor x·e^-x²/√π formed from x itself: erfc(26) ≈ 1e-296
-// keeps full relative precision, and erf of a tiny x is 2x/√π rather than 0.
+// The error function and its complement are the C library's erf and erfc (glibc's rational
+// approximations, measured against 40-digit values at 0.63 and 2.2 units in the last place at
+// most, erfc keeping full relative precision down to its underflow near 27).
+//
+// NormalTails: Φ(u) and 1 − Φ(u) in one evaluation, after the scheme of W. J. Cody, "Rational
+// Chebyshev approximations for the error function", Math. Comp. 23 (1969) 631-637: a rational
+// function of w² around 0 and, beyond, e^(−w²/2) times a rational function of w (middle) or of
+// 1/w² (far tail), with the coefficients our own near-minimax fits (scripts/normal_coefficients.py).
+// The exponential is taken of the exact w² (hi + lo by fma), so the tail keeps its relative
+// precision down to the subnormal range (Φ(−37.5) ≈ 4.6e-308). Measured against 40-digit values
+// on 60 000 points (both sides of every region boundary included), with and without fused
+// multiply-add: 3.5 units in the last place at most for the tail (middle region; 1.9 in the
+// centre, 2.8 in the far tail), 0.8 for the complement; cost one exponential and one division.
+//
+// NormalQuantile: M. J. Wichura, "Algorithm AS 241: The percentage points of the normal
+// distribution", Applied Statistics 37 (1988) 477-484, PPND16: three rational functions of
+// degree 7 (centre in q = p − ½, near and far tail in √(−ln min(p, 1 − p))), one evaluation per
+// point; measured at 3.1 units in the last place at most (2.9 with fused multiply-add) against
+// 40-digit values over the body and both tails down to the smallest subnormal p.
 //
 // ErfInv: a rational start (about 7 correct digits) and two Newton steps in the centre
 // (|y| ≤ 0.7). In the tails the Newton correction is taken on ln erfc with 1 − |y| (exact
@@ -30,6 +46,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "LogSpace.h"
@@ -40,9 +57,60 @@ namespace Tesmora::detail {
 namespace {
 
 constexpr double FPMIN = 2.2250738585072014e-308;  // smallest normalized double
-constexpr double INVSQRTPI = 0.56418958354775628695;  // 1/√π
 constexpr double TWO_INVSQRTPI = 1.1283791670955125739;  // 2/√π
 constexpr double LNSQRTPI = 0.57236494292470008707;  // ln √π
+
+// Horner evaluation of c[0] + c[1]·x + ... + c[N−1]·x^(N−1).
+template <std::size_t N>
+double Horner(const double (&c)[N], double x) {
+    double result = c[N - 1];
+    for (std::size_t i = N - 1; i-- > 0;) result = result * x + c[i];
+    return result;
+}
+
+// Normal tails, w = |u| (scripts/normal_coefficients.py; constant terms first). Near-minimax in
+// relative error; with the coefficients rounded to double each is within 7e-17 of its function.
+// Centre, 0 ≤ w < 1/√2: Φ(w) − ½ = w·A(w²), A of degree 4/4.
+constexpr double NORMAL_CENTRE_END = 0.7071067811865476;
+constexpr double NormalCentreNum[] = {0.3989422804014327, 0.023461687404556855, 0.0035384762773802573,
+                                      4.9118016367516236e-05, 1.4433207619240772e-06};
+constexpr double NormalCentreDen[] = {1.0, 0.2254763956854829, 0.021449043966906778, 0.0010372418538133873,
+                                      2.1974261476990908e-05};
+// Middle, 1/√2 ≤ w ≤ 4√2: Φ(−w) = e^(−w²/2)·B(w), B of degree 8/8.
+constexpr double NORMAL_MIDDLE_END = 5.656854249492381;
+constexpr double NormalMiddleNum[] = {0.49999999999670236,   0.5907428353627475,     0.3493385542475851,
+                                      0.12750829776185738,   0.030597244589847597,   0.0048024245839534555,
+                                      0.00045762242806037586, 2.063185937067757e-05, 5.145590991895707e-13};
+constexpr double NormalMiddleDen[] = {1.0,                 1.9793702314492794,   1.7779860567280092,
+                                      0.9499206224663187,  0.33156477939148843,  0.07784184848711333,
+                                      0.012089681391949157, 0.0011470861068444457, 5.17164946457625e-05};
+// Far, w > 4√2, t = 1/w²: Φ(−w) = e^(−w²/2)/w·C(t), C of degree 6/6 (C(0) = 1/√(2π)).
+constexpr double NormalFarNum[] = {0.3989422804014327, 24.09330628584468,  503.86822798683045, 4462.531561050491,
+                                   16317.774290484718, 19779.881601602938, 3481.871569646273};
+constexpr double NormalFarDen[] = {1.0,               61.39296276544309, 1321.4033097254523, 12338.132208790712,
+                                   50092.41113705009, 76978.61344786323, 29375.144305458016};
+// Φ(−38.5) is below half the smallest subnormal: the tail rounds to 0 from here on.
+constexpr double NORMAL_TAIL_ZERO = 38.5;
+
+// Normal quantile, AS 241 (PPND16) as published, constant terms first.
+constexpr double QuantileCentreNum[] = {3.3871328727963666080e+0, 1.3314166789178437745e+2, 1.9715909503065514427e+3,
+                                        1.3731693765509461125e+4, 4.5921953931549871457e+4, 6.7265770927008700853e+4,
+                                        3.3430575583588128105e+4, 2.5090809287301226727e+3};
+constexpr double QuantileCentreDen[] = {1.0,                      4.2313330701600911252e+1, 6.8718700749205790830e+2,
+                                        5.3941960214247511077e+3, 2.1213794301586595867e+4, 3.9307895800092710610e+4,
+                                        2.8729085735721942674e+4, 5.2264952788528545610e+3};
+constexpr double QuantileNearNum[] = {1.42343711074968357734e+0, 4.63033784615654529590e+0, 5.76949722146069140550e+0,
+                                      3.64784832476320460504e+0, 1.27045825245236838258e+0, 2.41780725177450611770e-1,
+                                      2.27238449892691845833e-2, 7.74545014278341407640e-4};
+constexpr double QuantileNearDen[] = {1.0,                       2.05319162663775882187e+0, 1.67638483018380384940e+0,
+                                      6.89767334985100004550e-1, 1.48103976427480074590e-1, 1.51986665636164571966e-2,
+                                      5.47593808499534494600e-4, 1.05075007164441684324e-9};
+constexpr double QuantileFarNum[] = {6.65790464350110377720e+0, 5.46378491116411436990e+0, 1.78482653991729133580e+0,
+                                     2.96560571828504891230e-1, 2.65321895265761230930e-2, 1.24266094738807843860e-3,
+                                     2.71155556874348757815e-5, 2.01033439929228813265e-7};
+constexpr double QuantileFarDen[] = {1.0,                       5.99832206555887937690e-1, 1.36929880922735805310e-1,
+                                     1.48753612908506148525e-2, 7.86869131145613259100e-4, 1.84631831751005468180e-5,
+                                     1.42151175831644588870e-7, 2.04426310338993978564e-15};
 
 int IterationBound(double parameter) {
     const double bound = 500.0 + 60.0 * std::sqrt(std::max(parameter, 0.0));
@@ -86,18 +154,6 @@ double GammaContFracValue(double a, double x) {
     return h;
 }
 
-// erf and erfc of z ≥ 0 given z² = sqHi + sqLo exactly.
-TTailPair ErfCore(double z, double sqHi, double sqLo) {
-    // Prefactor of the order-½ gamma ratio at z²: z·e^-z²/√π.
-    const double prefactor = z * INVSQRTPI * (std::exp(-sqHi) * (1.0 - sqLo));
-    if (sqHi < 1.5) {
-        const double erfValue = GammaSeriesSum(0.5, sqHi) * prefactor;
-        return {erfValue, 1.0 - erfValue};
-    }
-    const double erfcValue = GammaContFracValue(0.5, sqHi) * prefactor;
-    return {1.0 - erfcValue, erfcValue};
-}
-
 void ExactSquare(double z, double& hi, double& lo) {
     hi = z * z;
     lo = std::fma(z, z, -hi);
@@ -108,9 +164,9 @@ void LogErfcAndRatio(double x, double& logErfc, double& ratio) {
     double hi, lo;
     ExactSquare(x, hi, lo);
     if (hi < 1.5) {
-        const TTailPair pair = ErfCore(x, hi, lo);
-        logErfc = std::log(pair.Upper);
-        ratio = pair.Upper / (TWO_INVSQRTPI * std::exp(-hi) * (1.0 - lo));
+        const double erfc = std::erfc(x);
+        logErfc = std::log(erfc);
+        ratio = erfc / (TWO_INVSQRTPI * std::exp(-hi) * (1.0 - lo));
         return;
     }
     // erfc = h·x·e^-x²/√π and |erfc'| = 2·e^-x²/√π, so the ratio is h·x/2.
@@ -228,38 +284,38 @@ double BetaIncomplete(double x, double a, double b) {
 
 // ------------------------------------------------------------------ error function
 
-TTailPair ErfPair(double z) {
-    if (std::isnan(z)) return {NAN, NAN};
-    if (std::isinf(z)) return {1.0, 0.0};
-    double hi, lo;
-    ExactSquare(z, hi, lo);
-    return ErfCore(z, hi, lo);
-}
+double Erf(double x) { return std::erf(x); }
 
-double Erf(double x) {
-    if (x < 0) return -ErfPair(-x).Lower;
-    return ErfPair(x).Lower;
-}
-
-double Erfc(double x) {
-    if (x < 0) return 1.0 + ErfPair(-x).Lower;
-    return ErfPair(x).Upper;
-}
+double Erfc(double x) { return std::erfc(x); }
 
 TTailPair NormalTails(double u) {
     if (std::isnan(u)) return {NAN, NAN};
-    if (std::isinf(u)) return u < 0 ? TTailPair{0.0, 1.0} : TTailPair{1.0, 0.0};
     const double w = std::fabs(u);
-    double hi, lo;
-    ExactSquare(w, hi, lo);
-    // z = w/√2 and z² = (hi + lo)/2 exactly: the halving is exact above the subnormal range.
-    const TTailPair erfPair = ErfCore(w * INVSQRT2, 0.5 * hi, 0.5 * lo);
     double tail, centre;
-    if (0.5 * hi < 1.5) {
-        tail = 0.5 - 0.5 * erfPair.Lower;
-        centre = 0.5 + 0.5 * erfPair.Lower;
+    if (w < NORMAL_CENTRE_END) {
+        // Φ(±w) = ½ ± w·A(w²); the tail is at least 0.24, so ½ − a loses nothing.
+        const double s = w * w;
+        const double a = w * (Horner(NormalCentreNum, s) / Horner(NormalCentreDen, s));
+        tail = 0.5 - a;
+        centre = 0.5 + a;
     } else {
-        tail = 0.5 * erfPair.Upper;
+        if (w >= NORMAL_TAIL_ZERO) {
+            tail = 0.0;  // below half the smallest subnormal (also w = ∞)
+        } else {
+            // e^(−w²/2) with w² = hi + lo exact: e^(−hi/2)·(1 − lo/2), the factor applied by fma.
+            // Without it the rounding of w² (relative ε, absolute up to 740ε) would reach the
+            // tail as a relative error of up to 740ε.
+            double hi, lo;
+            ExactSquare(w, hi, lo);
+            double scaled;
+            if (w <= NORMAL_MIDDLE_END) {
+                scaled = std::exp(-0.5 * hi) * (Horner(NormalMiddleNum, w) / Horner(NormalMiddleDen, w));
+            } else {
+                const double t = 1.0 / hi;
+                scaled = std::exp(-0.5 * hi) * (Horner(NormalFarNum, t) / Horner(NormalFarDen, t)) / w;
+            }
+            tail = std::fma(-0.5 * lo, scaled, scaled);
+        }
         centre = 1.0 - tail;
     }
     return u < 0 ? TTailPair{tail, centre} : TTailPair{centre, tail};
@@ -322,11 +378,26 @@ double NormalQuantile(double p) {
         if (p == 1) return INF;
         return NAN;
     }
-    if (p >= 0.15 && p <= 0.85) return SQRT2 * ErfInv(2.0 * p - 1.0);
-    // Tails: work with the small tail probability itself (1 − p is exact for p > 0.5).
-    const double q = p < 0.5 ? p : 1.0 - p;
-    const double w = SQRT2 * ErfcInvTail(2.0 * q);
-    return p < 0.5 ? -w : w;
+    // Wichura's PPND16 (AS 241): one rational function of degree 7/7 in each of three regions.
+    const double q = p - 0.5;
+    if (std::fabs(q) <= 0.425) {
+        // Centre, 0.075 ≤ p ≤ 0.925: x = q·A(r)/B(r), r = 0.425² − q².
+        const double r = 0.180625 - q * q;
+        return q * Horner(QuantileCentreNum, r) / Horner(QuantileCentreDen, r);
+    }
+    // Tails: the small tail probability itself (1 − p is exact for p > 0.5), through
+    // r = √(−ln tail); r ≤ 5 is the near tail (tail ≥ e^-25 ≈ 1.4e-11), r > 5 the far one, which
+    // holds its accuracy down to the smallest subnormal tail (r ≈ 27.3).
+    const double r = std::sqrt(-std::log(q < 0 ? p : 1.0 - p));
+    double x;
+    if (r <= 5.0) {
+        const double s = r - 1.6;
+        x = Horner(QuantileNearNum, s) / Horner(QuantileNearDen, s);
+    } else {
+        const double s = r - 5.0;
+        x = Horner(QuantileFarNum, s) / Horner(QuantileFarDen, s);
+    }
+    return q < 0 ? -x : x;
 }
 
 }  // namespace Tesmora::detail

@@ -1,5 +1,6 @@
 // Special functions beneath the distribution functions: the regularized incomplete gamma and
-// beta ratios with their series and continued fractions, the error function and its inverse.
+// beta ratios with their series and continued fractions, the error function and its inverse,
+// the normal tails and quantile.
 // Private to the probabilities unit; declared here so the unit's sources and its tests share
 // them.
 #pragma once
@@ -29,11 +30,11 @@ double BetaIncomplete(double x, double a, double b);
 // prefactor x^a·y^b/B(a, b) (the derivative with respect to ln(x/y)) when asked.
 TTailPair BetaRatios(double x, double y, double a, double b, double* Prefactor = nullptr);
 
-// erf and erfc of z ≥ 0 (both members of the pair: Lower = erf, Upper = erfc).
-TTailPair ErfPair(double z);
+// erf and erfc (the C library's, within a few units in the last place).
 double Erf(double x);
 double Erfc(double x);
-// Φ(u) and 1 − Φ(u) of the standard normal, the small one computed directly.
+// Φ(u) and 1 − Φ(u) of the standard normal, the small one computed directly (a few units in
+// the last place, the lower tail down to the subnormal range).
 TTailPair NormalTails(double u);
 // Standard normal density at u with the square taken exactly.
 double NormalDensity(double u);
@@ -42,7 +43,7 @@ double NormalDensity(double u);
 double ErfInv(double y);
 // The x > 0 with erfc(x) = c, for 0 < c ≤ 1 (full relative precision down to the smallest c).
 double ErfcInvTail(double c);
-// Standard normal quantile for 0 < p < 1.
+// Standard normal quantile for 0 < p < 1 (AS 241; ±INF at 0 and 1, NaN outside).
 double NormalQuantile(double p);
 
 // The literal L of the unit: the unbounded quantiles of StudentCDFInv and ErfInv.

@@ -205,6 +205,44 @@ TEST(Probabilities, LowerTailsKeepTheirDigitsDownTo1e300) {
     EXPECT_NEAR(NormalCDFInv(1e-300, 0, 1), -37.047096299361201, 1e-12 * 37);
 }
 
+TEST(Probabilities, NormalFunctionsHoldAFewUlpsOnBothSidesOfEverySwitchPoint) {
+    // NormalCDF changes its approximation at |u| = 1/√2 and 4√2 and gives 0 from u = −38.5 on;
+    // NormalCDFInv changes at |p − ½| = 0.425 and at min(p, 1 − p) = e^-25 ≈ 1.389e-11. A slipped
+    // coefficient or boundary shows as an error far above the 4 units in the last place allowed.
+    // Expected values: 40-digit mpmath (ncdf; its inverse by Newton on ln ncdf) at these doubles.
+    struct TNormalCase {
+        double Arg;
+        double Expected;
+    };
+    const TNormalCase cdf[] = {
+        {-0.7071067811865475, 2.3975006109347675e-1}, {-0.7071067811865476, 2.3975006109347672e-1},
+        {0.7071067811865475, 7.6024993890652325e-1},  {0.7071067811865476, 7.6024993890652328e-1},
+        {-5.65685424949238, 7.7086289501400319e-9},   {-5.656854249492381, 7.7086289501399921e-9},
+        {-5.656854249492382, 7.7086289501399123e-9},  {5.656854249492381, 9.9999999229137105e-1},
+        {-1e-300, 0.5},                               {-3.0, 1.3498980316300945e-3},
+        {-20.0, 2.7536241186062337e-89},              {-37.5, 4.6053530095819548e-308},
+    };
+    for (const TNormalCase& c : cdf)
+        EXPECT_NEAR(NormalCDF(c.Arg, 0, 1), c.Expected, 4 * EPS * c.Expected) << "NormalCDF(" << c.Arg << ")";
+    // Subnormal results carry fewer digits; past half the smallest subnormal the result is 0.
+    EXPECT_NEAR(NormalCDF(-38.4, 0, 1), 6.601599854326768e-323, 1e-323);
+    EXPECT_EQ(NormalCDF(-38.5, 0, 1), 0.0);
+    EXPECT_EQ(NormalCDF(-1e300, 0, 1), 0.0);
+    EXPECT_EQ(NormalCDF(1e300, 0, 1), 1.0);
+
+    const TNormalCase quantile[] = {
+        {0.075, -1.4395314709384559},          {0.07499999999999998, -1.439531470938456},
+        {0.925, 1.4395314709384562},           {0.9250000000000002, 1.439531470938457},
+        {0.5000000000000001, 2.7829164246717669e-16}, {1.3887943864964021e-11, -6.6579046435011036},
+        {1.388794386496402e-11, -6.6579046435011036}, {1e-100, -21.273453560965324},
+        {1e-300, -37.047096299361199},         {5e-324, -38.467405617144346},
+        {0.9999999999999999, 8.2095361516013869},
+    };
+    for (const TNormalCase& c : quantile)
+        EXPECT_NEAR(NormalCDFInv(c.Arg, 0, 1), c.Expected, 4 * EPS * std::fabs(c.Expected))
+            << "NormalCDFInv(" << c.Arg << ")";
+}
+
 TEST(Probabilities, QuantileRoundTripsOverRandomParameters) {
     // Log-uniform shapes over 1e-1 .. 1e5 and probabilities over 1e-250 .. 1 − 1e-12. The
     // round trip F(Q(p)) = p holds to the rounding of Q(p) amplified by the elasticity x·f/F.
