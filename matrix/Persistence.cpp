@@ -26,7 +26,7 @@
 #include <vector>
 
 #if defined(__linux__)
-#include <sys/mman.h>
+
 #endif
 
 #include "NumberFormat.h"
@@ -68,22 +68,6 @@ long long HeaderInteger(const float* Singles, int Index, const char* Name, long 
     if (!Whole || v < static_cast<double>(Lo) || v > static_cast<double>(Hi))
         ERaise(std::string(Prefix) + " Invalid header: " + Name + " = " + SingleText(Singles[Index]));
     return static_cast<long long>(v);
-}
-
-// A fresh block about to be filled in one sweep: ask for transparent huge pages, which cut the
-// first-touch page faults of a large load by a factor of 512 (they, not the copy, dominate
-// loading into new memory). Linux only; elsewhere, and for small blocks, nothing.
-void AdviseLargeFill(void* Data, std::size_t Bytes) noexcept {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t Huge = std::uintptr_t{1} << 21;
-    if (Bytes < 2 * Huge) return;
-    const auto Begin = (reinterpret_cast<std::uintptr_t>(Data) + Huge - 1) & ~(Huge - 1);
-    const auto End = (reinterpret_cast<std::uintptr_t>(Data) + Bytes) & ~(Huge - 1);
-    if (End > Begin) madvise(reinterpret_cast<void*>(Begin), End - Begin, MADV_HUGEPAGE);
-#else
-    (void)Data;
-    (void)Bytes;
-#endif
 }
 
 // Bytes left in Stream after its position, or -1 when the stream cannot tell (a pipe).
@@ -388,7 +372,6 @@ TVec& TVec::LoadFromStream(std::istream& Stream) {
 
     TVec Loaded;
     Loaded.Size(ALength, AComplex);
-    AdviseLargeFill(Loaded.Values(), Numbers * sizeof(double));
     // The storage keeps two spare elements past Length, room for the record's spare numbers.
     Source.ReadSamples(Precision, Numbers, Loaded.Values());
 
@@ -476,7 +459,6 @@ TMtx& TMtx::LoadFromStream(std::istream& Stream) {
 
     TMtx Loaded;
     Loaded.SizeForLoad(static_cast<int>(ARows), static_cast<int>(ACols), AComplex);
-    AdviseLargeFill(Loaded.Values1D(), Numbers * sizeof(double));
     Source.ReadSamples(Precision, Numbers, Loaded.Values1D());
     TakeStorage(Loaded);
     AutoMtxType = AAutoMtxType;
@@ -581,7 +563,6 @@ TMtx& TMtx::StringsToValues(const TStrings& List, const std::string& Delimiter) 
     // short line leaves its missing fields NAN, as empty fields are.
     TMtx Parsed;
     Parsed.SizeForLoad(Lines, ACols, AComplex);
-    AdviseLargeFill(Parsed.Values1D(), static_cast<std::size_t>(Parsed.DoubleCount()) * sizeof(double));
     std::fill_n(Parsed.Values1D(), Parsed.DoubleCount(), NAN);
     ParseLines(List, 0, Lines, 0, ACols, AComplex, Delimiter, Parsed.Values1D(), static_cast<std::size_t>(ACols));
     TakeStorage(Parsed);

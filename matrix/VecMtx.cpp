@@ -10,6 +10,7 @@
 #include <new>
 
 #include "Pellaro.h"
+#include "detail/Memory.h"
 #include "detail/Reduce.h"
 
 namespace Tesmora {
@@ -21,10 +22,8 @@ namespace detail {
 void TBlock::Allocate(std::size_t ADoubles) {
     Release();
     if (ADoubles == 0) return;
-    // 64-byte alignment: a cache line, and enough for any SIMD width the kernels use.
-    const std::size_t bytes = (ADoubles * sizeof(double) + 63) / 64 * 64;
-    Data = static_cast<double*>(std::aligned_alloc(64, bytes));
-    if (Data == nullptr) throw std::bad_alloc();
+    // At least 64-byte alignment: a cache line, and enough for any SIMD width the kernels use.
+    Data = static_cast<double*>(AllocateLarge(ADoubles * sizeof(double)));
     Doubles = ADoubles;
 }
 

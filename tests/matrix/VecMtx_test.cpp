@@ -1,7 +1,11 @@
 // Vector and matrix objects: sizing and capacity rules, kind switch, copying, access, checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "Pellaro.h"
@@ -226,6 +230,37 @@ TEST(VecSort, RealWithIndexAndNaNStaysInRange) {
     EXPECT_EQ(n.Values()[2], 5);
     EXPECT_EQ(n.Values()[3], INF);
     EXPECT_EQ(RaisedMessage([&] { v.SortAscend(v); }), "Self = IndexVec");
+}
+
+TEST(VecSort, LongVectorsMatchAComparisonSortAndTheIndexPointsBack) {
+    // Long enough for the radix path, with the awkward values mixed in: both zeros, infinities,
+    // subnormals, duplicates and NaNs.
+    for (const int n : {100, 5000, 100003}) {
+        std::mt19937_64 rng(static_cast<std::uint64_t>(n));
+        std::uniform_real_distribution<double> uniform(-1e6, 1e6);
+        const double specials[] = {0.0, -0.0, INF, -INF, 4.9e-324, -4.9e-324, 1.0, 1.0, NAN};
+        TVec v;
+        v.Size(n, false);
+        for (int i = 0; i < n; ++i)
+            v.Values()[i] = (i % 97 < 9) ? specials[i % 97] : uniform(rng) * std::pow(10.0, static_cast<int>(rng() % 40) - 20);
+        TVec original(v), idx;
+        std::vector<double> expected;
+        for (int i = 0; i < n; ++i)
+            if (!IsNan(v.Values()[i])) expected.push_back(v.Values()[i]);
+        std::sort(expected.begin(), expected.end());
+
+        v.SortAscend(idx);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(v.Values()[i], expected[i]) << "n=" << n << " i=" << i;
+            const auto from = static_cast<int>(idx.Values()[i]);
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(original.Values()[from]), std::bit_cast<std::uint64_t>(v.Values()[i]));
+        }
+        for (int i = static_cast<int>(expected.size()); i < n; ++i) EXPECT_TRUE(IsNan(v.Values()[i]));
+
+        TVec plain(original);
+        plain.SortAscend();
+        for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(plain.Values()[i], expected[i]);
+    }
 }
 
 TEST(VecSort, ComplexEqualMagnitudesInQuadrantOrder) {

@@ -1,0 +1,35 @@
+// Large blocks of memory for values and scratch work.
+//
+// First-touch page faults, not copying, dominate the cost of filling fresh large memory
+// (loading a file, sorting into a work array). Blocks of 4 MiB and more are therefore aligned
+// to 2 MiB and advised for transparent huge pages, which cuts those faults by a factor of 512.
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <type_traits>
+
+namespace Tesmora::detail {
+
+// Uninitialized memory of Bytes bytes, at least 64-byte aligned; free with std::free.
+void* AllocateLarge(std::size_t Bytes);
+
+// Uninitialized scratch array of trivially copyable items, freed on every exit path.
+template <class T>
+class TScratch {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    explicit TScratch(std::size_t Count) : FData(static_cast<T*>(AllocateLarge(Count * sizeof(T)))) {}
+    ~TScratch() { std::free(FData); }
+    TScratch(const TScratch&) = delete;
+    TScratch& operator=(const TScratch&) = delete;
+    T* data() const noexcept { return FData; }
+    T& operator[](std::size_t i) const noexcept { return FData[i]; }
+
+private:
+    T* FData;
+};
+
+}  // namespace Tesmora::detail
