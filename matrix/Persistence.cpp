@@ -25,10 +25,6 @@
 #include <utility>
 #include <vector>
 
-#if defined(__linux__)
-
-#endif
-
 #include "NumberFormat.h"
 #include "Pellaro.h"
 #include "StringGrid.h"
