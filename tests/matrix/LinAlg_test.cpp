@@ -16,18 +16,11 @@
 #include <vector>
 
 #include "Pellaro.h"
+#include "TestSupport.h"
 
 namespace Tesmora {
+using Testing::RaisedMessage;
 namespace {
-
-std::string RaisedMessage(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "";
-}
 
 std::uint64_t TestSeed() {
     const char* s = std::getenv("TESMORA_SEED");

@@ -17,19 +17,12 @@
 #include <vector>
 
 #include "Math387.h"
+#include "TestSupport.h"
 
 using namespace Tesmora;
+using Tesmora::Testing::RaisedMessage;
 
 namespace {
-
-std::string RaisedMessage(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "";
-}
 
 std::uint64_t Bits(double x) { return std::bit_cast<std::uint64_t>(x); }
 

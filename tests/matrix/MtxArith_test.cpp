@@ -11,22 +11,15 @@
 #include <string>
 
 #include "Pellaro.h"
+#include "TestSupport.h"
 
 using namespace Tesmora;
+using Tesmora::Testing::RaisedMessage;
 
 namespace {
 
 constexpr double Inf = std::numeric_limits<double>::infinity();
 constexpr double QNaN = std::numeric_limits<double>::quiet_NaN();
-
-std::string RaisedMessage(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "";
-}
 
 TMtx Mtx(int rows, int cols, bool complex, std::initializer_list<double> a) {
     TMtx m;

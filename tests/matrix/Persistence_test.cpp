@@ -18,21 +18,14 @@
 #include "StringGrid.h"
 #include "Strings.h"
 #include "fuzz/FuzzChecks.h"
+#include "TestSupport.h"
 
 using namespace Tesmora;
+using Tesmora::Testing::RaisedMessage;
 
 static_assert(std::endian::native == std::endian::little, "the hand-made records below are little-endian");
 
 namespace {
-
-std::string RaisedMessage(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "";
-}
 
 // ------------------------------------------------------------------ building records by hand
 

@@ -14,22 +14,15 @@
 #include <vector>
 
 #include "Pellaro.h"
+#include "TestSupport.h"
 
 using namespace Tesmora;
+using Tesmora::Testing::RaisedMessage;
 
 namespace {
 
 constexpr double Inf = std::numeric_limits<double>::infinity();
 constexpr double QNaN = std::numeric_limits<double>::quiet_NaN();
-
-std::string RaisedMessage(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "";
-}
 
 TVec Real(std::initializer_list<double> a) {
     TVec v;

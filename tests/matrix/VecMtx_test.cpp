@@ -9,22 +9,10 @@
 #include <string>
 
 #include "Pellaro.h"
+#include "TestSupport.h"
 
 using namespace Tesmora;
-
-namespace {
-
-// Runs f and returns the library exception's message ("" when nothing was raised).
-std::string RaisedMessage(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "";
-}
-
-}  // namespace
+using Tesmora::Testing::RaisedMessage;
 
 TEST(VecSizing, KindSwitchReinterpretsTheSameDoubles) {
     TVec v;
