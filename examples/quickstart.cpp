@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Pellaro.h"
+#include "Probabilities.h"
 
 using namespace Tesmora;
 
@@ -35,6 +36,27 @@ int main() {
     row.GetRow(a, 1);
     diag.Diag(a, 0);
     std::printf("row 1 sums to %g, trace = %g\n", row.Sum(), diag.Sum());
+
+    // Least squares: fit y = b0 + b1*t through four points (design matrix with a ones column).
+    TMtx design;
+    design.SetIt(4, 2, false, {1, 0, 1, 1, 1, 2, 1, 3});
+    TVec y, coef;
+    y.SetIt(false, {1.1, 2.9, 5.2, 6.8});
+    design.LQRSolve(y, coef);
+    std::printf("least squares: intercept %.4f, slope %.4f\n", coef.Values()[0], coef.Values()[1]);
+
+    // Whole-vector arithmetic and distribution functions.
+    TVec z;
+    z.Copy(y).Offset(-y.Mean()).Scale(1.0 / y.StdDev(y.Mean()));
+    std::printf("standardized y[0] = %.4f; P(N(0,1) < %.4f) = %.4f; 97.5%% normal quantile = %.6f\n", z.Values()[0],
+                z.Values()[0], NormalCDF(z.Values()[0], 0.0, 1.0), NormalCDFInv(0.975, 0.0, 1.0));
+
+    // Each vector carries its own random streams; RandSeed makes a run reproducible.
+    RandSeed(2026);
+    TVec noise;
+    noise.Size(100000, false).RandGauss(10.0, 2.0);
+    std::printf("random: mean %.3f, std dev %.3f of %d normal values\n", noise.Mean(), noise.StdDev(noise.Mean()),
+                noise.Length());
 
     // Scratch objects come from the pool and go back on every exit path.
     {
