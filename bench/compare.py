@@ -12,19 +12,23 @@ UNIT = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
 
 def base_name(name):
-    for suffix in ("/real_time", "/process_time", "/manual_time"):
-        name = name.replace(suffix, "")
-    return name
+    # Options that Google Benchmark appends to a name are not part of the operation's name.
+    return "/".join(p for p in name.split("/")
+                    if p not in ("real_time", "process_time", "manual_time")
+                    and not p.startswith(("iterations:", "repeats:", "min_time:", "threads:")))
 
 
 def main(ours_path, peers_path):
     with open(ours_path) as f:
         data = json.load(f)
+    # With repetitions, the best one counts: on a shared machine it is the least disturbed.
     ours = {}
     for b in data["benchmarks"]:
-        if b.get("run_type") == "aggregate":
+        if b.get("run_type") == "aggregate" or "error_occurred" in b:
             continue
-        ours[base_name(b["name"])] = b["real_time"] * UNIT[b["time_unit"]]
+        name = base_name(b.get("run_name", b["name"]))
+        t = b["real_time"] * UNIT[b["time_unit"]]
+        ours[name] = min(t, ours.get(name, t))
     peers = defaultdict(dict)
     peer_names = []
     with open(peers_path) as f:
