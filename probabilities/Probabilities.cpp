@@ -6,8 +6,10 @@
 // function reduces to the regularized incomplete gamma ratio (chi-square, gamma, Poisson) or
 // incomplete beta ratio (Student t, F, beta, binomial, negative binomial). Densities use the
 // saddle-point forms of detail/LogSpace.cpp (C. Loader 2000). The other continuous quantiles
-// are safeguarded Newton searches on the logarithm of the tail probability
-// (detail/Inversion.h); discrete quantiles start from a Cornish-Fisher approximation and step
+// are safeguarded Halley searches on the logarithm of the tail probability
+// (detail/Inversion.h), started from Wilson–Hilferty (gamma, chi-square) or the AS 109 start
+// (beta, Student t, F: Cran, Martin & Thomas 1977), so that two or three CDF evaluations
+// usually suffice; discrete quantiles start from a Cornish-Fisher approximation and step
 // with the exact CDF.
 //
 // Where tails are computed without cancellation (so that probabilities down to about 1e-300
@@ -21,7 +23,7 @@
 //     directly (1 − I_t(a, b) in the defining formula);
 //   - ChiSquareCDF, GammaCDF, BetaCDF: the series (lower) side is direct; 1 − Q only where the
 //     result is at least about ½;
-//   - quantiles: Newton on ln F or ln(1 − F), with 1 − p exact for p ≥ ½; Student centre
+//   - quantiles: Halley on ln F or ln(1 − F), with 1 − p exact for p ≥ ½; Student centre
 //     (p near ½) from the complementary beta so t-quantiles near 0 keep their digits;
 //     WeibullCDFInv through log1p(−p).
 //
@@ -57,31 +59,46 @@ constexpr double LN_MAX = 709.782712893384;  // ln of the largest double
 constexpr double LN_MIN = -750.0;
 
 // Residual on the side of the target that is at most ½: lower r = ln F − ln p, upper
-// r = ln(1−p) − ln(1−F); Slope from dF/dt = Derivative.
-TResidual TailResidual(const TTailPair& Target, const TTailPair& Value, double Derivative) {
-    if (Target.Lower <= 0.5) return {std::log(Value.Lower) - std::log(Target.Lower), Derivative / Value.Lower};
-    return {std::log(Target.Upper) - std::log(Value.Upper), Derivative / Value.Upper};
+// r = ln(1−p) − ln(1−F); Slope from dF/dt = Derivative, Curvature from LogSlope = d ln(dF/dt)/dt:
+// (ln F)'' = r'·(LogSlope − r') and −(ln(1−F))'' = r'·(LogSlope + r').
+TResidual TailResidual(const TTailPair& Target, const TTailPair& Value, double Derivative, double LogSlope) {
+    if (Target.Lower <= 0.5) {
+        const double slope = Derivative / Value.Lower;
+        return {std::log(Value.Lower) - std::log(Target.Lower), slope, slope * (LogSlope - slope)};
+    }
+    const double slope = Derivative / Value.Upper;
+    return {std::log(Target.Upper) - std::log(Value.Upper), slope, slope * (LogSlope + slope)};
 }
 
 // Standard gamma quantile (scale 1) for 0 < p < 1: the x with P(a, x) = p.
 double GammaQuantileStd(const TTailPair& Target, double a) {
-    // Start: log-normal fit of mean a and variance a (the moment fit of the design), in ln x.
-    const double t = std::log(a * a + a);
-    const double mu0 = 2.0 * std::log(a) - 0.5 * t;
-    const double s0 = t - 2.0 * std::log(a);
-    double start = mu0 + s0 * detail::NormalQuantile(Target.Lower <= 0.5 ? Target.Lower : 1.0 - Target.Upper);
-    if (Target.Lower <= 0.5) {
-        // Lower tail P ≈ x^a/Γ(a+1) bounds the root from below: a start on that side converges
-        // monotonically.
+    const bool lowerSide = Target.Lower <= 0.5;
+    const double z = lowerSide ? detail::NormalQuantile(Target.Lower) : -detail::NormalQuantile(Target.Upper);
+    // Start: Wilson–Hilferty, (x/a)^(1/3) nearly normal with mean 1 − 1/(9a) and variance 1/(9a)
+    // (Abramowitz & Stegun 26.4.17), in ln x; where the cube root would be negative (small a,
+    // far lower tail), the log-normal moment fit instead.
+    const double c = 1.0 / (9.0 * a);
+    const double cube = 1.0 - c + z * std::sqrt(c);
+    double start;
+    if (cube > 0) {
+        start = std::log(a) + 3.0 * std::log(cube);
+    } else {
+        const double t = std::log(a * a + a);
+        start = 2.0 * std::log(a) - 0.5 * t + (t - 2.0 * std::log(a)) * z;
+    }
+    if (lowerSide) {
+        // Lower tail P ≈ x^a/Γ(a+1), an upper bound of P: its root lies left of the true one.
         const double tailStart = (std::log(Target.Lower) + detail::LogGamma(a + 1.0)) / a;
         // For tiny x, P ≈ x^a/Γ(a+1) to within e^-x: a root below the subnormal range is 0.
         if (tailStart < LN_MIN) return 0.0;
-        if (tailStart < start) start = tailStart;
+        if (tailStart > start) start = tailStart;
     }
     auto eval = [&](double u) {
         double prefactor = 0.0;
-        const TTailPair value = detail::GammaRatios(a, std::exp(u), &prefactor);
-        return TailResidual(Target, value, prefactor);
+        const double x = std::exp(u);
+        const TTailPair value = detail::GammaRatios(a, x, &prefactor);
+        // d ln(x^a·e^-x)/d ln x = a − x.
+        return TailResidual(Target, value, prefactor, a - x);
     };
     return std::exp(detail::SolveIncreasing(eval, start, LN_MIN, LN_MAX));
 }
@@ -102,30 +119,54 @@ TBetaRoot LogitToPair(double t) {
 
 // Beta quantile for a target strictly inside (0, 1): the x with I_x(a, b) = Target.Lower.
 TBetaRoot BetaQuantile(const TTailPair& Target, double a, double b) {
-    // Start at the mean (the design's start value), in log-odds.
-    double start = std::log(a) - std::log(b);
     const double logBeta = detail::LogBeta(a, b);
-    if (Target.Lower <= 0.5) {
+    const bool lowerSide = Target.Lower <= 0.5;
+    // Start (AS 109, after Carter 1947 for a, b > 1; otherwise a chi-square approximation of the
+    // incomplete beta, falling back on the power-law tails), in log-odds. y is the upper normal
+    // quantile of the lower target.
+    const double y = lowerSide ? -detail::NormalQuantile(Target.Lower) : detail::NormalQuantile(Target.Upper);
+    double start = NAN;
+    if (a > 1 && b > 1) {
+        const double r = (y * y - 3.0) / 6.0;
+        const double s = 1.0 / (2.0 * a - 1.0);
+        const double t = 1.0 / (2.0 * b - 1.0);
+        const double h = 2.0 / (s + t);
+        const double w = y * std::sqrt(h + r) / h - (t - s) * (r + 5.0 / 6.0 - 2.0 / (3.0 * h));
+        start = std::log(a) - std::log(b) - 2.0 * w;
+    } else {
+        const double r = 2.0 * b;
+        const double c = 1.0 / (9.0 * b);
+        const double chi = r * std::pow(1.0 - c + y * std::sqrt(c), 3);
+        const double lower = lowerSide ? Target.Lower : 1.0 - Target.Upper;
+        const double upper = lowerSide ? 1.0 - Target.Lower : Target.Upper;
+        if (chi <= 0) {
+            const double lnY = (std::log(upper) + std::log(b) + logBeta) / b;
+            if (lnY < 0) start = std::log(-std::expm1(lnY)) - lnY;
+        } else {
+            const double ratio = (4.0 * a + r - 2.0) / chi;
+            if (ratio <= 1) {
+                const double lnX = (std::log(lower) + std::log(a) + logBeta) / a;
+                if (lnX < 0) start = lnX - std::log(-std::expm1(lnX));
+            } else {
+                start = std::log(ratio - 1.0) - std::log(2.0);  // x = 1 − 2/(ratio + 1)
+            }
+        }
+    }
+    if (!std::isfinite(start)) start = std::log(a) - std::log(b);  // the mean
+    if (lowerSide) {
         // I_x ≤ x^a/(a·B) for b ≥ 1: the root of the bound lies left of the true root.
         const double lnX = (std::log(Target.Lower) + std::log(a) + logBeta) / a;
         if (lnX < LN_MIN) return {0.0, 1.0};  // the root underflows (I_x ≈ x^a/(a·B) there)
-        if (lnX < 0) {
-            const double tail = lnX - std::log(-std::expm1(lnX));
-            if (tail < start) start = tail;
-        }
     } else {
         const double lnY = (std::log(Target.Upper) + std::log(b) + logBeta) / b;
         if (lnY < LN_MIN) return {1.0, 0.0};
-        if (lnY < 0) {
-            const double tail = std::log(-std::expm1(lnY)) - lnY;
-            if (tail > start) start = tail;
-        }
     }
     auto eval = [&](double t) {
         const TBetaRoot pair = LogitToPair(t);
         double prefactor = 0.0;
         const TTailPair value = detail::BetaRatios(pair.X, pair.Y, a, b, &prefactor);
-        return TailResidual(Target, value, prefactor);
+        // d ln(x^a·y^b)/dt = a·y − b·x.
+        return TailResidual(Target, value, prefactor, a * pair.Y - b * pair.X);
     };
     const double limit = 746.0;
     const double t = detail::SolveIncreasing(eval, start, -limit, limit);

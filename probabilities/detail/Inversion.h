@@ -1,19 +1,27 @@
 // Root finding for the quantile functions.
 //
 // Continuous quantiles: SolveIncreasing finds the root of a residual r(t) that increases with t,
-// by Newton's method safeguarded with a bracket: every evaluation narrows [Low, High] by the sign
-// of r, and a Newton step that leaves the bracket (or cannot be formed because a tail
-// probability underflowed) is replaced by bisection. The callers choose t and r so that Newton
-// converges on its own almost everywhere: t = ln x (gamma) or t = ln(x/(1−x)) (beta), and
-// r = ln F − ln p on the lower side or ln(1−p) − ln(1−F) on the upper side. In these variables
-// the densities are log-concave for every shape, hence so are F and 1−F, and Newton on a
-// concave monotone function converges from any start. Working with logarithms of the tail
-// probabilities keeps quantiles of p = 1e-300 as accurate as those of p = 0.5.
+// by Halley's method (Newton where no curvature is supplied) safeguarded with a bracket: every
+// evaluation narrows [Low, High] by the sign of r, and a step that leaves the bracket (or cannot
+// be formed because a tail probability underflowed) is replaced by bisection. The callers choose
+// t and r so that Newton converges on its own almost everywhere: t = ln x (gamma) or
+// t = ln(x/(1−x)) (beta), and r = ln F − ln p on the lower side or ln(1−p) − ln(1−F) on the
+// upper side. In these variables the densities are log-concave for every shape, hence so are F
+// and 1−F, and Newton on a concave monotone function converges from any start. Working with
+// logarithms of the tail probabilities keeps quantiles of p = 1e-300 as accurate as those of
+// p = 0.5.
 //
-// Stopping: once a Newton step is below 1e-8 (relative to max(1, |t|)) Newton is in its
-// quadratic range, so one further step reaches the rounding level; that step is the last.
-// A step at the rounding level of t ends the search at once. The search gives up with
-// "Failed to converge!" after 100 evaluations, the unit's limit for its Newton inversions.
+// Halley's step t − (r/r')/(1 − r·r''/(2r'²)) needs r'', which the callers form from the same
+// quantities as r' (the log-derivative of the density is a ratio of the shapes and the point):
+// it converges cubically, so from a good start (Wilson–Hilferty, AS 109) two or three CDF
+// evaluations suffice. The correction factor is used only while it lies within [½, 2], otherwise
+// the step is Newton's.
+//
+// Stopping: once a step is below 1e-8 (Newton) or 1e-6 (Halley) relative to max(1, |t|) the
+// iteration is in its quadratic (cubic) range, so one further step reaches the rounding level;
+// that step is the last. A step at the rounding level of t ends the search at once. The search
+// gives up with "Failed to converge!" after 100 evaluations, the unit's limit for its Newton
+// inversions.
 #pragma once
 
 #include <cmath>
@@ -25,6 +33,7 @@ namespace Tesmora::detail {
 struct TResidual {
     double Value;  // r(t)
     double Slope;  // dr/dt (> 0 where it can be formed)
+    double Curvature = NAN;  // d²r/dt²; NaN for a Newton step
 };
 
 inline constexpr int NewtonIterationLimit = 100;
@@ -46,13 +55,22 @@ double SolveIncreasing(TEval Eval, double Start, double Low, double High) {
         else
             High = t;
         const double scale = std::fabs(t) > 1.0 ? std::fabs(t) : 1.0;
-        double next = t - res.Value / res.Slope;
+        const double newtonStep = res.Value / res.Slope;
+        double next = t - newtonStep;
+        bool halley = false;
+        if (std::isfinite(res.Curvature)) {
+            const double factor = 1.0 - 0.5 * newtonStep * res.Curvature / res.Slope;
+            if (factor >= 0.5 && factor <= 2.0) {
+                next = t - newtonStep / factor;
+                halley = true;
+            }
+        }
         const bool newton = std::isfinite(next) && res.Slope > 0 && next > Low && next < High;
         if (!newton) next = 0.5 * (Low + High);
         const double step = next - t;
         if (std::fabs(step) <= 4.0 * EPS * scale || High - Low <= 4.0 * EPS * scale) return next;
         if (finishing && newton) return next;
-        finishing = newton && std::fabs(step) < 1e-8 * scale;
+        finishing = newton && std::fabs(step) < (halley ? 1e-6 : 1e-8) * scale;
         t = next;
     }
     ERaise("Failed to converge!");
