@@ -19,7 +19,8 @@
 //
 // Stopping: once a step is below 1e-8 (Newton) or 1e-6 (Halley) relative to max(1, |t|) the
 // iteration is in its quadratic (cubic) range, so one further step reaches the rounding level;
-// that step is the last. A step at the rounding level of t ends the search at once. The search
+// that step is the last. A Halley step whose cube (scaled by the squared relative curvature) is
+// below 1e-17·max(1, |t|) leaves an error under the rounding level and is returned at once. A step at the rounding level of t ends the search at once. The search
 // gives up with "Failed to converge!" after 100 evaluations, the unit's limit for its Newton
 // inversions.
 #pragma once
@@ -70,6 +71,12 @@ double SolveIncreasing(TEval Eval, double Start, double Low, double High) {
         const double step = next - t;
         if (std::fabs(step) <= 4.0 * EPS * scale || High - Low <= 4.0 * EPS * scale) return next;
         if (finishing && newton) return next;
+        if (halley && newton) {
+            // Halley leaves an error of about |step|³·(r''/r')²/4 (plus a third-derivative term
+            // of the same order): below the rounding level of t the step is the last one.
+            const double c = res.Curvature / res.Slope;
+            if (step * step * std::fabs(step) * (1.0 + c * c) <= 1e-17 * scale) return next;
+        }
         finishing = newton && std::fabs(step) < (halley ? 1e-6 : 1e-8) * scale;
         t = next;
     }
