@@ -10,7 +10,8 @@
 // (detail/Inversion.h), started from Wilson–Hilferty (gamma, chi-square) or the AS 109 start
 // (beta, Student t, F: Cran, Martin & Thomas 1977), so that two or three CDF evaluations
 // usually suffice; discrete quantiles start from a Cornish-Fisher approximation and step
-// with the exact CDF.
+// with the exact CDF, except the hypergeometric one, which sums its probabilities from 0 with
+// the term ratio (a direct term every 16th step).
 //
 // Where tails are computed without cancellation (so that probabilities down to about 1e-300
 // keep at least 12 digits):
@@ -526,12 +527,25 @@ double HypGeometricPDF(double x, int M, int K, int N) {
 double HypGeometricCDFInv(double p, int M, int K, int N) {
     if (std::isnan(p) || M < 0 || K < 0 || N < 0 || N > M || K > M || p < 0 || p > 1) return NAN;
     double result = 0.0;
-    double cum = HypGeometricPDF(0, M, K, N);
+    const bool direct = p > 1.0 - 1e-12;
+    double term = HypGeometricPDF(0, M, K, N);
+    double cum = term;
     int i = 0;
     while (p > cum && i < N && i < K) {
         ++i;
         if (cum + EPS < p) result += 1.0;
-        cum += HypGeometricPDF(i, M, K, N);
+        // Successive terms by the ratio P(i)/P(i−1) = (K−i+1)(N−i+1)/(i·(M−K−N+i)); every 16th
+        // term, and any after a term that is zero or near underflow (below the support, or a
+        // tail too small for the ratio to carry), is evaluated directly so that rounding cannot
+        // accumulate over more than 16 products. For p within 1e-12 of 1 the answer is decided
+        // by the rounding of the sum itself, so there every term is direct.
+        if (direct || i % 16 == 0 || term < 1e-280) {
+            term = HypGeometricPDF(i, M, K, N);
+        } else {
+            const double di = i;
+            term *= ((K - di + 1.0) * (N - di + 1.0)) / (di * (static_cast<double>(M) - K - N + di));
+        }
+        cum += term;
     }
     return result;
 }
