@@ -7,8 +7,8 @@
 // incomplete beta ratio (Student t, F, beta, binomial, negative binomial). Densities use the
 // saddle-point forms of detail/LogSpace.cpp (C. Loader 2000). The other continuous quantiles
 // are safeguarded Halley searches on the logarithm of the tail probability
-// (detail/Inversion.h), started from Wilson–Hilferty (gamma, chi-square) or the AS 109 start
-// (beta, Student t, F: Cran, Martin & Thomas 1977), so that two or three CDF evaluations
+// (detail/Inversion.h), started from Wilson–Hilferty (gamma, chi-square), Hill's Algorithm 396
+// (Student t) or the AS 109 start (beta, F: Cran, Martin & Thomas 1977), so that two or three CDF evaluations
 // usually suffice; discrete quantiles start from a Cornish-Fisher approximation and step
 // with the exact CDF, except the hypergeometric one, which sums its probabilities from 0 with
 // the term ratio (a direct term every 16th step).
@@ -119,15 +119,18 @@ TBetaRoot LogitToPair(double t) {
 }
 
 // Beta quantile for a target strictly inside (0, 1): the x with I_x(a, b) = Target.Lower.
-TBetaRoot BetaQuantile(const TTailPair& Target, double a, double b) {
+// Start (optional): a caller's approximation of the root in log-odds, used when finite.
+TBetaRoot BetaQuantile(const TTailPair& Target, double a, double b, double Start = NAN) {
     const double logBeta = detail::LogBeta(a, b);
     const bool lowerSide = Target.Lower <= 0.5;
     // Start (AS 109, after Carter 1947 for a, b > 1; otherwise a chi-square approximation of the
     // incomplete beta, falling back on the power-law tails), in log-odds. y is the upper normal
     // quantile of the lower target.
     const double y = lowerSide ? -detail::NormalQuantile(Target.Lower) : detail::NormalQuantile(Target.Upper);
-    double start = NAN;
-    if (a > 1 && b > 1) {
+    double start = Start;
+    if (std::isfinite(start)) {
+        // the caller's
+    } else if (a > 1 && b > 1) {
         const double r = (y * y - 3.0) / 6.0;
         const double s = 1.0 / (2.0 * a - 1.0);
         const double t = 1.0 / (2.0 * b - 1.0);
@@ -185,6 +188,31 @@ double FQuantile(double p, double Nu1, double Nu2) {
     // exact, 1 − p is exact where it is used (p ≥ ½).
     const TBetaRoot root = BetaQuantile(TTailPair{1.0 - p, p}, 0.5 * Nu2, 0.5 * Nu1);
     return (Nu2 / Nu1) * (root.Y / root.X);
+}
+
+// Start of the t quantile search for the two-sided tail P (ν ≥ 2), in the log-odds of the beta
+// variable ν/(ν+x²), i.e. −ln(x²/ν): Hill's approximation (G. W. Hill 1970, Algorithm 396), a
+// Cornish-Fisher expansion about the normal quantile in the body and an expansion about the
+// power-law tail P ≈ d·x^(−ν) in the far tail.
+double StudentStart(double P, double nu) {
+    const double a = 1.0 / (nu - 0.5);
+    const double b = 48.0 / (a * a);
+    double c = ((20700.0 * a / b - 98.0) * a - 16.0) * a + 96.36;
+    const double d = ((94.5 / (b + c) - 3.0) / b + 1.0) * std::sqrt(a * PI / 2.0) * nu;
+    double y = std::pow(d * P, 2.0 / nu);
+    if (y > 0.05 + a) {
+        const double x = -detail::NormalQuantile(0.5 * P);
+        y = x * x;
+        if (nu < 5) c += 0.3 * (nu - 4.5) * (x + 0.6);
+        c = (((0.05 * d * x - 5.0) * x - 7.0) * x - 2.0) * x + b + c;
+        y = (((((0.4 * y + 6.3) * y + 36.0) * y + 94.5) / c - y - 3.0) / b + 1.0) * x;
+        y = std::expm1(a * y * y);
+    } else {
+        y = ((1.0 / (((nu + 6.0) / (nu * y) - 0.089 * d - 0.822) * (nu + 2.0) * 3.0) + 0.5 / (nu + 4.0)) * y - 1.0) *
+                (nu + 1.0) / (nu + 2.0) +
+            1.0 / y;
+    }
+    return y > 0 ? -std::log(y) : NAN;  // y = x²/ν
 }
 
 // Tail pair of Student's t at x with ν ≥ 2 degrees of freedom: I = I_{ν/(ν+x²)}(ν/2, ½) is the
@@ -327,7 +355,7 @@ double StudentCDFInv(double p, int Nu) {
     // which is where it is used).
     const double tail = p < 0.5 ? 2.0 * p : 2.0 * (1.0 - p);
     const double centre = p < 0.5 ? 1.0 - 2.0 * p : 2.0 * p - 1.0;
-    const TBetaRoot root = BetaQuantile(TTailPair{tail, centre}, 0.5 * nu, 0.5);
+    const TBetaRoot root = BetaQuantile(TTailPair{tail, centre}, 0.5 * nu, 0.5, StudentStart(tail, nu));
     // x = √(ν/t − ν) = √ν·√((1 − t)/t), without overflow for tiny t.
     const double x = std::sqrt(nu) * std::sqrt(root.Y) / std::sqrt(root.X);
     return p < 0.5 ? -x : x;
