@@ -19,7 +19,7 @@ double GammaIncomplete(double a, double x);
 // returns the prefactor x^a·e^-x/Γ(a) (the derivative of P with respect to ln x) when asked.
 TTailPair GammaRatios(double a, double x, double* Prefactor = nullptr);
 
-// Modified Lentz continued fraction of the incomplete beta ratio (without its prefactor).
+// Continued fraction of the incomplete beta ratio (without its prefactor), by forward recurrence.
 double BetaContFrac(double a, double b, double x);
 // The same with the complement y = 1 − x supplied (used for the first denominator).
 double BetaContFracPair(double a, double b, double x, double y);
