@@ -5,7 +5,8 @@
 // W. J. Lentz, Appl. Opt. 15 (1976) for the gamma continued-fraction evaluation; the beta
 // fraction is evaluated by the forward recurrence of its convergents (Wallis), rescaled to stay in
 // range, which keeps divisions off the dependent chain (about 1.4x faster than Lentz, with the
-// same accuracy on the reference tables and a random grid of shapes). The ratio is chosen
+// same accuracy on the reference tables and a random grid of shapes up to 1000); for larger
+// shapes, where that recurrence cancels, the Lentz form. The ratio is chosen
 // by the usual split (x < a + 1 for gamma, x < (a+1)/(a+b+2) for beta), which is also the side
 // on which the series or fraction converges fast, and the side computed directly is kept, so
 // that both the lower and the upper tail are available without cancellation.
@@ -211,7 +212,51 @@ double GammaIncomplete(double a, double x) { return GammaRatios(a, x).Lower; }
 
 double BetaContFrac(double a, double b, double x) { return BetaContFracPair(a, b, x, 1.0 - x); }
 
+namespace {
+
+// The modified Lentz evaluation of the same fraction: for a shape above 1000 the convergents
+// recurrence cancels (terms near −1 after a small first denominator) and loses digits that the
+// Lentz ratios keep.
+double BetaContFracLentz(double a, double b, double x, double y) {
+    const double qab = a + b;
+    const double qap = a + 1.0;
+    const double qam = a - 1.0;
+    double c = 1.0;
+    // First denominator ((a+1) − (a+b)·x)/(a+1) = ((1 − b) + (a+b)·y)/(a+1). Near the split point
+    // both forms are small differences; the first cancels terms of size a, the second terms of
+    // size b, so the form with the smaller of the two is used (for a = 1e5, b = 91 the first
+    // form would lose 1e-12).
+    double d = b < a ? ((1.0 - b) + qab * y) / qap : 1.0 - qab * x / qap;
+    if (std::fabs(d) < FPMIN) d = FPMIN;
+    d = 1.0 / d;
+    double h = d;
+    const int limit = IterationBound(std::max(a, b));
+    for (int m = 1; m <= limit; ++m) {
+        const int m2 = 2 * m;
+        double aa = m * (b - m) * x / ((qam + m2) * (a + m2));
+        d = 1.0 + aa * d;
+        if (std::fabs(d) < FPMIN) d = FPMIN;
+        c = 1.0 + aa / c;
+        if (std::fabs(c) < FPMIN) c = FPMIN;
+        d = 1.0 / d;
+        h *= d * c;
+        aa = -(a + m) * (qab + m) * x / ((a + m2) * (qap + m2));
+        d = 1.0 + aa * d;
+        if (std::fabs(d) < FPMIN) d = FPMIN;
+        c = 1.0 + aa / c;
+        if (std::fabs(c) < FPMIN) c = FPMIN;
+        d = 1.0 / d;
+        const double del = d * c;
+        h *= del;
+        if (std::fabs(del - 1.0) < EPS) break;
+    }
+    return h;
+}
+
+}  // namespace
+
 double BetaContFracPair(double a, double b, double x, double y) {
+    if (a > 1000.0 || b > 1000.0) return BetaContFracLentz(a, b, x, y);
     const double qab = a + b;
     const double qap = a + 1.0;
     const double qam = a - 1.0;
