@@ -118,14 +118,21 @@ TEST(Probabilities, DefiningIdentities) {
     // ErfInv inverts Erf, centre and tails.
     for (double y : {-0.999999, -0.9, -0.3, 1e-300, 0.2, 0.69, 0.71, 0.99, 1 - 1e-15})
         EXPECT_NEAR(detail::Erf(detail::ErfInv(y)), y, 4e-16) << y;
-    // The hypergeometric quantile never exceeds min(N, K) and is the first index reaching p.
-    for (double p : {0.01, 0.3, 0.9, 0.999999}) {
-        const double q = HypGeometricCDFInv(p, 30, 4, 10);
-        EXPECT_LE(q, 4.0);
-        double cum = 0;
-        for (int i = 0; i < q; ++i) cum += HypGeometricPDF(i, 30, 4, 10);
-        EXPECT_LT(cum, p) << p;
-        EXPECT_GE(cum + HypGeometricPDF(q, 30, 4, 10) + EPS, p) << p;
+    // The hypergeometric quantile never exceeds min(N, K) and is the first index reaching p. The
+    // populations include one whose quantiles lie many terms from 0 (the terms come from a ratio
+    // recurrence with periodic direct terms) and one whose support starts above 0.
+    struct THyp {
+        int M, K, N;
+    };
+    for (const THyp h : {THyp{30, 4, 10}, THyp{1000, 400, 300}, THyp{100, 80, 60}}) {
+        for (double p : {0.01, 0.3, 0.9, 0.999999}) {
+            const double q = HypGeometricCDFInv(p, h.M, h.K, h.N);
+            EXPECT_LE(q, std::min(h.K, h.N));
+            double cum = 0;
+            for (int i = 0; i < q; ++i) cum += HypGeometricPDF(i, h.M, h.K, h.N);
+            EXPECT_LT(cum, p) << p << " M " << h.M;
+            EXPECT_GE(cum + HypGeometricPDF(q, h.M, h.K, h.N) + EPS, p) << p << " M " << h.M;
+        }
     }
 }
 
