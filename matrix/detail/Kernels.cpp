@@ -3,6 +3,8 @@
 #include "Kernels.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -15,34 +17,9 @@
 #include <immintrin.h>
 #endif
 
-// glibc's vector math library: declaring the scalar functions under other names with
-// `omp declare simd` lets `#pragma omp simd` loops call their SIMD variants (_ZGVdN4v_exp and
-// so on), without -ffast-math, which would relax the rest of the arithmetic too.
-#if defined(__GLIBC__) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define TESMORA_LIBMVEC 1
-extern "C" {
-#pragma omp declare simd notinbranch
-double tesmora_simd_exp(double) noexcept __asm__("exp");
-#pragma omp declare simd notinbranch
-double tesmora_simd_log(double) noexcept __asm__("log");
-#pragma omp declare simd notinbranch
-double tesmora_simd_pow(double, double) noexcept __asm__("pow");
-}
-#endif
-
 namespace Tesmora::detail::kernel {
 
 namespace {
-
-#ifdef TESMORA_LIBMVEC
-inline double VecExp(double x) noexcept { return tesmora_simd_exp(x); }
-inline double VecLog(double x) noexcept { return tesmora_simd_log(x); }
-inline double VecPow(double x, double y) noexcept { return tesmora_simd_pow(x, y); }
-#else
-inline double VecExp(double x) noexcept { return std::exp(x); }
-inline double VecLog(double x) noexcept { return std::log(x); }
-inline double VecPow(double x, double y) noexcept { return std::pow(x, y); }
-#endif
 
 constexpr double QuietNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double Infinity = std::numeric_limits<double>::infinity();
@@ -197,6 +174,381 @@ void ColumnSumsRec(const double* __restrict a, std::size_t rows, std::size_t col
     Add(out, scratch, cols);
 }
 
+// ------------------------------------------------------------------ exp and log, element by element
+//
+// Straight-line code per element, no calls and no branches, so that a `#pragma omp simd` loop
+// over them becomes vector code. F says whether fused multiply-add may be used (true only in
+// the variants compiled for processors that have it). Each function exists in a fast form for
+// the ordinary range and a full form that is right everywhere; the array loops choose per
+// chunk of elements (see ExpArray).
+
+#define TESMORA_INLINE [[gnu::always_inline]] inline
+
+using u64 = std::uint64_t;
+
+template <bool F>
+TESMORA_INLINE double Mad(double a, double b, double c) noexcept {
+    if constexpr (F) {
+        return __builtin_fma(a, b, c);
+    } else {
+        return a * b + c;
+    }
+}
+
+// A value as an unevaluated sum Hi + Lo, |Lo| at most about half an ulp of Hi. Returned by
+// value throughout: out-parameters would become per-lane arrays in memory inside simd loops.
+struct TDouble2 {
+    double Hi, Lo;
+};
+
+// a·b exactly (Dekker's product without fused multiply-add).
+template <bool F>
+TESMORA_INLINE TDouble2 TwoProd(double a, double b) noexcept {
+    const double p = a * b;
+    if constexpr (F) {
+        return {p, __builtin_fma(a, b, -p)};
+    } else {
+        constexpr double Split = 0x1p27 + 1;
+        const double ta = Split * a, tb = Split * b;
+        const double ah = ta - (ta - a), bh = tb - (tb - b);
+        const double al = a - ah, bl = b - bh;
+        return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
+    }
+}
+
+// ln 2 in two parts: Ln2Hi has 32 significant bits, so k·Ln2Hi is exact for |k| < 2^21 and
+// x − k·Ln2Hi is exact in the reduction of exp (Cody and Waite).
+constexpr double Ln2Hi = 0x1.62e42feep-1;
+constexpr double Ln2Lo = 0x1.a39ef35793c76p-33;
+constexpr double Log2e = 0x1.71547652b82fep0;
+// Adding 1.5·2^52 rounds a double of magnitude below 2^51 to an integer held in the low bits.
+constexpr double Shifter = 0x1.8p52;
+// Where the fast exp is valid: the result and 2^n are normal numbers.
+constexpr double ExpFastLimit = 708.0;
+
+// exp(r) − 1 for |r| <= ln2/2 as r + r²/2 + r³·Q(r); minimax Q of degree 8 from
+// scripts/exp_log_coefficients.py, relative error 2^-57.3 with the coefficients as rounded.
+template <bool F>
+TESMORA_INLINE double ExpPoly(double r) noexcept {
+    // Estrin's scheme: as many operations as Horner's, half the dependency chain.
+    const double r2 = r * r;
+    const double r4 = r2 * r2;
+    const double a0 = Mad<F>(0.04166666666660399, r, 0.16666666666666433);
+    const double a1 = Mad<F>(0.001388888892677915, r, 0.00833333333349992);
+    const double a2 = Mad<F>(2.4801508706206532e-05, r, 0.00019841269466422179);
+    const double a3 = Mad<F>(2.762517664637972e-07, r, 2.7557640742676906e-06);
+    const double b0 = Mad<F>(a1, r2, a0);
+    const double b1 = Mad<F>(a3, r2, a2);
+    const double q = Mad<F>(Mad<F>(2.4978398077974212e-08, r4, b1), r4, b0);
+    // 1 + (r + r²·(1/2 + r·q)): the small terms first, the 1 last.
+    return 1.0 + Mad<F>(r2, Mad<F>(r, q, 0.5), r);
+}
+
+// exp(x + lo) for |x| <= ExpFastLimit, |lo| tiny: n = round(x/ln2), r = x − n·ln2 + lo,
+// result 2^n·exp(r) with 2^n added to the exponent bits.
+template <bool F, bool WithLo>
+TESMORA_INLINE double ExpFast(double x, double lo = 0) noexcept {
+    double kd = Mad<F>(x, Log2e, Shifter);
+    const u64 scale = std::bit_cast<u64>(kd) << 52;  // n in the exponent field
+    kd -= Shifter;
+    double r = Mad<F>(-kd, Ln2Hi, x);
+    r = Mad<F>(-kd, Ln2Lo, r);
+    if constexpr (WithLo) r += lo;
+    return std::bit_cast<double>(std::bit_cast<u64>(ExpPoly<F>(r)) + scale);
+}
+
+// exp(x + lo) for every x: x is clamped to [-746, 710], beyond which the result is 0 or +inf
+// anyway, and 2^n is applied as two normal factors 2^floor(n/2)·2^ceil(n/2), so that overflow
+// gives +inf and a subnormal result is rounded once. NaN propagates through the polynomial.
+template <bool F, bool WithLo>
+TESMORA_INLINE double ExpFull(double x, double lo = 0) noexcept {
+    double xc = x < -746.0 ? -746.0 : x;
+    xc = xc > 710.0 ? 710.0 : xc;
+    double kd = Mad<F>(xc, Log2e, Shifter);
+    const u64 m = std::bit_cast<u64>(kd) - (std::bit_cast<u64>(Shifter) - 2048);  // n + 2048 > 0
+    kd -= Shifter;
+    double r = Mad<F>(-kd, Ln2Hi, xc);
+    r = Mad<F>(-kd, Ln2Lo, r);
+    if constexpr (WithLo) r += lo;
+    const u64 m1 = m >> 1;
+    const double s1 = std::bit_cast<double>((m1 - 1) << 52);      // 2^floor(n/2)
+    const double s2 = std::bit_cast<double>((m - m1 - 1) << 52);  // 2^ceil(n/2)
+    return ExpPoly<F>(r) * s1 * s2;
+}
+
+// The reduction of ln for a positive normal x: x = 2^k·(1 + f) with 1 + f in [√½, √2);
+// f (exact) and k as a double, both from integer operations on the bits.
+struct TLnReduced {
+    double F, K;
+};
+
+TESMORA_INLINE TLnReduced LnReduce(double x) noexcept {
+    const u64 ix = std::bit_cast<u64>(x);
+    const u64 t = ix - 0x3fe6a09e667f3bcdULL;  // the bits of √½
+    const u64 iz = ix - (t & 0xfff0000000000000ULL);
+    const u64 kb = (t + 0x8000000000000000ULL) >> 52;  // k + 2048 in [0, 4096)
+    return {std::bit_cast<double>(iz) - 1.0,
+            std::bit_cast<double>(kb | 0x4330000000000000ULL) - (0x1p52 + 2048.0)};
+}
+
+// R(z) = z·P(z) with 2 atanh(s) = 2s + s·R(s²) for |s| <= (√2−1)/(√2+1); minimax P of degree 6
+// from scripts/exp_log_coefficients.py, relative error of the logarithm 2^-58.9.
+template <bool F>
+TESMORA_INLINE double LnPoly(double z) noexcept {
+    const double z2 = z * z;
+    const double a0 = Mad<F>(0.3999999999941467, z, 0.6666666666666734);
+    const double a1 = Mad<F>(0.22222198573051388, z, 0.28571428742389104);
+    const double a2 = Mad<F>(0.15314050406599916, z, 0.1818356433233702);
+    const double b0 = Mad<F>(a1, z2, a0);
+    const double b1 = Mad<F>(0.14795951049984662, z2, a2);
+    return z * Mad<F>(b1, z2 * z2, b0);
+}
+
+// ln x for a positive normal finite x: ln(1 + f) = 2 atanh(s), s = f/(2 + f), assembled as
+// k·ln2 + f − (f²/2 − s·(f²/2 + R)) so that the large terms are added last.
+template <bool F>
+TESMORA_INLINE double LnFast(double x) noexcept {
+    const auto [f, kd] = LnReduce(x);
+    const double s = f / (2.0 + f);
+    const double r = LnPoly<F>(s * s);
+    const double hfsq = 0.5 * f * f;
+    return kd * Ln2Hi - ((hfsq - Mad<F>(s, hfsq + r, kd * Ln2Lo)) - f);
+}
+
+// ln x for every x: subnormals are scaled by 2^52 first; ln 0 = -inf, ln(x < 0) = NaN,
+// ln(+inf) = +inf, NaN stays NaN (quieted).
+template <bool F>
+TESMORA_INLINE double LnFull(double x) noexcept {
+    const bool tiny = x < 0x1p-1022;
+    const auto [f, k] = LnReduce(tiny ? x * 0x1p52 : x);
+    const double kd = tiny ? k - 52.0 : k;
+    const double s = f / (2.0 + f);
+    const double r = LnPoly<F>(s * s);
+    const double hfsq = 0.5 * f * f;
+    const double y = kd * Ln2Hi - ((hfsq - Mad<F>(s, hfsq + r, kd * Ln2Lo)) - f);
+    return (x > 0 && x < Infinity) ? y : (x < 0 ? QuietNaN : (x == 0 ? -Infinity : x + x));
+}
+
+// ln x as hi + lo for the power: LnFast with its last two additions done exactly, f − v
+// and k·Ln2Hi + (f − v) (each by Fast2Sum: |f| > |v| and k = 0 or |k·Ln2Hi| > |f − v|, up to
+// negligible tails). What is left is the rounding of the small part v ≈ f²/2, at most about
+// 2^-56 absolute, so e·ln x comes out with an absolute error near |e|·2^-56 rather than the
+// relative 2^-53 of a rounded ln x. tiny marks a subnormal x scaled by 2^52 on entry.
+template <bool F>
+TESMORA_INLINE TDouble2 LnPair(double x, bool tiny) noexcept {
+    const auto [f, k] = LnReduce(x);
+    const double kd = tiny ? k - 52.0 : k;
+    const double s = f / (2.0 + f);
+    const double r = LnPoly<F>(s * s);
+    const double hfsq = 0.5 * f * f;
+    const double v = hfsq - Mad<F>(s, hfsq + r, kd * Ln2Lo);
+    const double w = f - v;
+    const double wl = (f - w) - v;
+    const double a = kd * Ln2Hi;
+    const double hi = a + w;
+    return {hi, (w - (hi - a)) + wl};
+}
+
+// e·(hi + lo) as head and tail.
+template <bool F>
+TESMORA_INLINE TDouble2 PowerProduct(double e, TDouble2 ln) noexcept {
+    const TDouble2 p = TwoProd<F>(e, ln.Hi);
+    return {p.Hi, Mad<F>(e, ln.Lo, p.Lo)};
+}
+
+// x^e for a positive normal x while |e·ln x| <= ExpFastLimit; stores the head of e·ln x for
+// the caller's check. (The pair types stay inside the inlined functions: declared in the body
+// of a simd loop, they would become per-lane arrays in memory for some targets.)
+template <bool F>
+TESMORA_INLINE double PowerFast(double x, double e, double* head) noexcept {
+    const TDouble2 y = PowerProduct<F>(e, LnPair<F>(x, false));
+    *head = y.Hi;
+    return ExpFast<F, true>(y.Hi, y.Lo);
+}
+
+// x^e for every x and e: the logarithm pair of the scaled x, the special values of ln
+// patched in, the tail dropped where the product is not finite (it would be NaN), then the
+// full exp.
+template <bool F>
+TESMORA_INLINE double PowerFull(double x, double e) noexcept {
+    const bool tiny = x < 0x1p-1022;
+    TDouble2 ln = LnPair<F>(tiny ? x * 0x1p52 : x, tiny);
+    const bool ordinary = x > 0 && x < Infinity;
+    ln.Hi = ordinary ? ln.Hi : (x < 0 ? QuietNaN : (x == 0 ? -Infinity : x + x));
+    ln.Lo = ordinary ? ln.Lo : 0.0;
+    const TDouble2 y = PowerProduct<F>(e, ln);
+    return ExpFull<F, true>(y.Hi, std::fabs(y.Hi) < Infinity ? y.Lo : 0.0);
+}
+
+// ------------------------------------------------------------------ array loops over them
+//
+// Arrays go by chunks of Chunk elements. One pass computes the fast form of every element and
+// notes whether any argument lies outside the ordinary range (finite arguments whose results
+// are normal numbers), keeping a copy of the arguments in scratch; a chunk so marked is then
+// redone with the full forms from that copy. Nearly all data takes the fast path alone, which
+// is about 1.6 times as fast as the full forms with their selections; special values or
+// extreme results cost the full forms for the chunks that hold them only. Checking inside the
+// computing loop rather than in a scan before it matters: a separate scan waits for memory
+// without overlapping the arithmetic (measured: 30% slower). dst may equal src (each element
+// is read before it is written, and only by its own iteration).
+
+TESMORA_INLINE bool ExpArgOutside(double x) noexcept { return !(std::fabs(x) <= ExpFastLimit); }
+
+TESMORA_INLINE bool LnArgOutside(double x) noexcept {
+    return !(x >= 0x1p-1022 && x <= std::numeric_limits<double>::max());
+}
+
+template <bool F>
+TESMORA_INLINE void ExpArray(double* dst, const double* src, std::size_t n) noexcept {
+    alignas(64) double saved[Chunk];
+    for (std::size_t s = 0; s < n; s += Chunk) {
+        const std::size_t m = std::min(Chunk, n - s);
+        const double* x = src + s;
+        double* y = dst + s;
+        double outside = 0;  // a count kept in doubles, so that SSE2 vectorizes it too
+#pragma omp simd reduction(+ : outside)
+        for (std::size_t i = 0; i < m; ++i) {
+            const double v = x[i];
+            saved[i] = v;
+            y[i] = ExpFast<F, false>(v);
+            outside += ExpArgOutside(v) ? 1.0 : 0.0;
+        }
+        if (outside != 0) {
+#pragma omp simd
+            for (std::size_t i = 0; i < m; ++i) y[i] = ExpFull<F, false>(saved[i]);
+        }
+    }
+}
+
+template <bool F>
+TESMORA_INLINE void LnArray(double* dst, const double* src, std::size_t n) noexcept {
+    alignas(64) double saved[Chunk];
+    for (std::size_t s = 0; s < n; s += Chunk) {
+        const std::size_t m = std::min(Chunk, n - s);
+        const double* x = src + s;
+        double* y = dst + s;
+        double outside = 0;  // a count kept in doubles, so that SSE2 vectorizes it too
+#pragma omp simd reduction(+ : outside)
+        for (std::size_t i = 0; i < m; ++i) {
+            const double v = x[i];
+            saved[i] = v;
+            y[i] = LnFast<F>(v);
+            outside += LnArgOutside(v) ? 1.0 : 0.0;
+        }
+        if (outside != 0) {
+#pragma omp simd
+            for (std::size_t i = 0; i < m; ++i) y[i] = LnFull<F>(saved[i]);
+        }
+    }
+}
+
+// x^e in place, one pass: ln pair, the product with e as head and tail, fast exp; the
+// chunk is redone in full if a base is not a positive normal number or a product leaves the
+// fast exp's range.
+template <bool F>
+TESMORA_INLINE void PowerArray(double* x, std::size_t n, double e) noexcept {
+    alignas(64) double saved[Chunk];
+    alignas(64) double head[Chunk];
+    for (std::size_t s = 0; s < n; s += Chunk) {
+        const std::size_t m = std::min(Chunk, n - s);
+        double* xs = x + s;
+        double outside = 0;  // a count kept in doubles, so that SSE2 vectorizes it too
+#pragma omp simd reduction(+ : outside)
+        for (std::size_t i = 0; i < m; ++i) {
+            const double v = xs[i];
+            saved[i] = v;
+            xs[i] = PowerFast<F>(v, e, head + i);
+            outside += (LnArgOutside(v) || ExpArgOutside(head[i])) ? 1.0 : 0.0;
+        }
+        if (outside != 0) {
+#pragma omp simd
+            for (std::size_t i = 0; i < m; ++i) xs[i] = PowerFull<F>(saved[i], e);
+        }
+    }
+}
+
+template <bool F>
+TESMORA_INLINE void SqrtArray(double* x, std::size_t n) noexcept {
+#pragma omp simd
+    for (std::size_t i = 0; i < n; ++i) x[i] = std::sqrt(x[i]);
+}
+
+// ------------------------------------------------------------------ instruction-set variants
+//
+// The loops above are compiled three times on x86-64 with GCC: for AVX-512 (with 512-bit
+// vectors), for AVX2 with FMA, and for the build's own target; the first call picks the best
+// the processor supports. So a portable build still runs the wide code where it can.
+
+#ifdef __FP_FAST_FMA
+constexpr bool BaseFma = true;
+#else
+constexpr bool BaseFma = false;
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TESMORA_SIMD_DISPATCH 1
+#define TESMORA_TARGET_AVX512 \
+    __attribute__((target("avx512f,avx512dq,avx512vl,avx2,fma,prefer-vector-width=512")))
+#define TESMORA_TARGET_AVX2 __attribute__((target("avx2,fma")))
+#endif
+
+// Defines nameBase and, where dispatching, nameAvx2 and nameAvx512 with the parameters params,
+// each running the statement that follows them (in which F is the fused multiply-add flag).
+#ifdef TESMORA_SIMD_DISPATCH
+#define TESMORA_VARIANTS(name, params, ...)                                                    \
+    void name##Base params noexcept {                                                          \
+        constexpr bool F = BaseFma;                                                            \
+        __VA_ARGS__;                                                                           \
+    }                                                                                          \
+    TESMORA_TARGET_AVX2 void name##Avx2 params noexcept {                                      \
+        constexpr bool F = true;                                                               \
+        __VA_ARGS__;                                                                           \
+    }                                                                                          \
+    TESMORA_TARGET_AVX512 void name##Avx512 params noexcept {                                  \
+        constexpr bool F = true;                                                               \
+        __VA_ARGS__;                                                                           \
+    }
+#else
+#define TESMORA_VARIANTS(name, params, ...)                                                    \
+    void name##Base params noexcept {                                                          \
+        constexpr bool F = BaseFma;                                                            \
+        __VA_ARGS__;                                                                           \
+    }
+#endif
+
+TESMORA_VARIANTS(ExpImpl, (double* dst, const double* src, std::size_t n), ExpArray<F>(dst, src, n))
+TESMORA_VARIANTS(LnImpl, (double* dst, const double* src, std::size_t n), LnArray<F>(dst, src, n))
+TESMORA_VARIANTS(PowerImpl, (double* x, std::size_t n, double e), PowerArray<F>(x, n, e))
+TESMORA_VARIANTS(SqrtImpl, (double* x, std::size_t n), SqrtArray<F>(x, n))
+
+TSimd DetectSimd() noexcept {
+#ifdef TESMORA_SIMD_DISPATCH
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+        __builtin_cpu_supports("avx512vl"))
+        return TSimd::Avx512;
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return TSimd::Avx2;
+#endif
+    return TSimd::Base;
+}
+
+std::atomic<TSimd>& SimdChoice() noexcept {
+    static std::atomic<TSimd> choice{DetectSimd()};
+    return choice;
+}
+
+#ifdef TESMORA_SIMD_DISPATCH
+#define TESMORA_DISPATCH(name, ...)                                        \
+    switch (SimdChoice().load(std::memory_order_relaxed)) {                \
+        case TSimd::Avx512: name##Avx512(__VA_ARGS__); return;             \
+        case TSimd::Avx2: name##Avx2(__VA_ARGS__); return;                 \
+        case TSimd::Base: break;                                           \
+    }                                                                      \
+    name##Base(__VA_ARGS__)
+#else
+#define TESMORA_DISPATCH(name, ...) name##Base(__VA_ARGS__)
+#endif
+
 }  // namespace
 
 // ================================================================== blocks
@@ -281,52 +633,17 @@ void Sqr(double* __restrict dst, const double* __restrict src, size_t n) noexcep
     for (size_t i = 0; i < n; ++i) dst[i] = src[i] * src[i];
 }
 
-void Sqrt(double* __restrict x, size_t n) noexcept {
-    for (size_t i = 0; i < n; ++i) x[i] = std::sqrt(x[i]);
-}
+void Sqrt(double* __restrict x, size_t n) noexcept { TESMORA_DISPATCH(SqrtImpl, x, n); }
 
-void Ln(double* __restrict x, size_t n) noexcept {
-#pragma omp simd
-    for (size_t i = 0; i < n; ++i) x[i] = VecLog(x[i]);
-}
+void Ln(double* __restrict x, size_t n) noexcept { TESMORA_DISPATCH(LnImpl, x, x, n); }
 
 void Ln(double* __restrict dst, const double* __restrict src, size_t n) noexcept {
-#pragma omp simd
-    for (size_t i = 0; i < n; ++i) dst[i] = VecLog(src[i]);
+    TESMORA_DISPATCH(LnImpl, dst, src, n);
 }
 
-void Exp(double* __restrict x, size_t n) noexcept {
-#pragma omp simd
-    for (size_t i = 0; i < n; ++i) x[i] = VecExp(x[i]);
-}
+void Exp(double* __restrict x, size_t n) noexcept { TESMORA_DISPATCH(ExpImpl, x, x, n); }
 
-void Power(double* __restrict x, size_t n, double e) noexcept {
-    if (std::isnan(e)) {
-        Fill(x, n, QuietNaN);
-        return;
-    }
-    if (e == 0) {
-        // exp(0·ln x): 1 where ln x is finite, 0·(±inf) = NaN at 0 and +inf, NaN below 0.
-        for (size_t i = 0; i < n; ++i) x[i] = (x[i] > 0 && x[i] < Infinity) ? 1.0 : QuietNaN;
-        return;
-    }
-    if (std::isinf(e)) {
-        // Rare enough to take the definition literally.
-        for (size_t i = 0; i < n; ++i) x[i] = std::exp(e * std::log(x[i]));
-        return;
-    }
-    // pow agrees with exp(e·ln x) for x >= 0 (and is more accurate: exp(e·ln x) loses about
-    // |e·ln x| ulp); negative x, where pow would answer integer powers, must give NaN. The
-    // selection runs as a second loop: a call in the same loop blocks the vectorizer.
-    alignas(64) double r[Chunk];
-    for (size_t s = 0; s < n; s += Chunk) {
-        const size_t m = std::min(Chunk, n - s);
-        double* __restrict xs = x + s;
-#pragma omp simd
-        for (size_t i = 0; i < m; ++i) r[i] = VecPow(std::fabs(xs[i]), e);
-        for (size_t i = 0; i < m; ++i) xs[i] = xs[i] < 0 ? QuietNaN : r[i];
-    }
-}
+void Power(double* __restrict x, size_t n, double e) noexcept { TESMORA_DISPATCH(PowerImpl, x, n, e); }
 
 void IntPower(double* __restrict x, size_t n, int k) noexcept {
     if (k == 0) {
@@ -675,6 +992,18 @@ void CplxAutoCorr(double* __restrict r, const double* __restrict x, size_t n, si
         r[2 * k] = re;
         r[2 * k + 1] = im;
     }
+}
+
+// ================================================================== instruction sets
+
+TSimd BestSimd() noexcept {
+    static const TSimd best = DetectSimd();
+    return best;
+}
+
+TSimd SelectSimd(TSimd simd) noexcept {
+    if (simd > BestSimd()) simd = BestSimd();
+    return SimdChoice().exchange(simd);
 }
 
 }  // namespace Tesmora::detail::kernel

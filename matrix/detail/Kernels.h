@@ -12,15 +12,49 @@
 // A kernel whose pointers are __restrict must never be called with overlapping arrays; the
 // member functions route aliasing through the in-place overloads or a pool temporary.
 //
-// Exponential, logarithm and power (real): glibc's vector math library (libmvec) through
-// `#pragma omp simd`. Measured on 1e6 doubles on the build machine (AVX-512, -march=native):
-// exp 0.59 ms vs 8.1 ms for a plain std::exp loop, log 0.70 ms vs 3.1 ms, pow 2.6 ms vs
-// 9.7 ms; without -march=native (SSE2 variants) exp 1.5 ms, log 2.2 ms, pow 9.2 ms. libmvec's
-// documented accuracy is 4 ulp; we saw at most 3 ulp against the scalar functions on exp and
-// 1 ulp on log and pow. pow is used rather than exp(e·ln x), which would be twice as fast but
-// loses about |e·ln x| ulp (hundreds for results near the ends of the double range).
-// Special values follow C99: ln(0) = -inf, ln(negative) = NaN, exp(-inf) = 0, NaN propagates.
-// Without glibc the same loops call the scalar functions.
+// Exponential, logarithm and power (real): our own branch-free formulas per element, so the
+// loops vectorize (Kernels.cpp, ExpFast/LnFast and their full forms):
+//   exp x: n = round(x/ln2), r = x − n·ln2 with ln2 in two parts (Cody and Waite), |r| <= ln2/2,
+//     exp r = 1 + r + r²/2 + r³·Q(r) with a minimax Q of degree 8 by Estrin's scheme, 2^n added
+//     to the exponent bits. The full form (any x) clamps x to [-746, 710] and scales by two
+//     normal factors 2^floor(n/2)·2^ceil(n/2): overflow gives +inf, subnormal results are
+//     rounded once, exp(-inf) = 0, NaN propagates.
+//   ln x: x = 2^k·(1 + f), 1 + f in [√½, √2), from integer operations on the bits (subnormal x
+//     scaled by 2^52 first); s = f/(2+f), ln(1+f) = 2 atanh s = f − (f²/2 − s·(f²/2 + R(s²)))
+//     with a minimax R of degree 7, plus k·ln2 in two parts. ln 0 = -inf, ln(x < 0) = NaN
+//     (the positive quiet NaN), ln(+inf) = +inf.
+//   x^e = exp(e·ln x) in one pass: ln x as a pair hi + lo (the last two additions of the
+//     logarithm done exactly), e·(hi + lo) as head and tail, the tail added to the reduced
+//     argument of exp. The error grows with |e| (at most about |e|/5 ulp) instead of
+//     |e·ln x| ulp for a rounded ln x. NaN for x < 0.
+// Coefficients: scripts/exp_log_coefficients.py. References: W. J. Cody and W. Waite, Software
+// Manual for the Elementary Functions (1980); J.-M. Muller, Elementary Functions (3rd ed.,
+// 2016), ch. 11 (range reduction); T. J. Dekker, A floating-point technique for extending the
+// available precision, Numer. Math. 18 (1971) (exact products).
+// Measured error against the long double functions (2^25 random arguments per function and
+// instruction set, all binades, subnormal and overflowing results included): exp <= 1.012 ulp,
+// ln <= 0.849 ulp; power <= 1.2 ulp for |e| <= 3, 2.0 for e = 10, 5.6 for e = -40 and 23 for
+// e = 150. Sqrt is correctly rounded.
+// Each array is done in chunks of 256 elements: the fast forms (valid for |x| <= 708,
+// respectively positive normal x) run over the chunk while a flag notes whether any argument is
+// outside; only such chunks are redone with the full forms from a saved copy of the arguments.
+// This is about 1.6x faster than the full forms everywhere.
+//
+// Instruction sets: Sqrt, Ln, Exp and Power are compiled three times on x86-64 with GCC, for
+// AVX-512 (512-bit vectors), AVX2 with FMA and the build's own target, and the widest variant
+// the processor supports is picked at the first call (TSimd). A portable build therefore runs
+// the same code as a -march=native one on this machine.
+// Measured on 1e6 doubles (bench/pellaro/arith_bench.cpp on the AVX-512 build machine, best of
+// 10 repetitions, microseconds; NumPy 1.24's np.sqrt/log/exp/power with out= on the same data
+// sizes and ranges, best of 7), portable build / -march=native build:
+//              before (libmvec loops, pow)    now            NumPy
+//   Sqrt         1149 / 302                 289 / 291        1144
+//   Ln           2275 / 769                 479 / 478         673
+//   Exp          1391 / 619                 376 / 381         667
+//   Power        9094 / 2869               1533 / 1587       1719
+// The libmvec loops were bound to the build's target (SSE2 variants in a portable build) and
+// are slower than ours even with -march=native, so ours are used in both build modes. Power
+// with a plain rounded ln in exp(e·ln x) would be about 20% faster again, at |e·ln x| ulp.
 //
 // Reciprocal with threshold (the one rule, reused everywhere a reciprocal is guarded):
 //   real:    |x| < t  ->  copysign(1/t, x); otherwise 1/x. NaN stays NaN; t = 0 disables it.
@@ -132,6 +166,16 @@ void Mag(double* __restrict dst, const double* __restrict src, size_t n) noexcep
 void PowerSpectrum(double* __restrict dst, const double* __restrict src, size_t n) noexcept;  // |z|^2
 void Phase(double* __restrict dst, const double* __restrict src, size_t n) noexcept;          // arg z
 void CartToPolar(double* __restrict mag, double* __restrict phase, const double* __restrict src, size_t n) noexcept;
+
+// ------------------------------------------------------------------ instruction sets
+
+// The variants of the dispatched kernels (Sqrt, Ln, Exp, Power), ordered by width.
+enum class TSimd { Base, Avx2, Avx512 };
+// The widest variant this processor supports (Base off x86-64 or with other compilers).
+TSimd BestSimd() noexcept;
+// Makes the dispatched kernels use simd (at most BestSimd()) and returns the previous choice;
+// for tests, which check every variant the machine can run.
+TSimd SelectSimd(TSimd simd) noexcept;
 
 // ------------------------------------------------------------------ reductions
 
