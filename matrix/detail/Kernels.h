@@ -38,7 +38,8 @@
 // Each array is done in chunks of 256 elements: the fast forms (valid for |x| <= 708,
 // respectively positive normal x) run over the chunk while a flag notes whether any argument is
 // outside; only such chunks are redone with the full forms from a saved copy of the arguments.
-// This is about 1.6x faster than the full forms everywhere.
+// This is about 1.6x faster than the full forms everywhere. Power runs its two halves (ln pair
+// times e, then exp) as two loops over the chunk: 25% faster than one long loop body.
 //
 // Instruction sets: Sqrt, Ln, Exp and Power are compiled three times on x86-64 with GCC, for
 // AVX-512 (512-bit vectors), AVX2 with FMA and the build's own target, and the widest variant
@@ -46,15 +47,15 @@
 // the same code as a -march=native one on this machine.
 // Measured on 1e6 doubles (bench/pellaro/arith_bench.cpp on the AVX-512 build machine, best of
 // 10 repetitions, microseconds; NumPy 1.24's np.sqrt/log/exp/power with out= on the same data
-// sizes and ranges, best of 7), portable build / -march=native build:
+// sizes and ranges, best of 7, run alternately with ours), portable / -march=native build:
 //              before (libmvec loops, pow)    now            NumPy
-//   Sqrt         1149 / 302                 289 / 291        1144
-//   Ln           2275 / 769                 479 / 478         673
-//   Exp          1391 / 619                 376 / 381         667
-//   Power        9094 / 2869               1533 / 1587       1719
+//   Sqrt         1149 / 302                 285 / 287        1109
+//   Ln           2275 / 769                 467 / 464         662
+//   Exp          1391 / 619                 376 / 373         643
+//   Power        9094 / 2869               1105 / 1106       1676
 // The libmvec loops were bound to the build's target (SSE2 variants in a portable build) and
-// are slower than ours even with -march=native, so ours are used in both build modes. Power
-// with a plain rounded ln in exp(e·ln x) would be about 20% faster again, at |e·ln x| ulp.
+// are slower than ours even with -march=native, so ours are used in both build modes. The
+// logarithm pair of Power costs about 20% over a plain rounded ln x (|e·ln x| ulp).
 //
 // Reciprocal with threshold (the one rule, reused everywhere a reciprocal is guarded):
 //   real:    |x| < t  ->  copysign(1/t, x); otherwise 1/x. NaN stays NaN; t = 0 disables it.
