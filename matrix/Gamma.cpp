@@ -19,7 +19,7 @@
 //     of the product is folded into them algebraically (log1p of exactly computed differences),
 //     so the result keeps full relative accuracy next to the zeros of ln Gamma at 1 and 2.
 //
-// Coefficients: Chebyshev fits at 50 digits (scripts/gamma_coefficients.py); fit errors are
+// Coefficients: Chebyshev fits at 50 digits (scripts/refdata/gamma_coefficients.py); fit errors are
 // below 1e-20 relative, the Stirling truncation below 1e-21 at the switch points.
 //
 // Accuracy: everything runs in long double and is rounded to double once at the end, so for

@@ -227,7 +227,7 @@ constexpr double Shifter = 0x1.8p52;
 constexpr double ExpFastLimit = 708.0;
 
 // exp(r) − 1 for |r| <= ln2/2 as r + r²/2 + r³·Q(r); minimax Q of degree 8 from
-// scripts/exp_log_coefficients.py, relative error 2^-57.3 with the coefficients as rounded.
+// scripts/refdata/exp_log_coefficients.py, relative error 2^-57.3 with the coefficients as rounded.
 template <bool F>
 TESMORA_INLINE double ExpPoly(double r) noexcept {
     // Estrin's scheme: as many operations as Horner's, half the dependency chain.
@@ -292,7 +292,7 @@ TESMORA_INLINE TLnReduced LnReduce(double x) noexcept {
 }
 
 // R(z) = z·P(z) with 2 atanh(s) = 2s + s·R(s²) for |s| <= (√2−1)/(√2+1); minimax P of degree 6
-// from scripts/exp_log_coefficients.py, relative error of the logarithm 2^-58.9.
+// from scripts/refdata/exp_log_coefficients.py, relative error of the logarithm 2^-58.9.
 template <bool F>
 TESMORA_INLINE double LnPoly(double z) noexcept {
     const double z2 = z * z;

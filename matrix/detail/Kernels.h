@@ -27,7 +27,7 @@
 //     logarithm done exactly), e·(hi + lo) as head and tail, the tail added to the reduced
 //     argument of exp. The error grows with |e| (at most about |e|/5 ulp) instead of
 //     |e·ln x| ulp for a rounded ln x. NaN for x < 0.
-// Coefficients: scripts/exp_log_coefficients.py. References: W. J. Cody and W. Waite, Software
+// Coefficients: scripts/refdata/exp_log_coefficients.py. References: W. J. Cody and W. Waite, Software
 // Manual for the Elementary Functions (1980); J.-M. Muller, Elementary Functions (3rd ed.,
 // 2016), ch. 11 (range reduction); T. J. Dekker, A floating-point technique for extending the
 // available precision, Numer. Math. 18 (1971) (exact products).

@@ -4,7 +4,7 @@
 // The gamma code works in long double (64-bit mantissa on x86-64) so that the running
 // products, the polynomial evaluations and the exponentials lose nothing visible once the
 // result is rounded to double. Coefficients and constants have 25 significant digits; they
-// are produced by scripts/gamma_coefficients.py.
+// are produced by scripts/refdata/gamma_coefficients.py.
 #pragma once
 
 #include <cstddef>

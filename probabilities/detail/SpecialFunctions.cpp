@@ -21,7 +21,7 @@
 // NormalTails: Φ(u) and 1 − Φ(u) in one evaluation, after the scheme of W. J. Cody, "Rational
 // Chebyshev approximations for the error function", Math. Comp. 23 (1969) 631-637: a rational
 // function of w² around 0 and, beyond, e^(−w²/2) times a rational function of w (middle) or of
-// 1/w² (far tail), with the coefficients our own near-minimax fits (scripts/normal_coefficients.py).
+// 1/w² (far tail), with the coefficients our own near-minimax fits (scripts/refdata/normal_coefficients.py).
 // The exponential is taken of the exact w² (hi + lo by fma), so the tail keeps its relative
 // precision down to the subnormal range (Φ(−37.5) ≈ 4.6e-308). Measured against 40-digit values
 // on 60 000 points (both sides of every region boundary included), with and without fused
@@ -72,7 +72,7 @@ double Horner(const double (&c)[N], double x) {
     return result;
 }
 
-// Normal tails, w = |u| (scripts/normal_coefficients.py; constant terms first). Near-minimax in
+// Normal tails, w = |u| (scripts/refdata/normal_coefficients.py; constant terms first). Near-minimax in
 // relative error; with the coefficients rounded to double each is within 7e-17 of its function.
 // Centre, 0 ≤ w < 1/√2: Φ(w) − ½ = w·A(w²), A of degree 4/4.
 constexpr double NORMAL_CENTRE_END = 0.7071067811865476;

@@ -2,7 +2,7 @@
 """Coefficients of the rational approximations of the normal tails in
 probabilities/detail/SpecialFunctions.cpp (NormalTails).
 
-Run with Debian's python3 and python3-mpmath:  /usr/bin/python3 scripts/normal_coefficients.py
+Run with Debian's python3 and python3-mpmath:  /usr/bin/python3 scripts/refdata/normal_coefficients.py
 Prints C++ double literals (the shortest decimal that reads back as the same double), constant
 term first, and the maximum relative error of each approximation on a dense grid of its
 interval: the error of the fit itself and that of the coefficients rounded to double (both

@@ -2,7 +2,7 @@
 """Coefficients of the polynomials of the vector exponential and logarithm in
 matrix/detail/Kernels.cpp (ExpOne, LnOne).
 
-Run with Debian's python3 and python3-mpmath:  /usr/bin/python3 scripts/exp_log_coefficients.py
+Run with Debian's python3 and python3-mpmath:  /usr/bin/python3 scripts/refdata/exp_log_coefficients.py
 Prints C++ double literals (the shortest decimal that reads back as the same double), lowest
 order first, and the maximum error of each approximation on a dense grid of its interval, for
 the fit itself and for the coefficients rounded to double (polynomial evaluated exactly;

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Coefficients of the approximations used by matrix/Gamma.cpp.
 
-Run with Debian's python3 and python3-mpmath:  /usr/bin/python3 scripts/gamma_coefficients.py
+Run with Debian's python3 and python3-mpmath:  /usr/bin/python3 scripts/refdata/gamma_coefficients.py
 Prints C++ long double literals (25 significant digits) and the maximum error of each
 approximation measured at 50-digit precision on a dense grid of its interval.
 
