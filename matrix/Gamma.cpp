@@ -166,8 +166,16 @@ long double LnGamma2To3(long double t) {
     return detail::Ln2L + (t - 1) * Polynomial(LnGammaHigh, t - 0.75L);
 }
 
-// Gamma for |x| <= 13, x not a pole.
-long double GammaByShift(double x0) {
+// The running product of the shift: x is moved below 3, then above -1/32 (where it may stop
+// within 1/32 of zero, for the small-argument series) or on into [2, 3). Gamma(x0) equals the
+// product times Gamma of the final x, or the product divided by x times the series.
+struct TShifted {
+    long double X;
+    long double Product;
+    bool NearZero;
+};
+
+TShifted ShiftTowardTwoToThree(double x0) {
     long double x = x0;
     long double product = 1;
     while (x >= 3) {
@@ -178,13 +186,20 @@ long double GammaByShift(double x0) {
         product /= x;
         x += 1;
     }
-    if (std::fabs(x) <= SmallArgument) return product / (x * Polynomial(RecipGammaSmall, x));
+    if (std::fabs(x) <= SmallArgument) return TShifted{x, product, true};
     while (x < 2) {
         product /= x;
         x += 1;
     }
-    if (x == 2) return product;
-    return product * Polynomial(GammaOn2To3, x - 2.5L);
+    return TShifted{x, product, false};
+}
+
+// Gamma for |x| <= 13, x not a pole.
+long double GammaByShift(double x0) {
+    const TShifted s = ShiftTowardTwoToThree(x0);
+    if (s.NearZero) return s.Product / (s.X * Polynomial(RecipGammaSmall, s.X));
+    if (s.X == 2) return s.Product;
+    return s.Product * Polynomial(GammaOn2To3, s.X - 2.5L);
 }
 
 // ln |Gamma(x)| for -34 <= x < 13, x not a pole.
@@ -203,23 +218,9 @@ long double LnGammaByShift(double x0) {
         return (t - 1) * Polynomial(LnGammaHigh, t - 0.75L) - std::log1p((t - 1) * (t + 2) / 2);
     }
 
-    long double x = x0;
-    long double product = 1;
-    while (x >= 3) {
-        x -= 1;
-        product *= x;
-    }
-    while (x < -SmallArgument) {
-        product /= x;
-        x += 1;
-    }
-    if (std::fabs(x) <= SmallArgument)
-        return std::log(std::fabs(product)) - std::log(std::fabs(x * Polynomial(RecipGammaSmall, x)));
-    while (x < 2) {
-        product /= x;
-        x += 1;
-    }
-    return std::log(std::fabs(product)) + LnGamma2To3(x - 2);
+    const TShifted s = ShiftTowardTwoToThree(x0);
+    if (s.NearZero) return std::log(std::fabs(s.Product)) - std::log(std::fabs(s.X * Polynomial(RecipGammaSmall, s.X)));
+    return std::log(std::fabs(s.Product)) + LnGamma2To3(s.X - 2);
 }
 
 }  // namespace
