@@ -7,7 +7,9 @@
 // pools; the multi-object forms hold it across all their objects.
 #include <algorithm>
 #include <memory>
+#include <iterator>
 #include <mutex>
+#include <type_traits>
 
 #include "Pellaro.h"
 
@@ -155,96 +157,36 @@ const bool PoolsBuilt = (Pools(), true);
 
 }  // namespace
 
-void CreateIt(TVec*& A) {
-    auto& p = Pools();
-    std::lock_guard guard(p.Lock);
-    A = p.Vectors.Acquire();
-}
-void CreateIt(TVec*& A, TVec*& B) {
-    auto& p = Pools();
-    std::lock_guard guard(p.Lock);
-    A = p.Vectors.Acquire();
-    B = p.Vectors.Acquire();
-}
-void CreateIt(TVec*& A, TVec*& B, TVec*& C) {
-    auto& p = Pools();
-    std::lock_guard guard(p.Lock);
-    A = p.Vectors.Acquire();
-    B = p.Vectors.Acquire();
-    C = p.Vectors.Acquire();
-}
-void CreateIt(TVec*& A, TVec*& B, TVec*& C, TVec*& D) {
-    auto& p = Pools();
-    std::lock_guard guard(p.Lock);
-    A = p.Vectors.Acquire();
-    B = p.Vectors.Acquire();
-    C = p.Vectors.Acquire();
-    D = p.Vectors.Acquire();
-}
-void CreateIt(TMtx*& A) {
-    auto& p = Pools();
-    std::lock_guard guard(p.Lock);
-    A = p.Matrices.Acquire();
-}
-void CreateIt(TMtx*& A, TMtx*& B) {
-    auto& p = Pools();
-    std::lock_guard guard(p.Lock);
-    A = p.Matrices.Acquire();
-    B = p.Matrices.Acquire();
-}
-void CreateIt(TMtx*& A, TMtx*& B, TMtx*& C) {
-    auto& p = Pools();
-    std::lock_guard guard(p.Lock);
-    A = p.Matrices.Acquire();
-    B = p.Matrices.Acquire();
-    C = p.Matrices.Acquire();
+// One lock for the whole group: acquisition in argument order, release in reverse order so that
+// a group taken together leaves the pool a stack.
+template <class T, class... Ptr>
+void AcquireGroup(T& Pool, Ptr&... Objects) {
+    std::lock_guard guard(Pools().Lock);
+    ((Objects = Pool.Acquire()), ...);
 }
 
-// Release runs in reverse argument order so that a group taken together leaves the pool a stack.
-void FreeIt(TVec*& A) {
-    auto& p = Pools();
-    std::lock_guard guard(p.Lock);
-    p.Vectors.Release(A);
+template <class T, class... Ptr>
+void ReleaseGroup(T& Pool, Ptr&... Objects) {
+    std::lock_guard guard(Pools().Lock);
+    std::common_type_t<Ptr...>* group[] = {&Objects...};
+    for (auto it = std::rbegin(group); it != std::rend(group); ++it) Pool.Release(**it);
 }
-void FreeIt(TVec*& A, TVec*& B) {
-    auto& p = Pools();
-    std::lock_guard guard(p.Lock);
-    p.Vectors.Release(B);
-    p.Vectors.Release(A);
-}
-void FreeIt(TVec*& A, TVec*& B, TVec*& C) {
-    auto& p = Pools();
-    std::lock_guard guard(p.Lock);
-    p.Vectors.Release(C);
-    p.Vectors.Release(B);
-    p.Vectors.Release(A);
-}
-void FreeIt(TVec*& A, TVec*& B, TVec*& C, TVec*& D) {
-    auto& p = Pools();
-    std::lock_guard guard(p.Lock);
-    p.Vectors.Release(D);
-    p.Vectors.Release(C);
-    p.Vectors.Release(B);
-    p.Vectors.Release(A);
-}
-void FreeIt(TMtx*& A) {
-    auto& p = Pools();
-    std::lock_guard guard(p.Lock);
-    p.Matrices.Release(A);
-}
-void FreeIt(TMtx*& A, TMtx*& B) {
-    auto& p = Pools();
-    std::lock_guard guard(p.Lock);
-    p.Matrices.Release(B);
-    p.Matrices.Release(A);
-}
-void FreeIt(TMtx*& A, TMtx*& B, TMtx*& C) {
-    auto& p = Pools();
-    std::lock_guard guard(p.Lock);
-    p.Matrices.Release(C);
-    p.Matrices.Release(B);
-    p.Matrices.Release(A);
-}
+
+void CreateIt(TVec*& A) { AcquireGroup(Pools().Vectors, A); }
+void CreateIt(TVec*& A, TVec*& B) { AcquireGroup(Pools().Vectors, A, B); }
+void CreateIt(TVec*& A, TVec*& B, TVec*& C) { AcquireGroup(Pools().Vectors, A, B, C); }
+void CreateIt(TVec*& A, TVec*& B, TVec*& C, TVec*& D) { AcquireGroup(Pools().Vectors, A, B, C, D); }
+void CreateIt(TMtx*& A) { AcquireGroup(Pools().Matrices, A); }
+void CreateIt(TMtx*& A, TMtx*& B) { AcquireGroup(Pools().Matrices, A, B); }
+void CreateIt(TMtx*& A, TMtx*& B, TMtx*& C) { AcquireGroup(Pools().Matrices, A, B, C); }
+
+void FreeIt(TVec*& A) { ReleaseGroup(Pools().Vectors, A); }
+void FreeIt(TVec*& A, TVec*& B) { ReleaseGroup(Pools().Vectors, A, B); }
+void FreeIt(TVec*& A, TVec*& B, TVec*& C) { ReleaseGroup(Pools().Vectors, A, B, C); }
+void FreeIt(TVec*& A, TVec*& B, TVec*& C, TVec*& D) { ReleaseGroup(Pools().Vectors, A, B, C, D); }
+void FreeIt(TMtx*& A) { ReleaseGroup(Pools().Matrices, A); }
+void FreeIt(TMtx*& A, TMtx*& B) { ReleaseGroup(Pools().Matrices, A, B); }
+void FreeIt(TMtx*& A, TMtx*& B, TMtx*& C) { ReleaseGroup(Pools().Matrices, A, B, C); }
 
 TPoolStats PoolStats() {
     auto& p = Pools();
