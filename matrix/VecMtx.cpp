@@ -39,7 +39,7 @@ void TBlock::Allocate(std::size_t ADoubles) {
 }
 
 void TBlock::Release() noexcept {
-    std::free(Data);
+    FreeLarge(Data);
     Data = nullptr;
     Doubles = 0;
 }

@@ -1,5 +1,8 @@
-// Large blocks of memory; see Memory.h for why huge pages are requested.
+// Large blocks of memory; see Memory.h for why huge pages are requested and why the alignment is
+// done here rather than by the C library.
 #include "Memory.h"
+
+#include <cstdint>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -7,23 +10,36 @@
 
 namespace Tesmora::detail {
 
+namespace {
+
+constexpr std::size_t Huge = std::size_t{1} << 21;
+constexpr std::size_t Line = 64;
+// The C library's largest mmap threshold on 64-bit glibc: from here on every block is a fresh
+// mapping anyway, so huge pages cost nothing in reuse.
+constexpr std::size_t HeapReuseLimit = std::size_t{32} << 20;
+
+}  // namespace
+
 void* AllocateLarge(std::size_t Bytes) {
-    constexpr std::size_t Huge = std::size_t{1} << 21;
-    // Below the C library's largest mmap threshold (32 MiB on 64-bit glibc) a freed block goes back
-    // to the heap and the next one of that size reuses it, already faulted in: loading the same
-    // 32 MB matrix again costs a copy, not 8000 page faults. A 2 MiB-aligned request would exceed
-    // the threshold and get a fresh mapping every time, so huge pages are kept for the blocks that
-    // are fresh mappings anyway.
-    constexpr std::size_t HeapReuseLimit = std::size_t{32} << 20;
     const bool large = Bytes >= HeapReuseLimit;
-    const std::size_t alignment = large ? Huge : 64;
-    const std::size_t rounded = (Bytes + alignment - 1) / alignment * alignment;
-    void* data = std::aligned_alloc(alignment, rounded == 0 ? alignment : rounded);
-    if (data == nullptr) throw std::bad_alloc();
+    const std::size_t alignment = large ? Huge : Line;
+    // The pad holds the C library's own pointer just before the aligned start; malloc's 16-byte
+    // alignment leaves at least that much room.
+    if (Bytes > SIZE_MAX - alignment) throw std::bad_alloc();
+    void* raw = std::malloc(Bytes + alignment);
+    if (raw == nullptr) throw std::bad_alloc();
+    const auto start = (reinterpret_cast<std::uintptr_t>(raw) + alignment) & ~(std::uintptr_t{alignment} - 1);
+    void* data = reinterpret_cast<void*>(start);
+    static_cast<void**>(data)[-1] = raw;
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (large) madvise(data, rounded, MADV_HUGEPAGE);
+    // The kernel only backs whole aligned 2 MiB ranges with huge pages; advising the rest is harmless.
+    if (large) madvise(reinterpret_cast<void*>(start & ~(std::uintptr_t{4095})), Bytes, MADV_HUGEPAGE);
 #endif
     return data;
+}
+
+void FreeLarge(void* Data) noexcept {
+    if (Data != nullptr) std::free(static_cast<void**>(Data)[-1]);
 }
 
 }  // namespace Tesmora::detail

@@ -1,6 +1,7 @@
 // Persistence: binary records (layout, every sample format, round trips, defensive loading),
 // text lines and string grids.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <array>
 #include <bit>
@@ -259,6 +260,25 @@ TEST_F(PersistenceFile, AFailedSaveLeavesTheFileAlone) {
     EXPECT_EQ(RaisedMessage([&] { Long.SaveToFile(Path.string()); }),
               "Error writing stream! Length 16777217 exceeds 16777216, the largest a header holds");
     EXPECT_EQ(Size(), 84u);
+}
+
+// Loading the same file again and again must reuse the block the previous load freed. An
+// aligned allocation that the C library pads and trims is never reused by the next request of the
+// same size, so every load used to take fresh heap: page faults each time and a heap that grew.
+TEST_F(PersistenceFile, RepeatedLoadsReuseTheHeap) {
+    TMtx m;
+    m.Size(1000, 1000, false);
+    m.SetVal(1.5);
+    m.SaveToFile(Path.string());
+    const auto LoadOnce = [&] {
+        TMtx n;
+        n.LoadFromFile(Path.string());
+        ASSERT_EQ(n.Rows(), 1000);
+    };
+    for (int i = 0; i < 3; ++i) LoadOnce();
+    const std::size_t Settled = mallinfo2().arena;
+    for (int i = 0; i < 5; ++i) LoadOnce();
+    EXPECT_EQ(mallinfo2().arena, Settled);
 }
 
 TEST_F(PersistenceFile, FileErrors) {
