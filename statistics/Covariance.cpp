@@ -4,12 +4,15 @@
 //
 // Method: the columns are centred about their means before anything is multiplied, and the
 // covariance is one matrix product op(Xc)·Xc of the centred data with itself (op the transpose,
-// or the conjugate transpose for complex data), scaled by 1/n or 1/(n - 1). The means are
-// pairwise sums (see the core's column sums); the centring pass also sums what is left of every
-// centred column, r_j = mean(x_ij - m_j), and the product is corrected by -n·conj(r)⊗r. That is
-// the two-pass update of Chan, Golub and LeVeque ("Algorithms for computing the sample
-// variance", Amer. Statist. 37, 1983): it removes the rounding error of the mean, so data with a
-// large common offset (1e9 + noise) lose nothing beyond the resolution of the data themselves.
+// or the conjugate transpose for complex data), scaled by 1/n or 1/(n - 1). Real data of up to
+// 64 columns are centred and multiplied block by block in one pass after the pass of the means
+// (see below, "real data, few columns"); wider or complex data are centred into a copy and
+// multiplied by BLAS, the means then being the core's pairwise column sums. The centring also
+// sums what is left of every centred column, r_j = mean(x_ij - m_j), and the product is
+// corrected by -n·conj(r)⊗r. That is the two-pass update of Chan, Golub and LeVeque
+// ("Algorithms for computing the sample variance", Amer. Statist. 37, 1983): it removes the
+// rounding error of the mean, so data with a large common offset (1e9 + noise) lose nothing
+// beyond the resolution of the data themselves. The result is exactly symmetric (Hermitian).
 // Correlation divides element (i, j) by sqrt(C_ii·conj(C_jj)) through the reciprocal of the
 // diagonal (one outer product, one square root and one elementwise product).
 //
@@ -18,7 +21,10 @@
 // largest entry of its row and column (measured: below 3e-15). A constant column has variance 0
 // and gives NaN or infinite correlations, through the masked floating-point mode; so does a
 // single observation with the divisor n - 1.
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 #include "Statistics.h"
 #include "detail/Guard.h"
@@ -52,6 +58,152 @@ void CentreColumns(const TMtx& A, const T* Means, TMtx& Xc, T* Resid) {
     for (int j = 0; j < p; ++j) Resid[j] = Resid[j] * (1.0 / n);
 }
 
+// ------------------------------------------------------------------ real data, few columns
+//
+// For a real A of up to SmallCols columns the centring and the product are one pass over A in
+// blocks of rows: a block is centred into a small row-major buffer (rows padded with zeros to a
+// multiple of four) that stays in the first-level caches, and its contribution to the upper
+// triangle of the product is accumulated tile by tile in registers (4 rows x up to 12 columns,
+// 12 vector accumulators), then added to the running sum. A BLAS product of the whole centred
+// copy reads and writes the data twice more and, for 20 columns, spends its time packing and
+// synchronising threads rather than multiplying. The block sums make the accumulation two-level
+// (at most BlockRows terms, then n/BlockRows), which is more accurate than one long sum.
+// Wider matrices keep the centred copy and one BLAS product: their product no longer fits in
+// the registers and caches the pass relies on.
+
+constexpr int SmallCols = 64;
+
+using TVec4 = double __attribute__((vector_size(32)));
+
+// Rows of the buffer per block: about 32 KiB of centred values.
+int BlockRowsFor(int Stride) { return std::clamp(4096 / Stride, 16, 256); }
+
+// Sum[i0 + r][j0 + c] += Σ_k X[k][i0 + r]·X[k][j0 + c] for r < 4, c < 4·NV, over Rows rows of X
+// (row stride Stride, 32-byte aligned rows); Sum has row stride Stride.
+template <int NV>
+[[gnu::always_inline]] inline void TileProduct(const double* X, int Rows, int Stride, int I0, int J0, double* Sum) {
+    TVec4 acc[4][NV] = {};
+    for (int k = 0; k < Rows; ++k) {
+        const double* row = X + static_cast<std::ptrdiff_t>(k) * Stride;
+        TVec4 v[NV];
+        for (int c = 0; c < NV; ++c) v[c] = *reinterpret_cast<const TVec4*>(row + J0 + 4 * c);
+        for (int r = 0; r < 4; ++r) {
+            const double a = row[I0 + r];
+            for (int c = 0; c < NV; ++c) acc[r][c] += a * v[c];
+        }
+    }
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < NV; ++c)
+            *reinterpret_cast<TVec4*>(Sum + static_cast<std::ptrdiff_t>(I0 + r) * Stride + J0 + 4 * c) += acc[r][c];
+}
+
+// Sum (Stride x Stride, upper triangle by 4 x 4 blocks) += X^T·X for Rows rows of X.
+[[gnu::always_inline]] inline void BlockProduct(const double* X, int Rows, int Stride, double* Sum) {
+    for (int i0 = 0; i0 < Stride; i0 += 4) {
+        int j0 = i0;
+        for (; j0 + 12 <= Stride; j0 += 12) TileProduct<3>(X, Rows, Stride, i0, j0, Sum);
+        if (Stride - j0 == 8)
+            TileProduct<2>(X, Rows, Stride, i0, j0, Sum);
+        else if (Stride - j0 == 4)
+            TileProduct<1>(X, Rows, Stride, i0, j0, Sum);
+    }
+}
+
+// The centring and product pass over A (n x p, p <= SmallCols): Sum := Σ (a_k - m)^T (a_k - m)
+// in the upper block triangle, Resid[j] := Σ_k (a_kj - m_j). Buf holds BlockRowsFor(Stride)
+// rows of Stride doubles, 32-byte aligned, padding columns zero.
+[[gnu::always_inline]] inline void CentredProductBody(const double* A, int n, int p, double* Means, double* Buf,
+                                                      int Stride, double* Sum, double* Resid) {
+    const int block = BlockRowsFor(Stride);
+    // Column means, summed in two levels (rows of a block, then the block sums); what their
+    // rounding leaves is caught by the residual sums below.
+    double blockSum[SmallCols];
+    for (int j = 0; j < p; ++j) Means[j] = 0;
+    for (int i0 = 0; i0 < n; i0 += block) {
+        const int rows = std::min(block, n - i0);
+        for (int j = 0; j < p; ++j) blockSum[j] = 0;
+        for (int k = 0; k < rows; ++k) {
+            const double* a = A + static_cast<std::ptrdiff_t>(i0 + k) * p;
+            for (int j = 0; j < p; ++j) blockSum[j] += a[j];
+        }
+        for (int j = 0; j < p; ++j) Means[j] += blockSum[j];
+    }
+    for (int j = 0; j < p; ++j) Means[j] /= n;
+    for (int i0 = 0; i0 < n; i0 += block) {
+        const int rows = std::min(block, n - i0);
+        // The residual sums in the same two levels as the product.
+        for (int j = 0; j < p; ++j) blockSum[j] = 0;
+        for (int k = 0; k < rows; ++k) {
+            const double* a = A + static_cast<std::ptrdiff_t>(i0 + k) * p;
+            double* x = Buf + static_cast<std::ptrdiff_t>(k) * Stride;
+            for (int j = 0; j < p; ++j) {
+                x[j] = a[j] - Means[j];
+                blockSum[j] += x[j];
+            }
+        }
+        for (int j = 0; j < p; ++j) Resid[j] += blockSum[j];
+        BlockProduct(Buf, rows, Stride, Sum);
+    }
+}
+
+void CentredProductBase(const double* A, int n, int p, double* Means, double* Buf, int Stride, double* Sum,
+                        double* Resid) {
+    CentredProductBody(A, n, p, Means, Buf, Stride, Sum, Resid);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// The same pass with 256-bit registers and fused multiply-add, chosen at run time.
+__attribute__((target("avx2,fma"))) void CentredProductAvx2(const double* A, int n, int p, double* Means,
+                                                        double* Buf, int Stride, double* Sum, double* Resid) {
+    CentredProductBody(A, n, p, Means, Buf, Stride, Sum, Resid);
+}
+
+bool HasAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+#endif
+
+void CentredProduct(const double* A, int n, int p, double* Means, double* Buf, int Stride, double* Sum,
+                    double* Resid) {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    static const bool avx2 = HasAvx2();
+    if (avx2) {
+        CentredProductAvx2(A, n, p, Means, Buf, Stride, Sum, Resid);
+        return;
+    }
+#endif
+    CentredProductBase(A, n, p, Means, Buf, Stride, Sum, Resid);
+}
+
+// Res := (A - means)^T (A - means) / d for a real A of n >= 1 rows and p <= SmallCols columns.
+void CovarianceOfFewColumns(const TMtx& A, TMtx& Res, double d) {
+    const int n = A.Rows();
+    const int p = A.Cols();
+    const int stride = (p + 3) / 4 * 4;
+    // Buffer, sum, means and residuals in one scratch vector, zeroed (the padding columns must
+    // be), with 4 doubles of slack to align the buffer's rows.
+    const int bufLen = BlockRowsFor(stride) * stride;
+    TVecTemp store;
+    store->Size(bufLen + stride * stride + 2 * stride + 4, false);
+    store->SetZero();
+    double* buf = store->Values();
+    while (reinterpret_cast<std::uintptr_t>(buf) % 32 != 0) ++buf;
+    double* sum = buf + bufLen;
+    double* means = sum + stride * stride;
+    double* resid = means + stride;
+    CentredProduct(A.Values1D(), n, p, means, buf, stride, sum, resid);
+    // Res -= n·r⊗r with r the mean of what is left after centring, then the divisor.
+    for (int j = 0; j < p; ++j) resid[j] /= n;
+    Res.Size(p, p, false);
+    for (int i = 0; i < p; ++i)
+        for (int j = i; j < p; ++j) {
+            const double c = (sum[i * stride + j] - n * resid[i] * resid[j]) / d;
+            Res.Values(i)[j] = c;
+            Res.Values(j)[i] = c;
+        }
+}
+
 // Res := op(A - means)·(A - means) / d, the matrix overload's computation.
 void CovarianceOfColumns(const TMtx& A, TMtx& Res, bool Divisor) {
     const int n = A.Rows();
@@ -65,6 +217,10 @@ void CovarianceOfColumns(const TMtx& A, TMtx& Res, bool Divisor) {
             Res.SetVal(CNAN);
         else
             Res.SetVal(NAN);
+        return;
+    }
+    if (!cplx && p <= SmallCols) {
+        CovarianceOfFewColumns(A, Res, d);
         return;
     }
     TVecTemp means, resid;
@@ -83,6 +239,17 @@ void CovarianceOfColumns(const TMtx& A, TMtx& Res, bool Divisor) {
         Res.Scale(C_ONE / TCplx{d, 0.0});
     else
         Res.Scale(1.0 / d);
+    // The general product computes both triangles, in different orders of summation: mirror the
+    // upper one so that the result is exactly symmetric (Hermitian).
+    for (int i = 0; i < p; ++i)
+        for (int j = i + 1; j < p; ++j) {
+            if (cplx) {
+                const TCplx u = Res.CValues(i)[j];
+                Res.CValues(j)[i] = TCplx{u.Re, -u.Im};
+            } else {
+                Res.Values(j)[i] = Res.Values(i)[j];
+            }
+        }
 }
 
 // X as column 0 and Y as column 1 of an n x 2 matrix.

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "CovRefData.h"
 #include "Statistics.h"
@@ -164,6 +166,58 @@ TEST(Covariance, AliasedResultAndInput) {
     TMtx a = Mtx(3, 2, {1, 2, 2, 0, 4, 1});
     Covariance(a, a, true);
     ExpectMtx(a, 2, 2, {14.0 / 9, -1.0 / 3, -1.0 / 3, 2.0 / 3}, 1e-15);
+}
+
+// Narrow real matrices are centred and multiplied block by block in one pass, the rows of a
+// block padded to a multiple of four columns; wide ones take the whole-matrix product. Shapes
+// that end blocks and tiles anywhere, and both sides of the width limit, against a two-pass sum
+// in long double.
+TEST(Covariance, AnyShapeAgreesWithALongDoubleTwoPassSum) {
+    struct TCase {
+        int rows, cols;
+        double offset;
+    };
+    const TCase cases[] = {{2, 1, 0},    {3, 3, 1e9},    {1000, 5, 0},   {257, 13, -1e6},
+                           {4099, 20, 1e9}, {300, 64, 1e9}, {300, 65, 1e9}, {40, 100, 0}};
+    std::uint64_t seed = 7;
+    auto uniform = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(seed >> 11) * 0x1p-53;
+    };
+    for (const auto& c : cases) {
+        TMtx a;
+        a.Size(c.rows, c.cols, false);
+        for (int i = 0; i < c.rows; ++i) {
+            double prev = uniform();
+            for (int j = 0; j < c.cols; ++j) {
+                const double u = uniform();
+                a.Values(i)[j] = c.offset + (j + 1) * (u + prev / 2);
+                prev = u;
+            }
+        }
+        TMtx res;
+        Covariance(a, res, false);
+        ASSERT_EQ(res.Rows(), c.cols);
+        ASSERT_EQ(res.Cols(), c.cols);
+        std::vector<long double> mean(c.cols, 0);
+        for (int i = 0; i < c.rows; ++i)
+            for (int j = 0; j < c.cols; ++j) mean[j] += a.Values(i)[j];
+        for (auto& m : mean) m /= c.rows;
+        double worst = 0;
+        std::vector<long double> ref(static_cast<std::size_t>(c.cols) * c.cols, 0);
+        for (int i = 0; i < c.rows; ++i)
+            for (int j = 0; j < c.cols; ++j)
+                for (int k = 0; k < c.cols; ++k)
+                    ref[j * c.cols + k] += (a.Values(i)[j] - mean[j]) * (a.Values(i)[k] - mean[k]);
+        for (auto& r : ref) r /= c.rows - 1;
+        for (int j = 0; j < c.cols; ++j)
+            for (int k = 0; k < c.cols; ++k) {
+                const long double scale = std::sqrt(ref[j * c.cols + j] * ref[k * c.cols + k]);
+                worst = std::max(worst, static_cast<double>(std::fabs(res.Values(j)[k] - ref[j * c.cols + k]) / scale));
+                EXPECT_EQ(res.Values(j)[k], res.Values(k)[j]) << c.rows << " x " << c.cols;
+            }
+        EXPECT_LT(worst, 1e-13) << c.rows << " x " << c.cols << ", offset " << c.offset;
+    }
 }
 
 // Against R's cov and cor on 10^5 x 20 data, with and without a common offset of 1e9. The error
