@@ -28,6 +28,7 @@
 
 #include "Statistics.h"
 #include "detail/Guard.h"
+#include "detail/Simd.h"
 
 namespace Tesmora {
 
@@ -73,7 +74,7 @@ void CentreColumns(const TMtx& A, const T* Means, TMtx& Xc, T* Resid) {
 
 constexpr int SmallCols = 64;
 
-using TVec4 = double __attribute__((vector_size(32)));
+using detail::TVec4;
 
 // Rows of the buffer per block: about 32 KiB of centred values.
 int BlockRowsFor(int Stride) { return std::clamp(4096 / Stride, 16, 256); }
@@ -146,35 +147,10 @@ template <int NV>
     }
 }
 
-void CentredProductBase(const double* A, int n, int p, double* Means, double* Buf, int Stride, double* Sum,
-                        double* Resid) {
-    CentredProductBody(A, n, p, Means, Buf, Stride, Sum, Resid);
-}
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-// The same pass with 256-bit registers and fused multiply-add, chosen at run time.
-__attribute__((target("avx2,fma"))) void CentredProductAvx2(const double* A, int n, int p, double* Means,
-                                                        double* Buf, int Stride, double* Sum, double* Resid) {
-    CentredProductBody(A, n, p, Means, Buf, Stride, Sum, Resid);
-}
-
-bool HasAvx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-}
-#endif
-
-void CentredProduct(const double* A, int n, int p, double* Means, double* Buf, int Stride, double* Sum,
-                    double* Resid) {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-    static const bool avx2 = HasAvx2();
-    if (avx2) {
-        CentredProductAvx2(A, n, p, Means, Buf, Stride, Sum, Resid);
-        return;
-    }
-#endif
-    CentredProductBase(A, n, p, Means, Buf, Stride, Sum, Resid);
-}
+TESMORA_STAT_VARIANTS(CentredProduct,
+                      (const double* A, int n, int p, double* Means, double* Buf, int Stride, double* Sum,
+                       double* Resid),
+                      (A, n, p, Means, Buf, Stride, Sum, Resid))
 
 // Res := (A - means)^T (A - means) / d for a real A of n >= 1 rows and p <= SmallCols columns.
 void CovarianceOfFewColumns(const TMtx& A, TMtx& Res, double d) {

@@ -1,0 +1,41 @@
+// The hand-blocked loops of the statistics library (the covariance product, the principal
+// components' QR factorisation and scores) are written once, as always-inline bodies over GCC's
+// four-double vector type, and compiled twice: for the build's own target and, on x86-64, for
+// AVX2 with fused multiply-add, the variant chosen once at run time. A portable build therefore
+// runs 256-bit code on a processor that has it, as the core's vector kernels do.
+#pragma once
+
+namespace Tesmora::detail {
+
+// Four doubles in one vector; element-wise arithmetic, a scalar operand broadcast.
+using TVec4 = double __attribute__((vector_size(32)));
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TESMORA_STAT_DISPATCH 1
+inline bool HasAvx2Fma() noexcept {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    }();
+    return has;
+}
+#endif
+
+}  // namespace Tesmora::detail
+
+// Defines name (with the parameter list params, called with the arguments args) that runs
+// nameBody either as compiled for the build's target or as compiled for AVX2 with FMA.
+#ifdef TESMORA_STAT_DISPATCH
+#define TESMORA_STAT_VARIANTS(name, params, args)                               \
+    void name##Base params { name##Body args; }                                 \
+    __attribute__((target("avx2,fma"))) void name##Avx2 params { name##Body args; } \
+    void name params {                                                          \
+        if (::Tesmora::detail::HasAvx2Fma())                                    \
+            name##Avx2 args;                                                    \
+        else                                                                    \
+            name##Base args;                                                    \
+    }
+#else
+#define TESMORA_STAT_VARIANTS(name, params, args) \
+    void name params { name##Body args; }
+#endif
