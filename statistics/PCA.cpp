@@ -7,7 +7,11 @@
 // decomposition goes through a QR factorisation first (X = QR, then the SVD of the p x p factor
 // R), which gives the same singular values and right vectors as the SVD of X itself (Chan,
 // "An improved algorithm for computing the singular value decomposition", ACM TOMS 8, 1982) at a
-// third of the work, since the left vectors are not wanted. Correlation mode decomposes the
+// third of the work, since the left vectors are not wanted. For real data of up to 64 columns
+// the QR is a tall-skinny one over blocks of centred rows, and neither it nor the scores need a
+// centred copy (see "covariance mode, few columns" below; tall-skinny QR: Demmel, Grigori,
+// Hoemmen and Langou, SIAM J. Sci. Comput. 34, 2012; the compensated sums of the means: Knuth,
+// The Art of Computer Programming 2, 4.2.2). Correlation mode decomposes the
 // correlation matrix (Covariance.cpp) and projects the z-scores. Scores are the centred (or
 // standardised) data times the loadings. Signs of the loadings are those of the SVD.
 // PCAResiduals rebuilds the data from the leading components in data units: the correlation-mode
@@ -21,13 +25,19 @@
 // statistic must; a leading factor of p would make the significance blind to the sample size.
 //
 // Accuracy: eigenvalues and loadings (up to sign) agree with R's prcomp on 10^5 x 20 data to
-// 1e-12 relative (tests/data/cov_ref.csv, scripts/refdata/cov_ref.R). Constant columns give
+// 1e-12 relative (tests/data/cov_ref.csv, scripts/refdata/cov_ref.R; measured 4e-15 and 6e-15).
+// With an offset of 1e9 the covariance-mode scores agree with the exactly centred data times the
+// loadings to 1e-13. Constant columns give
 // infinite or NaN z-scores through the masked floating-point mode; fewer rows than columns give
 // fewer eigenvalues than columns.
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 #include "Statistics.h"
 #include "detail/Guard.h"
+#include "detail/Simd.h"
 
 namespace Tesmora {
 
@@ -35,9 +45,41 @@ namespace {
 
 constexpr double InvThreshold = 5.56268464626801E-309;
 
-// Xc := Data minus its column means (Means receives them).
+// Means[j] + Means[p + j] := mean of column j of A (n x p row-major) as an unevaluated sum of
+// two doubles, from compensated sums: centring by the two in turn, (a - hi) - lo, gives the
+// centred value correctly rounded when a is near the mean, which the mean rounded to one double
+// cannot (with an offset of 1e9 every centred value would be off by up to 6e-8 alike).
+[[gnu::always_inline]] inline void CompensatedMeans(const double* __restrict A, int n, int p,
+                                                    double* __restrict Means) {
+    double* s = Means;
+    double* c = Means + p;
+    for (int j = 0; j < p; ++j) s[j] = c[j] = 0;
+    for (int i = 0; i < n; ++i) {
+        const double* a = A + static_cast<std::ptrdiff_t>(i) * p;
+        for (int j = 0; j < p; ++j) {
+            const double t = s[j] + a[j];
+            const double z = t - s[j];
+            c[j] += (s[j] - (t - z)) + (a[j] - z);
+            s[j] = t;
+        }
+    }
+    for (int j = 0; j < p; ++j) {
+        const double hi = (s[j] + c[j]) / n;
+        const double lo = (std::fma(-hi, n, s[j]) + c[j]) / n;
+        Means[j] = hi;
+        Means[p + j] = lo;
+    }
+}
+
+// Xc := Data minus its column means (Means receives them: for real data as CompensatedMeans
+// leaves them).
 void Centre(const TMtx& Data, TMtx& Xc, TVec& Means) {
-    Data.MeanCols(Means);
+    if (Data.Complex()) {
+        Data.MeanCols(Means);
+    } else {
+        Means.Size(2 * Data.Cols(), false);
+        CompensatedMeans(Data.Values1D(), Data.Rows(), Data.Cols(), Means.Values());
+    }
     Xc.Copy(Data);
     const int n = Data.Rows();
     const int p = Data.Cols();
@@ -51,7 +93,7 @@ void Centre(const TMtx& Data, TMtx& Xc, TVec& Means) {
         const double* m = Means.Values();
         for (int i = 0; i < n; ++i) {
             double* row = Xc.Values(i);
-            for (int j = 0; j < p; ++j) row[j] -= m[j];
+            for (int j = 0; j < p; ++j) row[j] = (row[j] - m[j]) - m[p + j];
         }
     }
 }
@@ -69,6 +111,233 @@ void KeepColumns(TMtx& M, int Cols) {
     t->Copy(M);
     M.Size(t->Rows(), Cols, t->Complex());
     if (M.Length() > 0) M.Copy(*t, 0, 0, 0, 0, t->Rows(), Cols);
+}
+
+// ------------------------------------------------------------------ covariance mode, few columns
+//
+// For real data of n >= p rows and up to SmallCols columns the analysis makes two passes over
+// the data after the pass of the means, and no centred copy:
+// - the centred rows, a block of QRBlockRows at a time, are stacked under the triangular factor
+//   R gathered so far and the stack is reduced to a new R by Householder reflections (a
+//   tall-skinny QR: the blocks stay in the first-level cache, where a QR of the whole n x p
+//   matrix would sweep all of it once per column and reflection);
+// - the scores are formed row block by row block, the centring done again on the fly, by
+//   register tiles of 4 rows x up to 12 columns.
+// The means are compensated sums (TwoSum of Knuth) kept as two doubles (CompensatedMeans): the
+// centring cannot be corrected afterwards here, as the covariance's residual sums correct it,
+// since R is no sum.
+
+constexpr int SmallCols = 64;
+constexpr int QRBlockRows = 128;
+
+using detail::TVec4;
+
+// Σ x_i², the Euclidean norm of X (n values) without overflow or underflow: a power-of-two
+// scaling is taken when the plain sum of squares leaves the safe range. Scale receives the
+// factor applied (1 when none was).
+[[gnu::always_inline]] inline double ScaledNorm(const double* X, int n, double Alpha, double& Scale) {
+    double ss = 0;
+#pragma omp simd reduction(+ : ss)
+    for (int i = 0; i < n; ++i) ss += X[i] * X[i];
+    Scale = 1;
+    if (ss >= 0x1p-960 && ss <= 0x1p960) return std::sqrt(ss);
+    if (std::isnan(ss)) return ss;
+    double m = std::fabs(Alpha);
+    for (int i = 0; i < n; ++i) m = std::max(m, std::fabs(X[i]));
+    if (m == 0 || !std::isfinite(m)) return std::sqrt(ss);
+    Scale = std::ldexp(1.0, std::clamp(-std::ilogb(m), -1000, 1000));
+    ss = 0;
+#pragma omp simd reduction(+ : ss)
+    for (int i = 0; i < n; ++i) ss += (X[i] * Scale) * (X[i] * Scale);
+    return std::sqrt(ss);
+}
+
+// W[c] := Σ_i V[i]·Bc[i] for the columns B0 and B1 of N values (32-byte aligned).
+[[gnu::always_inline]] inline void Dot2(const double* V, const double* B0, const double* B1, int N, double* W) {
+    TVec4 a0 = {}, a1 = {}, c0 = {}, c1 = {};
+    int i = 0;
+    for (; i + 8 <= N; i += 8) {
+        const TVec4 v0 = *reinterpret_cast<const TVec4*>(V + i);
+        const TVec4 v1 = *reinterpret_cast<const TVec4*>(V + i + 4);
+        a0 += v0 * *reinterpret_cast<const TVec4*>(B0 + i);
+        a1 += v1 * *reinterpret_cast<const TVec4*>(B0 + i + 4);
+        c0 += v0 * *reinterpret_cast<const TVec4*>(B1 + i);
+        c1 += v1 * *reinterpret_cast<const TVec4*>(B1 + i + 4);
+    }
+    a0 += a1;
+    c0 += c1;
+    double w0 = (a0[0] + a0[1]) + (a0[2] + a0[3]);
+    double w1 = (c0[0] + c0[1]) + (c0[2] + c0[3]);
+    for (; i < N; ++i) {
+        w0 += V[i] * B0[i];
+        w1 += V[i] * B1[i];
+    }
+    W[0] = w0;
+    W[1] = w1;
+}
+
+// Bc -= W[c]·V for the columns B0 and B1 of N values (32-byte aligned).
+[[gnu::always_inline]] inline void Axpy2(const double* V, double* B0, double* B1, int N, const double* W) {
+    const double w0 = W[0], w1 = W[1];
+    int i = 0;
+    for (; i + 4 <= N; i += 4) {
+        const TVec4 v = *reinterpret_cast<const TVec4*>(V + i);
+        *reinterpret_cast<TVec4*>(B0 + i) -= w0 * v;
+        *reinterpret_cast<TVec4*>(B1 + i) -= w1 * v;
+    }
+    for (; i < N; ++i) {
+        B0[i] -= w0 * V[i];
+        B1[i] -= w1 * V[i];
+    }
+}
+
+// R := the triangular factor of the stack [R; B], R p x p upper triangular (row-major, stride
+// p), B Rows x p column-major (stride Ldb), by one Householder reflection per column (each
+// touching row j of R and the rows of B); B is overwritten.
+[[gnu::always_inline]] inline void StackedQR(double* R, double* B, int Rows, int Ldb, int p) {
+    for (int j = 0; j < p; ++j) {
+        double* v = B + static_cast<std::ptrdiff_t>(j) * Ldb;
+        double* rj = R + static_cast<std::ptrdiff_t>(j) * p;
+        double scale = 1;
+        const double xnorm = ScaledNorm(v, Rows, rj[j], scale);
+        if (xnorm == 0) continue;  // column already reduced: no reflection
+        // The reflection that maps (alpha, v) to (beta, 0), v scaled so that its leading element
+        // (alpha's place) is 1; computed on the scaled column, which leaves it unchanged.
+        const double alpha = rj[j] * scale;
+        const double beta = -std::copysign(std::hypot(alpha, xnorm), alpha);
+        const double tau = (beta - alpha) / beta;
+        const double f = scale / (alpha - beta);
+#pragma omp simd
+        for (int i = 0; i < Rows; ++i) v[i] *= f;
+        rj[j] = beta / scale;
+        // The columns right of j, two at a time, so that each load of v serves both.
+        int k = j + 1;
+        for (; k + 1 < p; k += 2) {
+            double* b0 = B + static_cast<std::ptrdiff_t>(k) * Ldb;
+            double* b1 = b0 + Ldb;
+            double w[2];
+            Dot2(v, b0, b1, Rows, w);
+            w[0] = tau * (rj[k] + w[0]);
+            w[1] = tau * (rj[k + 1] + w[1]);
+            rj[k] -= w[0];
+            rj[k + 1] -= w[1];
+            Axpy2(v, b0, b1, Rows, w);
+        }
+        if (k < p) {
+            double* b = B + static_cast<std::ptrdiff_t>(k) * Ldb;
+            double w = 0;
+            for (int i = 0; i < Rows; ++i) w += v[i] * b[i];
+            w = tau * (rj[k] + w);
+            rj[k] -= w;
+            for (int i = 0; i < Rows; ++i) b[i] -= w * v[i];
+        }
+    }
+}
+
+// Means (2p values: high parts, then low parts) and the triangular factor R (p x p, row-major,
+// zero on entry) of the centred A (n x p row-major, p <= SmallCols); B is scratch of
+// QRBlockRows x p, 32-byte aligned.
+[[gnu::always_inline]] inline void CentredQRBody(const double* A, int n, int p, double* Means, double* R, double* B) {
+    CompensatedMeans(A, n, p, Means);
+    for (int i0 = 0; i0 < n; i0 += QRBlockRows) {
+        const int rows = std::min(QRBlockRows, n - i0);
+        for (int k = 0; k < rows; ++k) {
+            const double* a = A + static_cast<std::ptrdiff_t>(i0 + k) * p;
+            for (int j = 0; j < p; ++j) B[j * QRBlockRows + k] = (a[j] - Means[j]) - Means[p + j];
+        }
+        StackedQR(R, B, rows, QRBlockRows, p);
+    }
+}
+
+TESMORA_STAT_VARIANTS(CentredQR, (const double* A, int n, int p, double* Means, double* R, double* B),
+                      (A, n, p, Means, R, B))
+
+// Out[r][J0 + c] := Σ_k X[r][k]·W[k][J0 + c] for r < 4, c < 4·NV, k < p; X, W and Out have
+// row stride Stride (32-byte aligned rows).
+template <int NV>
+[[gnu::always_inline]] inline void ScoreTile(const double* X, const double* W, int p, int Stride, int J0,
+                                             double* Out) {
+    TVec4 acc[4][NV] = {};
+    for (int k = 0; k < p; ++k) {
+        TVec4 w[NV];
+        for (int c = 0; c < NV; ++c)
+            w[c] = *reinterpret_cast<const TVec4*>(W + static_cast<std::ptrdiff_t>(k) * Stride + J0 + 4 * c);
+        for (int r = 0; r < 4; ++r) {
+            const double a = X[r * Stride + k];
+            for (int c = 0; c < NV; ++c) acc[r][c] += a * w[c];
+        }
+    }
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < NV; ++c) *reinterpret_cast<TVec4*>(Out + r * Stride + J0 + 4 * c) = acc[r][c];
+}
+
+// S := (A - means)·W (Means as CompensatedMeans leaves them), A and S n x p row-major, W p x p
+// with row stride Stride (zero padding), Buf 8 x Stride doubles (32-byte aligned, padding
+// zero): 4 centred rows, then 4 result rows.
+[[gnu::always_inline]] inline void CentredScoresBody(const double* A, int n, int p, const double* Means,
+                                                     const double* W, int Stride, double* Buf, double* S) {
+    double* x = Buf;
+    double* out = Buf + 4 * Stride;
+    for (int i0 = 0; i0 < n; i0 += 4) {
+        const int rows = std::min(4, n - i0);
+        for (int r = 0; r < rows; ++r) {
+            const double* a = A + static_cast<std::ptrdiff_t>(i0 + r) * p;
+            for (int j = 0; j < p; ++j) x[r * Stride + j] = (a[j] - Means[j]) - Means[p + j];
+        }
+        for (int r = rows; r < 4; ++r)
+            for (int j = 0; j < p; ++j) x[r * Stride + j] = 0;
+        int j0 = 0;
+        for (; j0 + 12 <= Stride; j0 += 12) ScoreTile<3>(x, W, p, Stride, j0, out);
+        if (Stride - j0 == 8)
+            ScoreTile<2>(x, W, p, Stride, j0, out);
+        else if (Stride - j0 == 4)
+            ScoreTile<1>(x, W, p, Stride, j0, out);
+        for (int r = 0; r < rows; ++r) {
+            double* s = S + static_cast<std::ptrdiff_t>(i0 + r) * p;
+            for (int j = 0; j < p; ++j) s[j] = out[r * Stride + j];
+        }
+    }
+}
+
+TESMORA_STAT_VARIANTS(CentredScores,
+                      (const double* A, int n, int p, const double* Means, const double* W, int Stride, double* Buf,
+                       double* S),
+                      (A, n, p, Means, W, Stride, Buf, S))
+
+// A 32-byte aligned run of Count zeroed doubles inside the scratch vector V.
+double* AlignedZeros(TVec& V, int Count) {
+    V.Size(Count + 4, false);
+    V.SetZero();
+    double* d = V.Values();
+    while (reinterpret_cast<std::uintptr_t>(d) % 32 != 0) ++d;
+    return d;
+}
+
+// Covariance-mode analysis of a real Data of n >= p >= 1 rows and p <= SmallCols columns.
+void CovariancePCAOfFewColumns(const TMtx& Data, TMtx& PC, TMtx& Scores, TVec& Eig) {
+    const int n = Data.Rows();
+    const int p = Data.Cols();
+    TVecTemp means, qrStore, scoreStore;
+    TMtxTemp r;
+    means->Size(2 * p, false);
+    {
+        // R, then the block (its columns 32-byte aligned like the store).
+        const int rLen = (p * p + 3) / 4 * 4;
+        double* store = AlignedZeros(*qrStore, rLen + QRBlockRows * p);
+        CentredQR(Data.Values1D(), n, p, means->Values(), store, store + rLen);
+        r->Size(p, p, false);
+        for (int i = 0; i < p; ++i)
+            for (int j = 0; j < p; ++j) r->Values(i)[j] = store[i * p + j];
+    }
+    r->Scale(1 / std::sqrt(n - 1.0));
+    r->SVD(nullptr, Eig, &PC, true);
+    Eig.Sqr();
+    const int stride = (p + 3) / 4 * 4;
+    double* w = AlignedZeros(*scoreStore, stride * stride + 8 * stride);
+    for (int i = 0; i < p; ++i)
+        for (int j = 0; j < p; ++j) w[i * stride + j] = PC.Values(i)[j];
+    Scores.Size(n, p, false);
+    CentredScores(Data.Values1D(), n, p, means->Values(), w, stride, w + stride * stride, Scores.Values1D());
 }
 
 }  // namespace
@@ -95,6 +364,18 @@ void PCA(const TMtx& Data, TMtx& PC, TMtx& Scores, TVec& Eig, TVec* VarPercent, 
             Eig.Size(0, false);
             PC.Size(Data.Cols(), 0, Data.Complex());
             Scores.Size(Data.Rows(), 0, Data.Complex());
+            Percentages(Eig, VarPercent);
+            return;
+        }
+        if (Mode == PCACovMat && !Data.Complex() && Data.Cols() <= SmallCols && Data.Rows() >= Data.Cols()) {
+            if (&PC == &Data || &Scores == &Data) {
+                // The results overwrite the data: analyse a copy.
+                TMtxTemp copy;
+                copy->Copy(Data);
+                CovariancePCAOfFewColumns(*copy, PC, Scores, Eig);
+            } else {
+                CovariancePCAOfFewColumns(Data, PC, Scores, Eig);
+            }
             Percentages(Eig, VarPercent);
             return;
         }
