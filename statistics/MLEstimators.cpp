@@ -85,9 +85,18 @@ TSampleSums SampleSums(const TVec& X, bool UnitInterval) {
     TSampleSums s;
     const int n = X.Length();
     if (n == 0) return s;
+    // The support check as the least and greatest element, in one vectorised pass with the sum;
+    // a NaN, which min and max may pass over, shows in the sum.
     const double* x = X.Values();
-    for (int i = 0; i < n; ++i)
-        if (!(x[i] > 0 && std::isfinite(x[i]) && (!UnitInterval || x[i] < 1))) return s;
+    double lo = INF, hi = -INF, sum = 0;
+#pragma omp simd reduction(min : lo) reduction(max : hi) reduction(+ : sum)
+    for (int i = 0; i < n; ++i) {
+        const double v = x[i];
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+        sum += v;
+    }
+    if (std::isnan(sum) || !(lo > 0) || !(UnitInterval ? hi < 1 : hi < INF)) return s;
     TVecTemp v;
     v->Ln(X);
     s.SumLn = v->Sum();
@@ -98,7 +107,7 @@ TSampleSums SampleSums(const TVec& X, bool UnitInterval) {
         v->Ln();
         s.SumLn1m = v->Sum();
     }
-    s.Sum = X.Sum();
+    s.Sum = sum;
     s.N = n;
     s.Usable = true;
     return s;

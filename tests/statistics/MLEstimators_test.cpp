@@ -160,6 +160,61 @@ TEST(MLEstimators, WeibullOfALargeScale) {
     EXPECT_NEAR(a, fit[0] * std::pow(1000.0, -fit[1]), 1e-5 * fit[0] * std::pow(1000.0, -fit[1]));
 }
 
+double BetaObjective(std::span<const double> p, std::span<const double>, TObjConstArray o) {
+    TVec f;
+    BetaPDF(*static_cast<const TVec*>(o[0]), p[0], p[1], f);
+    f.Ln();
+    return -f.Sum();
+}
+
+// The beta and gamma likelihoods are evaluated from the sample's sums only when every value lies
+// inside the open support; one value on or outside its edge, NaN or infinite, and the fit must
+// be the simplex on the density itself (the same estimates, or NaN alike; the beta start values
+// are recomputed here with scalar powers, a rounding away from the fit's vector ones).
+TEST(MLEstimators, SamplesOutsideTheOpenSupportUseTheDensity) {
+    struct TCase {
+        const char* name;
+        bool beta;
+        std::vector<double> x;
+    };
+    const TCase cases[] = {
+        {"gamma, a zero", false, {1, 2, 0, 4, 2.5}},   {"gamma, a negative value", false, {1, 2, -3, 4, 2.5}},
+        {"gamma, NaN", false, {1, 2, NAN, 4, 2.5}},    {"gamma, +INF", false, {1, 2, INF, 4, 2.5}},
+        {"beta, a one", true, {0.2, 0.5, 1, 0.3}},     {"beta, a zero", true, {0.2, 0.5, 0, 0.3}},
+        {"beta, above one", true, {0.2, 0.5, 1.5, 0.3}}, {"beta, NaN", true, {0.2, NAN, 0.5, 0.3}},
+    };
+    auto same = [](double u, double v) {
+        return std::fabs(u - v) <= 1e-12 * std::fabs(v) || u == v || (std::isnan(u) && std::isnan(v));
+    };
+    for (const auto& c : cases) {
+        const TVec x = Vec(c.x);
+        double a = 0, b = 0;
+        double p[2];
+        if (c.beta) {
+            BetaFit(x, a, b, 60, 1e-8);
+            double g0 = 1, g1 = 1;
+            for (double v : c.x) {
+                g0 *= std::pow(v, 1.0 / c.x.size());
+                g1 *= std::pow(1 - v, 1.0 / c.x.size());
+            }
+            const double d = 1 - g1 - g0;
+            p[0] = (1 - g1) / (2 * d);
+            p[1] = (1 - g0) / (2 * d);
+        } else {
+            GammaFit(x, a, b, 60, 1e-8);
+            const double m = x.Mean();
+            const double sd = x.StdDev(m);
+            p[1] = sd * sd / m;
+            p[0] = m / p[1];
+        }
+        const void* obj[1] = {&x};
+        double fmin = 0;
+        Simplex(c.beta ? BetaObjective : GammaObjective, p, {}, obj, fmin, 60, 1e-8);
+        EXPECT_TRUE(same(a, p[0])) << c.name << ": " << a << " against " << p[0];
+        EXPECT_TRUE(same(b, p[1])) << c.name << ": " << b << " against " << p[1];
+    }
+}
+
 TEST(MLEstimators, BadDataNeverHangAndMessages) {
     TVec c;
     c.SetIt(true, {0.5, 0, 0.2, 0});
