@@ -122,11 +122,8 @@ void MulLinRegress(const TVec& Y, const TMtx& A, TVec& B, bool Constant, TVec* Y
     if (Y.Complex() || A.Complex()) ERaise("MulLinRegress: y.Complex or A.Complex");
     if (Y.Length() != A.Rows()) ERaise("MulLinRegress: y.Length <> A.Rows");
     detail::Guarded("MulLinRegress : ", [&] {
-        TMtxTemp withConstant;
-        if (Constant) WithConstantColumn(A, *withConstant);
-        const TMtx& m = Constant ? *withConstant : A;
-        detail::SolveLeastSquares(m, Y, B, V);
-        if (YCalc != nullptr) detail::AccurateProduct(m, B, *YCalc);
+        detail::SolveLeastSquares(A, Y, B, V, Constant);
+        if (YCalc != nullptr) detail::AccurateProduct(A, B, *YCalc, Constant);
     });
 }
 

@@ -14,13 +14,15 @@ struct TLeastSquaresInfo {
 };
 
 // B := the least-squares solution of M·B ≈ Y (M real, Rows >= Cols), refined to nearly the
-// exact solution of the given doubles. V (optional): the unscaled covariance factor (MᵀM)⁻¹,
+// exact solution of the given doubles. LeadingOnes: the design is [1 M], a column of ones
+// before M's columns (the regression constant), without a copy of M. V (optional): the unscaled covariance factor (MᵀM)⁻¹,
 // formed as R⁻¹R⁻ᵀ. Y and B may be the same object. Non-finite input gives NAN results.
 // With fewer rows than columns B is the minimum-norm solution and V cannot exist (raised).
 // Raises RankDeficientMessage for linearly dependent columns.
-TLeastSquaresInfo SolveLeastSquares(const TMtx& M, const TVec& Y, TVec& B, TMtx* V);
+TLeastSquaresInfo SolveLeastSquares(const TMtx& M, const TVec& Y, TVec& B, TMtx* V, bool LeadingOnes = false);
 
-// Y := M·B with each element accumulated in twice the working precision and rounded once.
-void AccurateProduct(const TMtx& M, const TVec& B, TVec& Y);
+// Y := M·B (LeadingOnes: [1 M]·B) with each element accumulated in twice the working precision
+// and rounded once.
+void AccurateProduct(const TMtx& M, const TVec& B, TVec& Y, bool LeadingOnes = false);
 
 }  // namespace Tesmora::detail

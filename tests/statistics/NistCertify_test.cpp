@@ -78,7 +78,9 @@ TEST(NistCertification, LinearRegressionCoefficientsAndDeviations) {
                 floor = filip ? 7.5 : 13.0;
             else
                 floor = filip ? 8.0 : 13.0;  // residual SD and R²
-            EXPECT_GE(g.LRE, std::min(floor, Ceiling(g))) << d.Name << " " << g.Quantity;
+            // The ceilings are printed to one decimal: the exact answer of the double-rounded
+            // data (Filip's deviations, 7.654 against "7.7") may sit up to 0.05 below.
+            EXPECT_GE(g.LRE, std::min(floor, Ceiling(g) - 0.05)) << d.Name << " " << g.Quantity;
         }
 }
 
