@@ -29,9 +29,8 @@
 // block by block in order, Q·z in reverse, each a single pass over storage the size of M. The
 // result is Householder QR of [0; M] (p zero rows on top), whose Q₁ is [0; Q₁ of M], so the
 // formulas above hold unchanged and the backward stability is that of Householder QR.
-// The columns are scaled by powers of two (exactly) so that each one's largest magnitude is in
-// [1/2, 1): the sums of squares then neither overflow nor lose the column's scale, and
-// x, V are scaled back exactly.
+// A sum of squares that leaves the safe range of double (data beyond about 1e145 or below
+// 1e-145) is formed again with the column scaled by its largest magnitude.
 //
 // Covariance factor. V = (MᵀM)⁻¹ = R⁻¹R⁻ᵀ, from the triangular factor: its relative error is
 // about eps·κ instead of the eps·κ² of inverting MᵀM.
@@ -41,10 +40,13 @@
 // are then not determined by the data, and returning the numbers the factorization happens to
 // produce would be silently wrong.
 //
-// Cost. Per refinement step one pass over M computes both residuals (the block is transposed
-// into the cache buffer so the row sums of f run across rows) and two passes over the
-// reflectors apply Qᵀ and Q; the only storage the size of M is the reflectors'. A leading
-// column of ones (the regression constant) is handled in the kernels and never stored.
+// Cost. A refinement step is two sweeps: Qᵀ over the reflectors, then, block by block in
+// reverse, Q (giving δr), the update of r and the next residuals f and g from that block of M
+// (transposed into the cache buffer so that the row sums of f run across rows), while the
+// block's reflectors and rows are in cache. The last step needs no δr and ends after its Qᵀ
+// sweep. The dot products keep several partial sums so the adds do not wait on one another.
+// The only storage the size of M is the reflectors'; a leading column of ones (the regression
+// constant) is handled in the kernels and never stored.
 #include "detail/LeastSquares.h"
 
 #include <algorithm>
@@ -63,15 +65,16 @@ constexpr int MaxRefinementSteps = 10;
 constexpr double CovarianceRefinement = 1e-13;
 // Doubles in one block of rows: about 32 KB, the first-level cache.
 constexpr int BlockDoubles = 4096;
+// Sums of squares between these hold every digit of their terms' scale.
+constexpr double SafeSquaresLow = 1e-290;
+constexpr double SafeSquaresHigh = 1e290;
 
 #if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
-// Hardware fused multiply-add where the processor has it; the default clone calls the
-// library's (exact) fma.
-#define TESMORA_DD_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
-#define TESMORA_FAST_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+// Hardware fused multiply-add and wider vectors where the processor has them; the default
+// clone calls the library's (exact) fma.
+#define TESMORA_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
-#define TESMORA_DD_CLONES
-#define TESMORA_FAST_CLONES
+#define TESMORA_CLONES
 #endif
 
 // The design [1 A] (Lead = 1) or A (Lead = 0), A stored by rows.
@@ -86,6 +89,20 @@ struct TDesignView {
 // touching the P x P triangle once per block costs no more than the block itself.
 int BlockRowsFor(int P) { return std::max(std::clamp(BlockDoubles / std::max(P, 1), 8, 512), P); }
 
+// Σ A[k]·B[k] with sixteen partial sums (independent adds; the order is fixed, so the result
+// does not depend on the vector width).
+inline double Dot(const double* A, const double* B, int N) {
+    constexpr int lanes = 16;
+    double s[lanes] = {};
+    int k = 0;
+    for (; k + lanes <= N; k += lanes)
+        for (int l = 0; l < lanes; ++l) s[l] += A[k + l] * B[k + l];
+    double t = 0;
+    for (; k < N; ++k) t += A[k] * B[k];
+    for (int l = 0; l < lanes; ++l) t += s[l];
+    return t;
+}
+
 // Buf (column-major, Len rows, Q columns) := rows I0 .. I0 + Len − 1 of the stored matrix A.
 void TransposeBlock(const TMtx& A, int I0, int Len, double* Buf) {
     const int q = A.Cols();
@@ -96,7 +113,7 @@ void TransposeBlock(const TMtx& A, int I0, int Len, double* Buf) {
 }
 
 // Hi[k] + Lo[k] += Σ_j Buf[j][k]·C[j] in double-double (Buf column-major, Len rows, Q columns).
-TESMORA_DD_CLONES
+TESMORA_CLONES
 void AddProducts(const double* Buf, int Q, int Len, const double* C, double* Hi, double* Lo) {
     for (int j = 0; j < Q; ++j) {
         const double* a = Buf + static_cast<std::size_t>(j) * Len;
@@ -112,7 +129,7 @@ void AddProducts(const double* Buf, int Q, int Len, const double* C, double* Hi,
 }
 
 // GHi[j] + GLo[j] += Σ_k Rows[k][j]·R[k] in double-double, for Len consecutive stored rows.
-TESMORA_DD_CLONES
+TESMORA_CLONES
 void AddTransposedProducts(const TMtx& A, int I0, int Len, const double* R, double* GHi, double* GLo) {
     const int q = A.Cols();
     for (int k = 0; k < Len; ++k) {
@@ -128,96 +145,130 @@ void AddTransposedProducts(const TMtx& A, int I0, int Len, const double* R, doub
     }
 }
 
-// F := Y − R − D·X (rounded once; Y null: 0) and G := G0 − Dᵀ·R (G0 null: 0), both accumulated
-// in double-double; one pass over the design. Buf holds one block (BlockRowsFor rows x stored
-// columns), Scratch 2·BlockRowsFor + 3·P values.
-void Residuals(const TDesignView& D, const double* Y, const double* R, const double* X, const double* G0, double* F,
-               double* G, double* Buf, double* Scratch) {
-    const int m = D.Rows();
-    const int q = D.A.Cols();
-    const int p = D.Cols();
-    const int block = BlockRowsFor(p);
-    double* hi = Scratch;
-    double* lo = Scratch + block;
-    double* negX = Scratch + 2 * block;
-    double* gHi = negX + p;
-    double* gLo = gHi + p;
-    for (int j = 0; j < q; ++j) negX[j] = -X[D.Lead + j];
-    for (int j = 0; j < p; ++j) gHi[j] = G0 != nullptr ? -G0[j] : 0.0;
-    std::fill(gLo, gLo + p, 0.0);
-    for (int i0 = 0; i0 < m; i0 += block) {
-        const int len = std::min(block, m - i0);
-        TransposeBlock(D.A, i0, len, Buf);
-        for (int k = 0; k < len; ++k) {
-            TwoSum(Y != nullptr ? Y[i0 + k] : 0.0, -R[i0 + k], hi[k], lo[k]);
-            if (D.Lead != 0) {
-                double e;
-                TwoSum(hi[k], -X[0], hi[k], e);
-                lo[k] += e;
-            }
-        }
-        AddProducts(Buf, q, len, negX, hi, lo);
-        for (int k = 0; k < len; ++k) F[i0 + k] = hi[k] + lo[k];
+// The residuals of one block of rows, in double-double: F := Y − R − D·X for its rows (rounded
+// once; Y null: 0), and its rows' share of −Dᵀ·R added to (GHi, GLo). NegX: −X for the stored
+// columns; Buf, Hi, Lo: a block's room.
+void BlockResiduals(const TDesignView& D, int I0, int Len, const double* Y, const double* R, const double* X,
+                    const double* NegX, double* F, double* GHi, double* GLo, double* Buf, double* Hi, double* Lo) {
+    TransposeBlock(D.A, I0, Len, Buf);
+    for (int k = 0; k < Len; ++k) {
+        TwoSum(Y != nullptr ? Y[I0 + k] : 0.0, -R[I0 + k], Hi[k], Lo[k]);
         if (D.Lead != 0) {
-            TDDAccumulator s{gHi[0], gLo[0]};
-            for (int k = 0; k < len; ++k) s.Add(R[i0 + k]);
-            gHi[0] = s.Hi;
-            gLo[0] = s.Lo;
+            double e;
+            TwoSum(Hi[k], -X[0], Hi[k], e);
+            Lo[k] += e;
         }
-        AddTransposedProducts(D.A, i0, len, R + i0, gHi + D.Lead, gLo + D.Lead);
     }
-    for (int j = 0; j < p; ++j) G[j] = -(gHi[j] + gLo[j]);
+    AddProducts(Buf, D.A.Cols(), Len, NegX, Hi, Lo);
+    for (int k = 0; k < Len; ++k) F[I0 + k] = Hi[k] + Lo[k];
+    if (D.Lead != 0) {
+        TDDAccumulator s{GHi[0], GLo[0]};
+        for (int k = 0; k < Len; ++k) s.Add(R[I0 + k]);
+        GHi[0] = s.Hi;
+        GLo[0] = s.Lo;
+    }
+    AddTransposedProducts(D.A, I0, Len, R + I0, GHi + D.Lead, GLo + D.Lead);
 }
 
-// Copies one block of the design, scaled by S, into its column-major slot C and adds the
-// squares of its columns to SumSq.
-TESMORA_FAST_CLONES
-void FillBlock(const TDesignView& D, int I0, int Len, const double* S, double* C, double* SumSq) {
+// √(Σ X[k]²) for N values Stride apart, scaled by the largest magnitude so that it neither
+// overflows nor underflows.
+double ScaledNorm(const double* X, std::size_t N, std::size_t Stride) {
+    double scale = 0;
+    for (std::size_t k = 0; k < N; ++k) scale = std::max(scale, std::fabs(X[k * Stride]));
+    if (!(scale > 0) || !std::isfinite(scale)) return scale;
+    double ss = 0;
+    for (std::size_t k = 0; k < N; ++k) {
+        const double t = X[k * Stride] / scale;
+        ss += t * t;
+    }
+    return scale * std::sqrt(ss);
+}
+
+// Copies one block of the design into its column-major slot C and adds the squares of its
+// columns to SumSq. Returns false when the block holds a NaN or an infinity.
+TESMORA_CLONES
+bool FillBlock(const TDesignView& D, int I0, int Len, double* C, double* SumSq) {
     const int q = D.A.Cols();
     const int p = D.Cols();
-    if (D.Lead != 0) std::fill(C, C + Len, S[0]);
+    if (D.Lead != 0) std::fill(C, C + Len, 1.0);
+    double z = 0;  // x·0 is 0 for every finite x
     for (int k = 0; k < Len; ++k) {
         const double* row = D.A.Values(I0 + k);
-        for (int j = 0; j < q; ++j) C[static_cast<std::size_t>(D.Lead + j) * Len + k] = row[j] * S[D.Lead + j];
+        double* dst = C + static_cast<std::size_t>(D.Lead) * Len + k;
+        for (int j = 0; j < q; ++j) {
+            dst[static_cast<std::size_t>(j) * Len] = row[j];
+            z += row[j] * 0.0;
+        }
     }
     for (int j = 0; j < p; ++j) {
         const double* c = C + static_cast<std::size_t>(j) * Len;
-        double ss = 0;
-#pragma omp simd reduction(+ : ss)
-        for (int k = 0; k < Len; ++k) ss += c[k] * c[k];
-        SumSq[j] += ss;
+        SumSq[j] += Dot(c, c, Len);
     }
+    return z == 0;
 }
 
 // Householder reduction of [R; C] (R: P x P upper triangular by rows, C: Len x P by columns) to
 // [R'; 0]. The reflector of column j is [e_j; v] with v left in C's column j, and its factor
-// in Tau[j] (0: the identity, the column below R was already zero).
-TESMORA_FAST_CLONES
+// in Tau[j] (0: the identity, the column below R was already zero). Columns are updated four
+// at a time so each pass over v serves four of them.
+TESMORA_CLONES
 void FactorBlock(double* C, int Len, int P, double* R, double* Tau) {
     for (int j = 0; j < P; ++j) {
         double* v = C + static_cast<std::size_t>(j) * Len;
-        double ss = 0;
-#pragma omp simd reduction(+ : ss)
-        for (int k = 0; k < Len; ++k) ss += v[k] * v[k];
-        if (!(ss > 0)) {
-            Tau[j] = 0;
-            continue;
-        }
         double* rj = R + static_cast<std::size_t>(j) * P;
         const double alpha = rj[j];
-        const double beta = -std::copysign(std::sqrt(alpha * alpha + ss), alpha);
+        const double ss = Dot(v, v, Len);
+        double norm;
+        if (ss >= SafeSquaresLow && ss <= SafeSquaresHigh && std::fabs(alpha) <= 1e145) {
+            norm = std::sqrt(alpha * alpha + ss);
+        } else {
+            const double below = ScaledNorm(v, static_cast<std::size_t>(Len), 1);
+            if (!(below > 0)) {
+                Tau[j] = 0;
+                continue;
+            }
+            norm = std::hypot(alpha, below);
+        }
+        const double beta = -std::copysign(norm, alpha);
         const double tau = (beta - alpha) / beta;
         const double scale = 1.0 / (alpha - beta);
 #pragma omp simd
         for (int k = 0; k < Len; ++k) v[k] *= scale;
         rj[j] = beta;
         Tau[j] = tau;
-        for (int l = j + 1; l < P; ++l) {
+        int l = j + 1;
+        for (; l + 4 <= P; l += 4) {
+            double* c0 = C + static_cast<std::size_t>(l) * Len;
+            double* c1 = c0 + Len;
+            double* c2 = c1 + Len;
+            double* c3 = c2 + Len;
+            double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+#pragma omp simd reduction(+ : s0, s1, s2, s3)
+            for (int k = 0; k < Len; ++k) {
+                s0 += v[k] * c0[k];
+                s1 += v[k] * c1[k];
+                s2 += v[k] * c2[k];
+                s3 += v[k] * c3[k];
+            }
+            const double w0 = tau * (rj[l] + s0);
+            const double w1 = tau * (rj[l + 1] + s1);
+            const double w2 = tau * (rj[l + 2] + s2);
+            const double w3 = tau * (rj[l + 3] + s3);
+            rj[l] -= w0;
+            rj[l + 1] -= w1;
+            rj[l + 2] -= w2;
+            rj[l + 3] -= w3;
+#pragma omp simd
+            for (int k = 0; k < Len; ++k) {
+                c0[k] -= w0 * v[k];
+                c1[k] -= w1 * v[k];
+                c2[k] -= w2 * v[k];
+                c3[k] -= w3 * v[k];
+            }
+        }
+        for (; l < P; ++l) {
             double* c = C + static_cast<std::size_t>(l) * Len;
-            double w = 0;
-#pragma omp simd reduction(+ : w)
-            for (int k = 0; k < Len; ++k) w += v[k] * c[k];
-            w = tau * (rj[l] + w);
+            const double w = tau * (rj[l] + Dot(v, c, Len));
             rj[l] -= w;
 #pragma omp simd
             for (int k = 0; k < Len; ++k) c[k] -= w * v[k];
@@ -225,8 +276,8 @@ void FactorBlock(double* C, int Len, int P, double* R, double* Tau) {
     }
 }
 
-// The factored design: reflectors block by block where the design's blocks would be, their
-// factors, R and the column scales.
+// The factored design: reflectors block by block where the design's blocks would be, and
+// their factors.
 struct TFactors {
     int Rows = 0;
     int Cols = 0;
@@ -235,43 +286,27 @@ struct TFactors {
     const double* Tau = nullptr;
 };
 
-// One reflector [e_j; v] with factor tau applied to [d; f].
-TESMORA_FAST_CLONES
-void Reflect(const double* V, double Tau, int Len, double& D, double* F) {
-    double w = 0;
-#pragma omp simd reduction(+ : w)
-    for (int k = 0; k < Len; ++k) w += V[k] * F[k];
-    w = Tau * (D + w);
-    D -= w;
+// The reflectors of block B applied to [D; F] (F: the block's rows), first to last or (Back)
+// last to first.
+TESMORA_CLONES
+void ReflectBlock(const TFactors& Q, int B, bool Back, double* D, double* F) {
+    const int p = Q.Cols;
+    const int i0 = B * Q.Block;
+    const int len = std::min(Q.Block, Q.Rows - i0);
+    const double* c = Q.W + static_cast<std::size_t>(i0) * p;
+    const double* tau = Q.Tau + static_cast<std::size_t>(B) * p;
+    for (int n = 0; n < p; ++n) {
+        const int j = Back ? p - 1 - n : n;
+        if (tau[j] == 0) continue;
+        const double* v = c + static_cast<std::size_t>(j) * len;
+        const double w = tau[j] * (D[j] + Dot(v, F, len));
+        D[j] -= w;
 #pragma omp simd
-    for (int k = 0; k < Len; ++k) F[k] -= w * V[k];
-}
-
-// [D; F] := Qᵀ·[D; F] (D: P values, F: Rows values).
-void ApplyQt(const TFactors& Q, double* D, double* F) {
-    const int p = Q.Cols;
-    for (int i0 = 0, b = 0; i0 < Q.Rows; i0 += Q.Block, ++b) {
-        const int len = std::min(Q.Block, Q.Rows - i0);
-        const double* c = Q.W + static_cast<std::size_t>(i0) * p;
-        const double* tau = Q.Tau + static_cast<std::size_t>(b) * p;
-        for (int j = 0; j < p; ++j)
-            if (tau[j] != 0) Reflect(c + static_cast<std::size_t>(j) * len, tau[j], len, D[j], F + i0);
+        for (int k = 0; k < len; ++k) F[k] -= w * v[k];
     }
 }
 
-// [D; F] := Q·[D; F], the reflectors in reverse order.
-void ApplyQ(const TFactors& Q, double* D, double* F) {
-    const int p = Q.Cols;
-    const int blocks = (Q.Rows + Q.Block - 1) / Q.Block;
-    for (int b = blocks - 1; b >= 0; --b) {
-        const int i0 = b * Q.Block;
-        const int len = std::min(Q.Block, Q.Rows - i0);
-        const double* c = Q.W + static_cast<std::size_t>(i0) * p;
-        const double* tau = Q.Tau + static_cast<std::size_t>(b) * p;
-        for (int j = p - 1; j >= 0; --j)
-            if (tau[j] != 0) Reflect(c + static_cast<std::size_t>(j) * len, tau[j], len, D[j], F + i0);
-    }
-}
+int BlockCount(const TFactors& Q) { return (Q.Rows + Q.Block - 1) / Q.Block; }
 
 // X := R⁻¹·X (upper triangular R, back substitution).
 void SolveUpper(const TMtx& R, double* X) {
@@ -295,9 +330,9 @@ void SolveUpperTransposed(const TMtx& R, double* X) {
     }
 }
 
-// V := S·R⁻¹R⁻ᵀ·S for upper triangular R (p x p) and the diagonal scales S. Returns
-// ‖R‖_F·‖R⁻¹‖_F, an estimate of R's condition number (between κ₂ and p·κ₂).
-double InverseGram(const TMtx& R, const double* S, TMtx& V) {
+// V := R⁻¹R⁻ᵀ for upper triangular R (p x p). Returns ‖R‖_F·‖R⁻¹‖_F, an estimate of R's
+// condition number (between κ₂ and p·κ₂).
+double InverseGram(const TMtx& R, TMtx& V) {
     const int p = R.Rows();
     TMtxTemp invT;
     TMtx& inv = *invT;
@@ -319,9 +354,8 @@ double InverseGram(const TMtx& R, const double* S, TMtx& V) {
             const double* a = inv.Values(i);
             const double* b = inv.Values(j);
             for (int k = j; k < p; ++k) s.AddProduct(a[k], b[k]);
-            const double v = s.Value() * S[i] * S[j];
-            V.Values(i)[j] = v;
-            V.Values(j)[i] = v;
+            V.Values(i)[j] = s.Value();
+            V.Values(j)[i] = s.Value();
         }
     double normR = 0, normInv = 0;
     for (int i = 0; i < p; ++i)
@@ -332,39 +366,21 @@ double InverseGram(const TMtx& R, const double* S, TMtx& V) {
     return normR * normInv;
 }
 
-// False when X holds a NaN or an infinity (x·0 is 0 exactly for every finite x).
-TESMORA_FAST_CLONES
-bool AllFinite(const double* X, std::size_t N) {
-    double z = 0;
-#pragma omp simd reduction(+ : z)
-    for (std::size_t i = 0; i < N; ++i) z += X[i] * 0.0;
-    return z == 0;
-}
-
-// Largest magnitude of each stored column (the rows of A, Q columns) into Max.
-TESMORA_FAST_CLONES
-void ColumnMaxima(const TMtx& A, double* Max) {
-    const int q = A.Cols();
-    std::fill(Max, Max + q, 0.0);
-    for (int i = 0; i < A.Rows(); ++i) {
-        const double* row = A.Values(i);
-#pragma omp simd
-        for (int j = 0; j < q; ++j) Max[j] = std::max(Max[j], std::fabs(row[j]));
-    }
-}
-
 // Everything one refined solve needs: the design, its factors and the workspace.
 struct TSystem {
     const TDesignView& D;
     const TFactors& Q;
     const TMtx& R;
-    const double* Scale;
-    double* Buf;      // one block of the design
-    double* Scratch;  // 2·block + 3·P
-    double* F;        // Rows
-    double* G;        // P
-    double* Dv;       // P
-    double* Dx;       // P
+    double* Buf;  // one block of the stored design
+    double* Hi;   // one block's rows
+    double* Lo;   // one block's rows
+    double* F;    // Rows
+    double* G;    // P
+    double* GHi;  // P
+    double* GLo;  // P
+    double* NegX; // P
+    double* Dv;   // P
+    double* Dx;   // P
 };
 
 // Solves [I M; Mᵀ 0]·[r; x] = [y; z] (Y null: y = 0; Z null: z = 0) for X and Res by the
@@ -372,46 +388,59 @@ struct TSystem {
 int RefinedSolve(const TSystem& S, const double* Y, const double* Z, double* X, double* Res) {
     const int m = S.D.Rows();
     const int p = S.D.Cols();
-    // In the column-scaled design D = M·S (x = S·x_D) the second block row reads Dᵀr = S·z, so
-    // its residual is S·(z − Mᵀr): G is kept in M's terms and scaled (exactly) before the solve.
-    const double* z0 = Z;
+    const int q = S.D.A.Cols();
+    const int blocks = BlockCount(S.Q);
     std::fill(X, X + p, 0.0);
     std::fill(Res, Res + m, 0.0);
+    // Pass 0 is the plain QR solution: with x = 0 and r = 0 the residuals are f = y, g = z.
+    if (Y != nullptr)
+        std::copy(Y, Y + m, S.F);
+    else
+        std::fill(S.F, S.F + m, 0.0);
+    for (int j = 0; j < p; ++j) S.G[j] = Z != nullptr ? Z[j] : 0.0;
     int steps = 0;
     double previous = INF;
-    // Pass 0 is the plain QR solution: with x = 0 and r = 0 the residuals are f = y, g = z.
     for (int step = 0; step <= MaxRefinementSteps; ++step) {
-        if (step == 0) {
-            if (Y != nullptr)
-                std::copy(Y, Y + m, S.F);
-            else
-                std::fill(S.F, S.F + m, 0.0);
-            for (int j = 0; j < p; ++j) S.G[j] = z0 != nullptr ? z0[j] : 0.0;
-        } else {
-            Residuals(S.D, Y, Res, X, z0, S.F, S.G, S.Buf, S.Scratch);
-        }
         std::fill(S.Dv, S.Dv + p, 0.0);
-        ApplyQt(S.Q, S.Dv, S.F);  // Dv = Q₁ᵀf; F keeps the rest, c
-        for (int j = 0; j < p; ++j) S.G[j] *= S.Scale[j];
-        SolveUpperTransposed(S.R, S.G);  // G := h
+        for (int b = 0; b < blocks; ++b) ReflectBlock(S.Q, b, false, S.Dv, S.F + b * S.Q.Block);  // [d; c] = Qᵀf
+        SolveUpperTransposed(S.R, S.G);                                                              // G := h
         for (int j = 0; j < p; ++j) S.Dx[j] = S.Dv[j] - S.G[j];
         SolveUpper(S.R, S.Dx);
-        ApplyQ(S.Q, S.G, S.F);  // F := δr = Q·[h; c]
-        for (int i = 0; i < m; ++i) Res[i] += S.F[i];
         double size = 0;
         for (int j = 0; j < p; ++j) {
-            const double delta = S.Dx[j] * S.Scale[j];
-            X[j] += delta;
+            X[j] += S.Dx[j];
             const double ref = std::fabs(X[j]);
-            const double rel = ref > 0 ? std::fabs(delta) / ref : std::fabs(delta);
+            const double rel = ref > 0 ? std::fabs(S.Dx[j]) / ref : std::fabs(S.Dx[j]);
             size = std::max(size, rel);
         }
         steps = step;
-        // Converged below an ulp, stalled at the noise level, or not finite: stop.
-        if (!(size > EPS) || !(size < 0.5 * previous)) break;
+        // Converged below an ulp, stalled at the noise level, or not finite: stop (r is not
+        // needed any more).
+        if (!(size > EPS) || !(size < 0.5 * previous) || step == MaxRefinementSteps) break;
         previous = size;
+        // δr = Q·[h; c], block by block from the last; each block's r is then final, and its
+        // rows of the next residuals follow while they are in cache.
+        for (int j = 0; j < q; ++j) S.NegX[j] = -X[S.D.Lead + j];
+        for (int j = 0; j < p; ++j) S.GHi[j] = Z != nullptr ? -Z[j] : 0.0;
+        std::fill(S.GLo, S.GLo + p, 0.0);
+        for (int b = blocks - 1; b >= 0; --b) {
+            const int i0 = b * S.Q.Block;
+            const int len = std::min(S.Q.Block, m - i0);
+            ReflectBlock(S.Q, b, true, S.G, S.F + i0);
+            for (int k = i0; k < i0 + len; ++k) Res[k] += S.F[k];
+            BlockResiduals(S.D, i0, len, Y, Res, X, S.NegX, S.F, S.GHi, S.GLo, S.Buf, S.Hi, S.Lo);
+        }
+        for (int j = 0; j < p; ++j) S.G[j] = -(S.GHi[j] + S.GLo[j]);
     }
     return steps;
+}
+
+// False when M holds a NaN or an infinity (x·0 is 0 for every finite x).
+bool AllFiniteRows(const TMtx& M) {
+    double z = 0;
+    for (int i = 0; i < M.Rows(); ++i)
+        for (int j = 0; j < M.Cols(); ++j) z += M.Values(i)[j] * 0.0;
+    return z == 0;
 }
 
 void FillNan(TVec& B, int P, TMtx* V) {
@@ -423,14 +452,6 @@ void FillNan(TVec& B, int P, TMtx* V) {
 // Householder QR leaves |R_jj| of an exactly dependent column at a few ulps of its norm, while
 // the designs of real problems (Filip's tenth-degree polynomial: 5e-8) stay far above.
 double RankTolerance(int Rows) { return 16.0 * EPS * std::sqrt(static_cast<double>(std::max(Rows, 1))); }
-
-// The power of two that brings a column's largest magnitude Max into [1/2, 1), kept finite.
-double ColumnScale(double Max) {
-    if (!(Max > 0)) return 1.0;
-    int e = 0;
-    std::frexp(Max, &e);
-    return std::ldexp(1.0, std::clamp(-e, -1000, 1000));
-}
 
 }  // namespace
 
@@ -469,8 +490,9 @@ TLeastSquaresInfo SolveLeastSquares(const TMtx& M, const TVec& Y, TVec& B, TMtx*
         return info;
     }
     if (m == 0) ERaise(RankDeficientMessage);
-    if (!AllFinite(M.Values1D(), static_cast<std::size_t>(m) * q) ||
-        !AllFinite(Y.Values(), static_cast<std::size_t>(Y.Length()))) {
+    double yz = 0;
+    for (int i = 0; i < Y.Length(); ++i) yz += Y.Values()[i] * 0.0;
+    if (yz != 0) {
         FillNan(B, p, V);
         return info;
     }
@@ -480,6 +502,10 @@ TLeastSquaresInfo SolveLeastSquares(const TMtx& M, const TVec& Y, TVec& B, TMtx*
 
     if (m < p) {
         // Underdetermined: the minimum-norm solution exists, the covariance factor does not.
+        if (!AllFiniteRows(M)) {
+            FillNan(B, p, V);
+            return info;
+        }
         if (V != nullptr) ERaise(RankDeficientMessage);
         TMtxTemp work;
         work->Size(m, p, false);
@@ -496,7 +522,7 @@ TLeastSquaresInfo SolveLeastSquares(const TMtx& M, const TVec& Y, TVec& B, TMtx*
     const int block = BlockRowsFor(p);
     const int blocks = (m - 1) / block + 1;
     TMtxTemp wT, rT;
-    TVecTemp tauT, scaleT, sumSqT, bufT, scratchT;
+    TVecTemp tauT, sumSqT, bufT, scratchT;
     wT->Size(m, p, false);
     TMtx& r = *rT;
     r.Size(p, p, false);
@@ -504,37 +530,43 @@ TLeastSquaresInfo SolveLeastSquares(const TMtx& M, const TVec& Y, TVec& B, TMtx*
     double* w = wT->Values1D();
     // blocks·p <= m·p, the size just accepted for the reflectors.
     double* tau = tauT->Size(static_cast<int>(static_cast<std::int64_t>(blocks) * p), false).Values();
-    double* scale = scaleT->Size(p, false).Values();
     double* sumSq = sumSqT->Size(p, false).SetZero().Values();
     double* buf = bufT->Size(std::max(1, block * q), false).Values();
-    double* scratch = scratchT->Size(2 * block + 3 * p, false).Values();
+    double* scratch = scratchT->Size(2 * block + 7 * p, false).Values();
 
-    scale[0] = 1.0;
-    ColumnMaxima(M, scale + design.Lead);
-    for (int j = 0; j < p; ++j) scale[j] = ColumnScale(scale[j]);
+    bool finite = true;
     for (int i0 = 0, b = 0; i0 < m; i0 += block, ++b) {
         const int len = std::min(block, m - i0);
         double* c = w + static_cast<std::size_t>(i0) * p;
-        FillBlock(design, i0, len, scale, c, sumSq);
+        finite &= FillBlock(design, i0, len, c, sumSq);
         FactorBlock(c, len, p, r.Values1D(), tau + static_cast<std::size_t>(b) * p);
     }
+    if (!finite) {
+        FillNan(B, p, V);
+        return info;
+    }
     const double tol = RankTolerance(m);
-    for (int j = 0; j < p; ++j)
-        if (!(std::fabs(r.Values(j)[j]) > tol * std::sqrt(sumSq[j]))) ERaise(RankDeficientMessage);
+    for (int j = 0; j < p; ++j) {
+        double norm = std::sqrt(sumSq[j]);
+        if (!(sumSq[j] >= SafeSquaresLow && sumSq[j] <= SafeSquaresHigh))
+            norm = j < design.Lead ? std::sqrt(static_cast<double>(m))
+                                   : ScaledNorm(M.Values1D() + (j - design.Lead), static_cast<std::size_t>(m), static_cast<std::size_t>(q));
+        if (!(std::fabs(r.Values(j)[j]) > tol * norm)) ERaise(RankDeficientMessage);
+    }
     const TFactors factors{m, p, block, w, tau};
 
-    TVecTemp xT, resT, fT, smallT;
+    TVecTemp xT, resT, fT;
     double* x = xT->Size(p, false).Values();
     double* res = resT->Size(m, false).Values();
-    double* small = smallT->Size(3 * p, false).Values();
-    const TSystem system{design, factors, r,     scale,    buf,
-                         scratch, fT->Size(m, false).Values(), small, small + p, small + 2 * p};
+    double* small = scratch + 2 * block;
+    const TSystem system{design, factors, r, buf, scratch, scratch + block, fT->Size(m, false).Values(),
+                         small, small + p, small + 2 * p, small + 3 * p, small + 4 * p, small + 5 * p};
     info.RefinementSteps = RefinedSolve(system, y, nullptr, x, res);
 
     B.Size(p, false);
     std::copy(x, x + p, B.Values());
     if (V != nullptr) {
-        const double kappa = InverseGram(r, scale, *V);
+        const double kappa = InverseGram(r, *V);
         // R⁻¹R⁻ᵀ carries a relative error of about eps·κ. Past CovarianceRefinement each column
         // of V is refined as the solution of [I M; Mᵀ 0]·[r; v] = [0; −e_k], which the steps
         // bring to within a few ulps of the exact (MᵀM)⁻¹ of the given doubles.
