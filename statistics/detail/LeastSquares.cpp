@@ -63,6 +63,8 @@ constexpr int MaxRefinementSteps = 10;
 // eps·κ above which the covariance factor from R alone may have lost digits that the data hold
 // (R⁻¹R⁻ᵀ is good to about eps·κ; Wampler5, κ ≈ 4e3, keeps 13.7 of 14.8).
 constexpr double CovarianceRefinement = 1e-13;
+// eps·κ² up to which the seminormal corrections are used (they contract by about that much).
+constexpr double SeminormalLimit = 1e-8;
 // Doubles in one block of rows: about 32 KB, the first-level cache.
 constexpr int BlockDoubles = 4096;
 // Sums of squares between these hold every digit of their terms' scale.
@@ -286,24 +288,25 @@ struct TFactors {
     const double* Tau = nullptr;
 };
 
-// The reflectors of block B applied to [D; F] (F: the block's rows), first to last or (Back)
-// last to first.
+// The reflectors of one block (C: Len x P by columns, factors Tau) applied to [D; F] (F: the
+// block's rows), first to last or (Back) last to first.
 TESMORA_CLONES
-void ReflectBlock(const TFactors& Q, int B, bool Back, double* D, double* F) {
-    const int p = Q.Cols;
-    const int i0 = B * Q.Block;
-    const int len = std::min(Q.Block, Q.Rows - i0);
-    const double* c = Q.W + static_cast<std::size_t>(i0) * p;
-    const double* tau = Q.Tau + static_cast<std::size_t>(B) * p;
-    for (int n = 0; n < p; ++n) {
-        const int j = Back ? p - 1 - n : n;
-        if (tau[j] == 0) continue;
-        const double* v = c + static_cast<std::size_t>(j) * len;
-        const double w = tau[j] * (D[j] + Dot(v, F, len));
+void Reflect(const double* C, const double* Tau, int Len, int P, bool Back, double* D, double* F) {
+    for (int n = 0; n < P; ++n) {
+        const int j = Back ? P - 1 - n : n;
+        if (Tau[j] == 0) continue;
+        const double* v = C + static_cast<std::size_t>(j) * Len;
+        const double w = Tau[j] * (D[j] + Dot(v, F, Len));
         D[j] -= w;
 #pragma omp simd
-        for (int k = 0; k < len; ++k) F[k] -= w * v[k];
+        for (int k = 0; k < Len; ++k) F[k] -= w * v[k];
     }
+}
+
+void ReflectBlock(const TFactors& Q, int B, bool Back, double* D, double* F) {
+    const int i0 = B * Q.Block;
+    Reflect(Q.W + static_cast<std::size_t>(i0) * Q.Cols, Q.Tau + static_cast<std::size_t>(B) * Q.Cols,
+            std::min(Q.Block, Q.Rows - i0), Q.Cols, Back, D, F);
 }
 
 int BlockCount(const TFactors& Q) { return (Q.Rows + Q.Block - 1) / Q.Block; }
@@ -330,93 +333,105 @@ void SolveUpperTransposed(const TMtx& R, double* X) {
     }
 }
 
-// V := R⁻¹R⁻ᵀ for upper triangular R (p x p). Returns ‖R‖_F·‖R⁻¹‖_F, an estimate of R's
-// condition number (between κ₂ and p·κ₂).
-double InverseGram(const TMtx& R, TMtx& V) {
+// Inv := R⁻¹ for upper triangular R (p x p), each element's sum in double-double.
+void InverseUpper(const TMtx& R, TMtx& Inv) {
     const int p = R.Rows();
-    TMtxTemp invT;
-    TMtx& inv = *invT;
-    inv.Size(p, p, false);
-    inv.SetZero();
+    Inv.Size(p, p, false);
+    Inv.SetZero();
     for (int j = 0; j < p; ++j) {
-        inv.Values(j)[j] = 1.0 / R.Values(j)[j];
+        Inv.Values(j)[j] = 1.0 / R.Values(j)[j];
         for (int i = j - 1; i >= 0; --i) {
             const double* row = R.Values(i);
             TDDAccumulator s;
-            for (int k = i + 1; k <= j; ++k) s.AddProduct(row[k], inv.Values(k)[j]);
-            inv.Values(i)[j] = -s.Value() / row[i];
+            for (int k = i + 1; k <= j; ++k) s.AddProduct(row[k], Inv.Values(k)[j]);
+            Inv.Values(i)[j] = -s.Value() / row[i];
         }
     }
+}
+
+// ‖R‖_F·‖R⁻¹‖_F for upper triangular R and its inverse: between κ₂(R) and p·κ₂(R).
+double ConditionEstimate(const TMtx& R, const TMtx& Inv) {
+    double normR = 0, normInv = 0;
+    for (int i = 0; i < R.Rows(); ++i)
+        for (int j = i; j < R.Cols(); ++j) {
+            normR = std::hypot(normR, R.Values(i)[j]);
+            normInv = std::hypot(normInv, Inv.Values(i)[j]);
+        }
+    return normR * normInv;
+}
+
+// V := Inv·Invᵀ (= R⁻¹R⁻ᵀ) for the upper triangular Inv.
+void InverseGram(const TMtx& Inv, TMtx& V) {
+    const int p = Inv.Rows();
     V.Size(p, p, false);
     for (int i = 0; i < p; ++i)
         for (int j = i; j < p; ++j) {
             TDDAccumulator s;
-            const double* a = inv.Values(i);
-            const double* b = inv.Values(j);
+            const double* a = Inv.Values(i);
+            const double* b = Inv.Values(j);
             for (int k = j; k < p; ++k) s.AddProduct(a[k], b[k]);
             V.Values(i)[j] = s.Value();
             V.Values(j)[i] = s.Value();
         }
-    double normR = 0, normInv = 0;
-    for (int i = 0; i < p; ++i)
-        for (int j = i; j < p; ++j) {
-            normR = std::hypot(normR, R.Values(i)[j]);
-            normInv = std::hypot(normInv, inv.Values(i)[j]);
-        }
-    return normR * normInv;
 }
 
 // Everything one refined solve needs: the design, its factors and the workspace.
 struct TSystem {
     const TDesignView& D;
-    const TFactors& Q;
+    const TFactors& Q;  // reflectors kept (augmented refinement) or not (W null)
     const TMtx& R;
-    double* Buf;  // one block of the stored design
-    double* Hi;   // one block's rows
-    double* Lo;   // one block's rows
-    double* F;    // Rows
-    double* G;    // P
-    double* GHi;  // P
-    double* GLo;  // P
-    double* NegX; // P
-    double* Dv;   // P
-    double* Dx;   // P
+    double* Buf;   // one block of the stored design
+    double* Hi;    // one block's rows
+    double* Lo;    // one block's rows
+    double* F;     // Rows
+    double* Res;   // Rows
+    double* G;     // P
+    double* GHi;   // P
+    double* GLo;   // P
+    double* NegX;  // P
+    double* Dv;    // P
+    double* Dx;    // P
 };
 
-// Solves [I M; Mᵀ 0]·[r; x] = [y; z] (Y null: y = 0; Z null: z = 0) for X and Res by the
-// refined QR solution. Returns the number of corrections after the plain solution.
-int RefinedSolve(const TSystem& S, const double* Y, const double* Z, double* X, double* Res) {
+// x += Dx, returning the largest change relative to its element.
+double Update(int P, const double* Dx, double* X) {
+    double size = 0;
+    for (int j = 0; j < P; ++j) {
+        X[j] += Dx[j];
+        const double ref = std::fabs(X[j]);
+        const double rel = ref > 0 ? std::fabs(Dx[j]) / ref : std::fabs(Dx[j]);
+        size = std::max(size, rel);
+    }
+    return size;
+}
+
+// Converged below an ulp, stalled at the noise level, or not finite: stop.
+bool Done(double Size, double Previous) { return !(Size > EPS) || !(Size < 0.5 * Previous); }
+
+// Solves [I M; Mᵀ 0]·[r; x] = [y; z] (Y null: y = 0; Z null: z = 0) for X by the refined QR
+// solution. On entry S.Dv and S.F hold Qᵀ·[0; y] (Q₁ᵀy and the rest), as the factorization
+// leaves them. Returns the number of corrections after the plain solution.
+int AugmentedSolve(const TSystem& S, const double* Y, const double* Z, double* X) {
     const int m = S.D.Rows();
     const int p = S.D.Cols();
     const int q = S.D.A.Cols();
     const int blocks = BlockCount(S.Q);
     std::fill(X, X + p, 0.0);
-    std::fill(Res, Res + m, 0.0);
+    std::fill(S.Res, S.Res + m, 0.0);
     // Pass 0 is the plain QR solution: with x = 0 and r = 0 the residuals are f = y, g = z.
-    if (Y != nullptr)
-        std::copy(Y, Y + m, S.F);
-    else
-        std::fill(S.F, S.F + m, 0.0);
     for (int j = 0; j < p; ++j) S.G[j] = Z != nullptr ? Z[j] : 0.0;
-    int steps = 0;
     double previous = INF;
     for (int step = 0; step <= MaxRefinementSteps; ++step) {
-        std::fill(S.Dv, S.Dv + p, 0.0);
-        for (int b = 0; b < blocks; ++b) ReflectBlock(S.Q, b, false, S.Dv, S.F + b * S.Q.Block);  // [d; c] = Qᵀf
-        SolveUpperTransposed(S.R, S.G);                                                              // G := h
+        if (step > 0) {
+            std::fill(S.Dv, S.Dv + p, 0.0);
+            for (int b = 0; b < blocks; ++b) ReflectBlock(S.Q, b, false, S.Dv, S.F + b * S.Q.Block);  // [d; c] = Qᵀf
+        }
+        SolveUpperTransposed(S.R, S.G);  // G := h
         for (int j = 0; j < p; ++j) S.Dx[j] = S.Dv[j] - S.G[j];
         SolveUpper(S.R, S.Dx);
-        double size = 0;
-        for (int j = 0; j < p; ++j) {
-            X[j] += S.Dx[j];
-            const double ref = std::fabs(X[j]);
-            const double rel = ref > 0 ? std::fabs(S.Dx[j]) / ref : std::fabs(S.Dx[j]);
-            size = std::max(size, rel);
-        }
-        steps = step;
-        // Converged below an ulp, stalled at the noise level, or not finite: stop (r is not
-        // needed any more).
-        if (!(size > EPS) || !(size < 0.5 * previous) || step == MaxRefinementSteps) break;
+        const double size = Update(p, S.Dx, X);
+        // r is not needed after the last step.
+        if (Done(size, previous) || step == MaxRefinementSteps) return step;
         previous = size;
         // δr = Q·[h; c], block by block from the last; each block's r is then final, and its
         // rows of the next residuals follow while they are in cache.
@@ -427,12 +442,94 @@ int RefinedSolve(const TSystem& S, const double* Y, const double* Z, double* X, 
             const int i0 = b * S.Q.Block;
             const int len = std::min(S.Q.Block, m - i0);
             ReflectBlock(S.Q, b, true, S.G, S.F + i0);
-            for (int k = i0; k < i0 + len; ++k) Res[k] += S.F[k];
-            BlockResiduals(S.D, i0, len, Y, Res, X, S.NegX, S.F, S.GHi, S.GLo, S.Buf, S.Hi, S.Lo);
+            for (int k = i0; k < i0 + len; ++k) S.Res[k] += S.F[k];
+            BlockResiduals(S.D, i0, len, Y, S.Res, X, S.NegX, S.F, S.GHi, S.GLo, S.Buf, S.Hi, S.Lo);
         }
         for (int j = 0; j < p; ++j) S.G[j] = -(S.GHi[j] + S.GLo[j]);
     }
-    return steps;
+    return MaxRefinementSteps;
+}
+
+// GHi[j] + GLo[j] += Σ_k Rows[k][j]·(FH[k] + FL[k]) in double-double, for Len consecutive
+// stored rows.
+TESMORA_CLONES
+void AddTransposedProducts2(const TMtx& A, int I0, int Len, const double* FH, const double* FL, double* GHi,
+                            double* GLo) {
+    const int q = A.Cols();
+    for (int k = 0; k < Len; ++k) {
+        const double* row = A.Values(I0 + k);
+        const double fh = FH[k];
+        const double fl = FL[k];
+#pragma omp simd
+        for (int j = 0; j < q; ++j) {
+            double prod, ep, es;
+            TwoProd(row[j], fh, prod, ep);
+            TwoSum(GHi[j], prod, GHi[j], es);
+            GLo[j] += es + ep + row[j] * fl;
+        }
+    }
+}
+
+// G := Z + Mᵀ·(Y − M·X) (Y, Z null: 0) in double-double, the residual y − Mx of each row
+// kept to twice the working precision as well; one pass over the design.
+void NormalResidual(const TSystem& S, const double* Y, const double* Z, const double* X) {
+    const TDesignView& d = S.D;
+    const int m = d.Rows();
+    const int q = d.A.Cols();
+    const int p = d.Cols();
+    const int block = BlockRowsFor(p);
+    for (int j = 0; j < q; ++j) S.NegX[j] = -X[d.Lead + j];
+    for (int j = 0; j < p; ++j) S.GHi[j] = Z != nullptr ? Z[j] : 0.0;
+    std::fill(S.GLo, S.GLo + p, 0.0);
+    for (int i0 = 0; i0 < m; i0 += block) {
+        const int len = std::min(block, m - i0);
+        TransposeBlock(d.A, i0, len, S.Buf);
+        for (int k = 0; k < len; ++k) {
+            S.Hi[k] = Y != nullptr ? Y[i0 + k] : 0.0;
+            S.Lo[k] = 0;
+            if (d.Lead != 0) {
+                double e;
+                TwoSum(S.Hi[k], -X[0], S.Hi[k], e);
+                S.Lo[k] += e;
+            }
+        }
+        AddProducts(S.Buf, q, len, S.NegX, S.Hi, S.Lo);
+        // (Hi, Lo) := the same sum with Hi the rounded value (|Lo| is at most a few ulps of it).
+        for (int k = 0; k < len; ++k) {
+            const double h = S.Hi[k] + S.Lo[k];
+            S.Lo[k] -= h - S.Hi[k];
+            S.Hi[k] = h;
+        }
+        if (d.Lead != 0) {
+            TDDAccumulator s{S.GHi[0], S.GLo[0]};
+            for (int k = 0; k < len; ++k) {
+                s.Add(S.Hi[k]);
+                s.Lo += S.Lo[k];
+            }
+            S.GHi[0] = s.Hi;
+            S.GLo[0] = s.Lo;
+        }
+        AddTransposedProducts2(d.A, i0, len, S.Hi, S.Lo, S.GHi + d.Lead, S.GLo + d.Lead);
+    }
+    for (int j = 0; j < p; ++j) S.G[j] = S.GHi[j] + S.GLo[j];
+}
+
+// Solves MᵀM·x = Mᵀy + z from X's first value by corrections through the seminormal equations,
+// RᵀR·δx = z + Mᵀ(y − Mx) with that right side in double-double. Returns the number of
+// corrections.
+int SeminormalSolve(const TSystem& S, const double* Y, const double* Z, double* X) {
+    const int p = S.D.Cols();
+    double previous = 1.0;  // the first value against zero
+    for (int step = 1; step <= MaxRefinementSteps; ++step) {
+        NormalResidual(S, Y, Z, X);
+        std::copy(S.G, S.G + p, S.Dx);
+        SolveUpperTransposed(S.R, S.Dx);
+        SolveUpper(S.R, S.Dx);
+        const double size = Update(p, S.Dx, X);
+        if (Done(size, previous)) return step;
+        previous = size;
+    }
+    return MaxRefinementSteps;
 }
 
 // False when M holds a NaN or an infinity (x·0 is 0 for every finite x).
@@ -521,27 +618,41 @@ TLeastSquaresInfo SolveLeastSquares(const TMtx& M, const TVec& Y, TVec& B, TMtx*
 
     const int block = BlockRowsFor(p);
     const int blocks = (m - 1) / block + 1;
-    TMtxTemp wT, rT;
-    TVecTemp tauT, sumSqT, bufT, scratchT;
-    wT->Size(m, p, false);
+    TMtxTemp wT, rT, invT;
+    TVecTemp tauT, sumSqT, bufT, scratchT, fT, resT, xT;
     TMtx& r = *rT;
-    r.Size(p, p, false);
-    r.SetZero();
-    double* w = wT->Values1D();
-    // blocks·p <= m·p, the size just accepted for the reflectors.
+    // blocks·p <= m·p, the size of the design.
     double* tau = tauT->Size(static_cast<int>(static_cast<std::int64_t>(blocks) * p), false).Values();
-    double* sumSq = sumSqT->Size(p, false).SetZero().Values();
-    double* buf = bufT->Size(std::max(1, block * q), false).Values();
+    double* sumSq = sumSqT->Size(p, false).Values();
+    double* buf = bufT->Size(block * p, false).Values();
     double* scratch = scratchT->Size(2 * block + 7 * p, false).Values();
+    double* f = fT->Size(m, false).Values();
+    double* x = xT->Size(p, false).Values();
+    double* small = scratch + 2 * block;
+    double* dv = small + 5 * p;
 
-    bool finite = true;
-    for (int i0 = 0, b = 0; i0 < m; i0 += block, ++b) {
-        const int len = std::min(block, m - i0);
-        double* c = w + static_cast<std::size_t>(i0) * p;
-        finite &= FillBlock(design, i0, len, c, sumSq);
-        FactorBlock(c, len, p, r.Values1D(), tau + static_cast<std::size_t>(b) * p);
-    }
-    if (!finite) {
+    // One pass: each block is copied, reduced with R and its reflectors applied to its rows
+    // of y (d = Q₁ᵀy, f = the rest of Qᵀy). Keep: the reflectors stay where the block was.
+    double* w = nullptr;
+    auto factorize = [&](bool Keep) {
+        if (Keep) w = wT->Size(m, p, false).Values1D();
+        r.Size(p, p, false);
+        r.SetZero();
+        std::fill(sumSq, sumSq + p, 0.0);
+        std::fill(dv, dv + p, 0.0);
+        std::copy(y, y + m, f);
+        bool finite = true;
+        for (int i0 = 0, b = 0; i0 < m; i0 += block, ++b) {
+            const int len = std::min(block, m - i0);
+            double* c = Keep ? w + static_cast<std::size_t>(i0) * p : buf;
+            double* t = tau + static_cast<std::size_t>(b) * p;
+            finite &= FillBlock(design, i0, len, c, sumSq);
+            FactorBlock(c, len, p, r.Values1D(), t);
+            Reflect(c, t, len, p, false, dv, f + i0);
+        }
+        return finite;
+    };
+    if (!factorize(false)) {
         FillNan(B, p, V);
         return info;
     }
@@ -553,23 +664,33 @@ TLeastSquaresInfo SolveLeastSquares(const TMtx& M, const TVec& Y, TVec& B, TMtx*
                                    : ScaledNorm(M.Values1D() + (j - design.Lead), static_cast<std::size_t>(m), static_cast<std::size_t>(q));
         if (!(std::fabs(r.Values(j)[j]) > tol * norm)) ERaise(RankDeficientMessage);
     }
+    TMtx& inv = *invT;
+    InverseUpper(r, inv);
+    const double kappa = ConditionEstimate(r, inv);
+    // The seminormal corrections contract the error by about eps·κ² per step and need neither
+    // Q nor r: one pass over M each. Past SeminormalLimit the reflectors are kept (a second
+    // factorization) for the augmented refinement, whose steps contract by eps·κ.
+    const bool seminormal = EPS * kappa * kappa <= SeminormalLimit;
+    if (!seminormal) factorize(true);
     const TFactors factors{m, p, block, w, tau};
-
-    TVecTemp xT, resT, fT;
-    double* x = xT->Size(p, false).Values();
-    double* res = resT->Size(m, false).Values();
-    double* small = scratch + 2 * block;
-    const TSystem system{design, factors, r, buf, scratch, scratch + block, fT->Size(m, false).Values(),
-                         small, small + p, small + 2 * p, small + 3 * p, small + 4 * p, small + 5 * p};
-    info.RefinementSteps = RefinedSolve(system, y, nullptr, x, res);
+    const TSystem system{design, factors, r, buf, scratch, scratch + block, f, resT->Size(m, false).Values(),
+                         small, small + p, small + 2 * p, small + 3 * p, dv, small + 4 * p};
+    if (seminormal) {
+        std::copy(dv, dv + p, x);
+        SolveUpper(r, x);  // the plain QR solution
+        info.RefinementSteps = SeminormalSolve(system, y, nullptr, x);
+    } else {
+        info.RefinementSteps = AugmentedSolve(system, y, nullptr, x);
+    }
 
     B.Size(p, false);
     std::copy(x, x + p, B.Values());
     if (V != nullptr) {
-        const double kappa = InverseGram(r, *V);
+        InverseGram(inv, *V);
         // R⁻¹R⁻ᵀ carries a relative error of about eps·κ. Past CovarianceRefinement each column
-        // of V is refined as the solution of [I M; Mᵀ 0]·[r; v] = [0; −e_k], which the steps
-        // bring to within a few ulps of the exact (MᵀM)⁻¹ of the given doubles.
+        // of V is refined as the solution of MᵀM·v = e_k (augmented: [I M; Mᵀ 0]·[r; v] =
+        // [0; −e_k]), which the steps bring to within a few ulps of the exact (MᵀM)⁻¹ of the
+        // given doubles.
         if (EPS * kappa > CovarianceRefinement) {
             TVecTemp eT;
             TMtxTemp colsT;
@@ -577,8 +698,17 @@ TLeastSquaresInfo SolveLeastSquares(const TMtx& M, const TVec& Y, TVec& B, TMtx*
             TMtx& cols = *colsT;
             cols.Size(p, p, false);
             for (int k = 0; k < p; ++k) {
-                e[k] = -1.0;
-                RefinedSolve(system, nullptr, e, cols.Values(k), res);
+                double* col = cols.Values(k);
+                if (seminormal) {
+                    e[k] = 1.0;
+                    std::copy(V->Values(k), V->Values(k) + p, col);
+                    SeminormalSolve(system, nullptr, e, col);
+                } else {
+                    e[k] = -1.0;
+                    std::fill(dv, dv + p, 0.0);  // Qᵀ·[0; 0]
+                    std::fill(f, f + m, 0.0);
+                    AugmentedSolve(system, nullptr, e, col);
+                }
                 e[k] = 0.0;
             }
             // Row k of cols is column k of V; the two halves agree to a few ulps, their mean

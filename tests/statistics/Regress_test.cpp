@@ -145,6 +145,47 @@ TEST(MulLinRegress, RefinementReachesTheExactSolutionOfAnIllConditionedPolynomia
     for (int k = 0; k < 6; ++k) EXPECT_NEAR(b[k], 1.0, 4 * EPS) << k;
 }
 
+TEST(MulLinRegress, TallDesignsReachTheExactSolutionWithALargeResidual) {
+    // Polynomials in t = −50 … 50 (integers, every power and every sum exact in double), each
+    // row twice, y = M·b ± 10⁶ on the two copies: the residual is orthogonal to the columns
+    // exactly, so b is the exact least-squares solution, far from a zero-residual fit. Thousands
+    // of rows span many of the solver's row blocks; the quadratic is well conditioned, the
+    // eighth degree ill conditioned (the solver then refines on the augmented system).
+    struct TCase {
+        int Degree;
+        bool Constant;
+    };
+    for (const TCase c : {TCase{2, true}, TCase{2, false}, TCase{8, true}, TCase{8, false}}) {
+        const int distinct = 2000;
+        const int cols = c.Degree + (c.Constant ? 0 : 1);
+        TMtx a;
+        TVec y, b, coef;
+        a.Size(2 * distinct, cols, false);
+        y.Size(2 * distinct, false);
+        coef.Size(c.Degree + 1, false);
+        for (int k = 0; k <= c.Degree; ++k) coef.Values()[k] = k % 2 == 0 ? 3 - k : k - 8;
+        for (int i = 0; i < 2 * distinct; ++i) {
+            const double t = (i / 2) % 101 - 50;
+            double power = 1, fit = 0;
+            for (int k = 0; k <= c.Degree; ++k) {
+                const int col = c.Constant ? k - 1 : k;
+                if (col >= 0) a.Values(i)[col] = power;
+                fit += coef[k] * power;
+                power *= t;
+            }
+            y.Values()[i] = fit + (i % 2 == 0 ? 1e6 : -1e6);
+        }
+        TMtx v;
+        MulLinRegress(y, a, b, c.Constant, nullptr, &v);
+        ASSERT_EQ(b.Length(), c.Degree + 1);
+        for (int k = 0; k <= c.Degree; ++k)
+            EXPECT_NEAR(b[k], coef[k], 8 * EPS * std::fabs(coef[k])) << c.Degree << " " << c.Constant << " " << k;
+        // V (refined column by column for the eighth degree) is a positive definite inverse.
+        for (int k = 0; k <= c.Degree; ++k) EXPECT_GT(v.Values(k)[k], 0.0) << c.Degree << " " << k;
+    }
+    EXPECT_TRUE(PoolBalanced());
+}
+
 TEST(MulLinRegress, MessagesSingularDesignsAndPoolBalance) {
     TVec b;
     TMtx c;
