@@ -5,11 +5,12 @@
 // c11 = 1/Sxx° and B1 = Sxy°/Sxx°, B0 = ȳ − B1·x̄ (° = about the means). The same numbers as the
 // raw sums give, without their cancellation on data far from the origin (NIST's Norris, Pontius).
 //
-// MulLinRegress: Householder QR refined on the augmented system in double-double
-// (detail/LeastSquares.cpp) and V = R⁻¹R⁻ᵀ. On NIST's eleven linear-regression sets the
-// coefficients reach 13.2 to 15 correct digits and their standard deviations 12.7 to 15, except
-// Filip (7.6 and 8.1), whose double-rounded design caps it near 8. The plain QR solution with
-// V = (MᵀM)⁻¹ reaches 5.9 on Wampler5. The README's certification table lists every value.
+// MulLinRegress: Householder QR refined in double-double (detail/LeastSquares.cpp) and
+// V = R⁻¹R⁻ᵀ, itself refined for ill-conditioned designs. On NIST's eleven linear-regression sets
+// the coefficients reach 13.2 to 15 correct digits and their standard deviations 13.4 to 16,
+// except Filip (7.6 and 7.6), whose double-rounded design caps it there. The plain QR solution
+// with V = (MᵀM)⁻¹ reaches 5.9 on Wampler5. The README's certification table lists every value.
+// The constant is a column of ones the solver supplies itself: the design is not copied.
 //
 // RidgeRegress: the augmented least-squares problem [Z; √k·I]·B ≈ [Y; 0] through the same refined
 // solver (a square system, m = 0, included).

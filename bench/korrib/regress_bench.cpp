@@ -1,6 +1,6 @@
 // Regression: LinRegress on 10^6 points, MulLinRegress on 10^5 x 20 with a constant (QR refined
-// in double-double, with fitted values and covariance factor), the QR factorization it starts
-// from alone (the refinement's cost is the difference), ANOVA1 of 10 groups x 10^5, and
+// in double-double, with fitted values and covariance factor), the matrix layer's QR with an
+// explicit Q of the same design (LQR; MulLinRegress has a row-blocked QR of its own), ANOVA1 of 10 groups x 10^5, and
 // NLinRegress of the Misra1a model (y = b1·(1 − exp(−b2·x))) on 10^4 points with each method.
 // Data are deterministic so the peers (bench/peers/regress.py: SciPy linregress, lstsq,
 // f_oneway, minimize, curve_fit; bench/peers/regress.R: lm.fit, aov, optim, nls) fit the same.

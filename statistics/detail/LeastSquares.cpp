@@ -515,9 +515,11 @@ void NormalResidual(const TSystem& S, const double* Y, const double* Z, const do
 }
 
 // Solves MᵀM·x = Mᵀy + z from X's first value by corrections through the seminormal equations,
-// RᵀR·δx = z + Mᵀ(y − Mx) with that right side in double-double. Returns the number of
-// corrections.
-int SeminormalSolve(const TSystem& S, const double* Y, const double* Z, double* X) {
+// RᵀR·δx = z + Mᵀ(y − Mx) with that right side in double-double. Each step multiplies the error
+// by I − (RᵀR)⁻¹MᵀM, of norm at most Contraction; once that times the last correction is below
+// an eighth of an ulp, the next correction could not change x and is not made. Returns the
+// number of corrections.
+int SeminormalSolve(const TSystem& S, const double* Y, const double* Z, double Contraction, double* X) {
     const int p = S.D.Cols();
     double previous = 1.0;  // the first value against zero
     for (int step = 1; step <= MaxRefinementSteps; ++step) {
@@ -526,7 +528,7 @@ int SeminormalSolve(const TSystem& S, const double* Y, const double* Z, double* 
         SolveUpperTransposed(S.R, S.Dx);
         SolveUpper(S.R, S.Dx);
         const double size = Update(p, S.Dx, X);
-        if (Done(size, previous)) return step;
+        if (Done(size, previous) || size * Contraction <= 0.125 * EPS) return step;
         previous = size;
     }
     return MaxRefinementSteps;
@@ -671,6 +673,10 @@ TLeastSquaresInfo SolveLeastSquares(const TMtx& M, const TVec& Y, TVec& B, TMtx*
     // Q nor r: one pass over M each. Past SeminormalLimit the reflectors are kept (a second
     // factorization) for the augmented refinement, whose steps contract by eps·κ.
     const bool seminormal = EPS * kappa * kappa <= SeminormalLimit;
+    // The computed R is the exact factor of M + E with ‖E‖ <= 4·m·p·eps·‖M‖ (Householder QR's
+    // backward error at its worst-case bound; in practice far less), so (RᵀR)⁻¹MᵀM is within
+    // 2‖E‖‖M‖/σ_min² <= 8·m·p·eps·κ² of the identity.
+    const double contraction = 8.0 * m * p * EPS * kappa * kappa;
     if (!seminormal) factorize(true);
     const TFactors factors{m, p, block, w, tau};
     const TSystem system{design, factors, r, buf, scratch, scratch + block, f, resT->Size(m, false).Values(),
@@ -678,7 +684,7 @@ TLeastSquaresInfo SolveLeastSquares(const TMtx& M, const TVec& Y, TVec& B, TMtx*
     if (seminormal) {
         std::copy(dv, dv + p, x);
         SolveUpper(r, x);  // the plain QR solution
-        info.RefinementSteps = SeminormalSolve(system, y, nullptr, x);
+        info.RefinementSteps = SeminormalSolve(system, y, nullptr, contraction, x);
     } else {
         info.RefinementSteps = AugmentedSolve(system, y, nullptr, x);
     }
@@ -702,7 +708,7 @@ TLeastSquaresInfo SolveLeastSquares(const TMtx& M, const TVec& Y, TVec& B, TMtx*
                 if (seminormal) {
                     e[k] = 1.0;
                     std::copy(V->Values(k), V->Values(k) + p, col);
-                    SeminormalSolve(system, nullptr, e, col);
+                    SeminormalSolve(system, nullptr, e, contraction, col);
                 } else {
                     e[k] = -1.0;
                     std::fill(dv, dv + p, 0.0);  // Qᵀ·[0; 0]
