@@ -349,15 +349,25 @@ void InverseUpper(const TMtx& R, TMtx& Inv) {
     }
 }
 
-// ‖R‖_F·‖R⁻¹‖_F for upper triangular R and its inverse: between κ₂(R) and p·κ₂(R).
-double ConditionEstimate(const TMtx& R, const TMtx& Inv) {
+// ‖R·S‖_F·‖S⁻¹R⁻¹‖_F for upper triangular R, its inverse and the column scales S: the
+// condition number of the column-equilibrated design to within a factor p. Householder QR and
+// the refinements do not change with the columns' scales, so this is the κ that governs them.
+double ConditionEstimate(const TMtx& R, const TMtx& Inv, const double* S) {
     double normR = 0, normInv = 0;
     for (int i = 0; i < R.Rows(); ++i)
         for (int j = i; j < R.Cols(); ++j) {
-            normR = std::hypot(normR, R.Values(i)[j]);
-            normInv = std::hypot(normInv, Inv.Values(i)[j]);
+            normR = std::hypot(normR, R.Values(i)[j] * S[j]);
+            normInv = std::hypot(normInv, Inv.Values(i)[j] / S[i]);
         }
     return normR * normInv;
+}
+
+// The power of two nearest 1/Norm (1 for a zero or non-finite norm), kept finite both ways.
+double InverseScale(double Norm) {
+    if (!(Norm > 0) || !std::isfinite(Norm)) return 1.0;
+    int e = 0;
+    std::frexp(Norm, &e);
+    return std::ldexp(1.0, std::clamp(-e, -1000, 1000));
 }
 
 // V := Inv·Invᵀ (= R⁻¹R⁻ᵀ) for the upper triangular Inv.
@@ -659,16 +669,19 @@ TLeastSquaresInfo SolveLeastSquares(const TMtx& M, const TVec& Y, TVec& B, TMtx*
         return info;
     }
     const double tol = RankTolerance(m);
+    TVecTemp scaleT;
+    double* scale = scaleT->Size(p, false).Values();
     for (int j = 0; j < p; ++j) {
         double norm = std::sqrt(sumSq[j]);
         if (!(sumSq[j] >= SafeSquaresLow && sumSq[j] <= SafeSquaresHigh))
             norm = j < design.Lead ? std::sqrt(static_cast<double>(m))
                                    : ScaledNorm(M.Values1D() + (j - design.Lead), static_cast<std::size_t>(m), static_cast<std::size_t>(q));
         if (!(std::fabs(r.Values(j)[j]) > tol * norm)) ERaise(RankDeficientMessage);
+        scale[j] = InverseScale(norm);
     }
     TMtx& inv = *invT;
     InverseUpper(r, inv);
-    const double kappa = ConditionEstimate(r, inv);
+    const double kappa = ConditionEstimate(r, inv, scale);
     // The seminormal corrections contract the error by about eps·κ² per step and need neither
     // Q nor r: one pass over M each. Past SeminormalLimit the reflectors are kept (a second
     // factorization) for the augmented refinement, whose steps contract by eps·κ.
@@ -696,7 +709,9 @@ TLeastSquaresInfo SolveLeastSquares(const TMtx& M, const TVec& Y, TVec& B, TMtx*
         // R⁻¹R⁻ᵀ carries a relative error of about eps·κ. Past CovarianceRefinement each column
         // of V is refined as the solution of MᵀM·v = e_k (augmented: [I M; Mᵀ 0]·[r; v] =
         // [0; −e_k]), which the steps bring to within a few ulps of the exact (MᵀM)⁻¹ of the
-        // given doubles.
+        // given doubles. The right side is e_k/s_k (s: the columns' inverse norms, powers of
+        // two), so the solution v·/s_k stays in range even where an element of V itself is not,
+        // and both halves of the symmetric V come out right.
         if (EPS * kappa > CovarianceRefinement) {
             TVecTemp eT;
             TMtxTemp colsT;
@@ -706,16 +721,17 @@ TLeastSquaresInfo SolveLeastSquares(const TMtx& M, const TVec& Y, TVec& B, TMtx*
             for (int k = 0; k < p; ++k) {
                 double* col = cols.Values(k);
                 if (seminormal) {
-                    e[k] = 1.0;
-                    std::copy(V->Values(k), V->Values(k) + p, col);
+                    e[k] = 1.0 / scale[k];
+                    for (int i = 0; i < p; ++i) col[i] = V->Values(k)[i] * e[k];
                     SeminormalSolve(system, nullptr, e, contraction, col);
                 } else {
-                    e[k] = -1.0;
+                    e[k] = -1.0 / scale[k];
                     std::fill(dv, dv + p, 0.0);  // Qᵀ·[0; 0]
                     std::fill(f, f + m, 0.0);
                     AugmentedSolve(system, nullptr, e, col);
                 }
                 e[k] = 0.0;
+                for (int i = 0; i < p; ++i) col[i] *= scale[k];
             }
             // Row k of cols is column k of V; the two halves agree to a few ulps, their mean
             // keeps V exactly symmetric.

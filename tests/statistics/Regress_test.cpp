@@ -186,6 +186,35 @@ TEST(MulLinRegress, TallDesignsReachTheExactSolutionWithALargeResidual) {
     EXPECT_TRUE(PoolBalanced());
 }
 
+TEST(MulLinRegress, ColumnsNearTheEndsOfTheRangeScaleTheCoefficientsExactly) {
+    // Scaling a column by a power of two scales its coefficient (and V's row and column) by the
+    // inverse: sums of squares of such columns (2^±1200) overflow or underflow unless formed
+    // scaled.
+    TMtx a;
+    TVec y, b0, b1;
+    TMtx v0, v1;
+    a.Size(600, 2, false);
+    y.Size(600, false);
+    for (int i = 0; i < 600; ++i) {
+        a.Values(i)[0] = std::sin(0.1 * i);
+        a.Values(i)[1] = std::cos(0.37 * i) + 0.5;
+        y.Values()[i] = 1 + 2 * a.Values(i)[0] - 3 * a.Values(i)[1] + 0.01 * std::sin(7.0 * i);
+    }
+    MulLinRegress(y, a, b0, true, nullptr, &v0);
+    for (const double s : {0x1p600, 0x1p-600}) {
+        TMtx as;
+        as.Copy(a);
+        for (int i = 0; i < 600; ++i) as.Values(i)[1] *= s;
+        MulLinRegress(y, as, b1, true, nullptr, &v1);
+        EXPECT_NEAR(b1[0], b0[0], 4 * EPS * std::fabs(b0[0])) << s;
+        EXPECT_NEAR(b1[1], b0[1], 4 * EPS * std::fabs(b0[1])) << s;
+        EXPECT_NEAR(b1[2] * s, b0[2], 4 * EPS * std::fabs(b0[2])) << s;
+        // V's element of the scaled column itself would be out of range (s⁻²); its neighbours are not.
+        EXPECT_NEAR(v1.Values(1)[1], v0.Values(1)[1], 1e-13 * v0.Values(1)[1]) << s;
+        EXPECT_NEAR(v1.Values(1)[2] * s, v0.Values(1)[2], 1e-13 * std::fabs(v0.Values(1)[2])) << s;
+    }
+}
+
 TEST(MulLinRegress, MessagesSingularDesignsAndPoolBalance) {
     TVec b;
     TMtx c;
