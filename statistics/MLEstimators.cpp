@@ -115,8 +115,7 @@ TSampleSums SampleSums(const TVec& X, bool UnitInterval) {
 
 bool PositiveFinite(double a, double b) { return a > 0 && b > 0 && std::isfinite(a) && std::isfinite(b); }
 
-TObjectiveFunction GammaObjective(const TVec& X) {
-    const TSampleSums s = SampleSums(X, false);
+TObjectiveFunction GammaObjective(const TSampleSums& s) {
     const TObjectiveFunction general = NegLogLikelihood(GammaPdf, 0);
     return [s, general](std::span<const double> Pars, std::span<const double> Consts, TObjConstArray ObjConst) {
         const double a = Pars[0], b = Pars[1];
@@ -202,11 +201,13 @@ void BetaFit(const TVec& X, double& A, double& B, std::span<double, 2> ACI, std:
 void GammaFit(const TVec& X, double& A, double& B, int MaxIter, double Tol) {
     if (X.Complex()) ERaise("GammaFit: X.Complex=True");
     detail::Guarded("GammaFit : ", [&] {
-        const double m = X.Mean();
+        // The pass of the sums gives the mean too, whenever the sample is usable for them.
+        const TSampleSums sums = SampleSums(X, false);
+        const double m = sums.Usable ? sums.Sum / sums.N : X.Mean();
         const double s = X.StdDev(m);
         B = s * s / m;
         A = m / B;
-        Minimize(GammaObjective(X), X, A, B, MaxIter, Tol);
+        Minimize(GammaObjective(sums), X, A, B, MaxIter, Tol);
     });
 }
 
