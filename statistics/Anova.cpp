@@ -34,25 +34,12 @@ struct TPoint {
     double Im = 0;
 };
 
-// A mean kept to twice the working precision: Hi is the correctly rounded mean, Lo the rest.
-// Deviations from it are formed as (x − Hi) − Lo, where x − Hi is exact for x near the mean
-// (Sterbenz): on data with many constant leading digits that keeps about 10 more bits than a
-// mean rounded to double, which is the difference between 9.3 and 10.4 correct digits of F on
-// NIST's SmLs04.
-struct TDDValue {
-    double Hi = 0;
-    double Lo = 0;
-};
-
-TDDValue DDMean(const detail::TDDAccumulator& S, double N) {
-    const double hi = detail::DDDivide(S, N);
-    const double rem = std::fma(-hi, N, S.Hi);
-    return {hi, (rem + S.Lo) / N};
-}
+using detail::DDMean;
+using detail::Deviation;
+using detail::TDDValue;
 
 bool operator==(TDDValue A, TDDValue B) { return A.Hi == B.Hi && A.Lo == B.Lo; }
 
-double Deviation(double X, TDDValue M) { return (X - M.Hi) - M.Lo; }
 double Difference(TDDValue A, TDDValue B) { return (A.Hi - B.Hi) + (A.Lo - B.Lo); }
 
 struct TDDPointMean {

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "Pellaro.h"
+#include "detail/AccurateSum.h"
 
 namespace Tesmora {
 
@@ -147,8 +148,13 @@ std::vector<TStRDGrade> CertifyUnivariate(const TStRD& D) {
     const TVec x = ToVec(D.Column(0));
     const double mean = x.Mean();
     const double sd = x.StdDev(mean);
+    // Centred about the mean kept to twice the working precision: a mean rounded to double
+    // shifts every deviation of NumAcc3/4 (1e6 and 1e7 plus tenths) by up to half an ulp of the
+    // data, a digit of the autocorrelation.
+    const detail::TDDValue m = detail::DDMean(x.Values(), static_cast<std::size_t>(x.Length()));
     TVec centred, r;
-    centred.Normalize(x, mean, 1.0);
+    centred.Size(x.Length(), false);
+    for (int i = 0; i < x.Length(); ++i) centred.Values()[i] = detail::Deviation(x[i], m);
     r.AutoCorrNormal(centred, 2);
     return {Grade(D, "Mean", mean, D.Get("Mean")), Grade(D, "StdDev", sd, D.Get("StdDev")),
             Grade(D, "AutoCorr", r[1] / r[0], D.Get("AutoCorr"))};

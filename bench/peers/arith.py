@@ -1,5 +1,6 @@
 """NumPy peers of bench/pellaro/arith_bench.cpp: elementwise ufuncs writing into preallocated
-arrays, sqrt/log/exp/power, sum/mean/std(ddof=1)/min/max, sort and argsort with a gather.
+arrays, sqrt/log/exp/power, sum/mean/std(ddof=1)/min/max, lagged dot products, sort and argsort
+with a gather.
 Prints "name seconds_per_op" (the best of several repeats), with the benchmark names of the
 C++ side."""
 import timeit
@@ -46,6 +47,12 @@ report(f"VecMean/{n}", best(lambda: x.mean(), number=3, repeat=5))
 report(f"VecStdDev/{n}", best(lambda: x.std(ddof=1), number=3, repeat=5))
 report(f"VecMin/{n}", best(lambda: x.min(), number=3, repeat=5))
 report(f"VecMax/{n}", best(lambda: x.max(), number=3, repeat=5))
+
+n = 1_000_000
+x = rng.uniform(-1, 1, n)
+for lags in (2, 11):
+    report(f"VecAutoCorrNormal/{n}/{lags}",
+           best(lambda: [np.dot(x[k:], x[: n - k]) for k in range(lags)], number=20))
 
 n = 1_000_000
 src = rng.random(n)

@@ -1,7 +1,8 @@
 // Elementwise arithmetic, transcendental functions, reductions, sorting and the pool.
-// Peers (bench/peers/arith.py): NumPy's ufuncs with out=, sum/mean/std/min/max, sort and
-// argsort. The STREAM-like triad measures this machine's memory bandwidth, the ceiling for
-// the memory-bound elementwise operations on 10^7 doubles.
+// Peers (bench/peers/arith.py): NumPy's ufuncs with out=, sum/mean/std/min/max, the
+// autocorrelation as lagged dot products, sort and argsort. The STREAM-like triad measures this
+// machine's memory bandwidth, the ceiling for the memory-bound elementwise operations on 10^7
+// doubles.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -158,6 +159,19 @@ void VecMax(benchmark::State& State) {
     Reduction(State, [](const TVec& v) { return v.Max(); });
 }
 
+// The first range(1) lags of the unscaled autocorrelation (2: the lag-1 coefficient, as the
+// NIST certification takes it; 11: the regression report's serial correlation).
+void VecAutoCorrNormal(benchmark::State& State) {
+    const std::int64_t n = State.range(0), lags = State.range(1);
+    const TVec x = RandomVec(n, -1, 1, 6);
+    TVec r;
+    for (auto _ : State) {
+        r.AutoCorrNormal(x, static_cast<int>(lags));
+        benchmark::DoNotOptimize(r.Values());
+    }
+    SetTraffic(State, 8 * n * lags);
+}
+
 // ------------------------------------------------------------------ sorting and the pool
 
 void VecSortAscend(benchmark::State& State) {
@@ -194,6 +208,7 @@ BENCHMARK(VecMean)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(VecStdDev)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(VecMin)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(VecMax)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(VecAutoCorrNormal)->Args({1'000'000, 2})->Args({1'000'000, 11})->Unit(benchmark::kMicrosecond);
 BENCHMARK(VecSortAscend)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(VecSortAscendIndex)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PoolCreateFree);

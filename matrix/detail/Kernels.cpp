@@ -502,6 +502,89 @@ TESMORA_INLINE void SqrtArray(double* x, std::size_t n) noexcept {
     for (std::size_t i = 0; i < n; ++i) x[i] = x[i] < 0 ? QuietNaN : std::sqrt(x[i]);  // not the sign-bit NaN
 }
 
+// ------------------------------------------------------------------ compensated dot products
+//
+// Dot2 of Ogita, Rump and Oishi ("Accurate sum and dot product", SIAM J. Sci. Comput. 26, 2005):
+// each product split exactly into p + e (TwoProd), p added by Knuth's TwoSum, and the two error
+// terms collected in a second sum. The result is as accurate as if the plain sum were formed in
+// twice the working precision and then rounded: |error| <= eps·|Σ| + (n·eps)²·Σ|a·b|. A lag-1
+// autocorrelation of centred data is such a sum: its terms are of the size of the variance
+// while the sum is often hundreds of times smaller (NIST's PiDigits), and plain or pairwise
+// summation loses those digits.
+// Lanes: DotLanes independent Dot2 sums over interleaved elements, so the loop becomes SIMD
+// code; the lanes are merged by TwoSum at the end. A product or partial sum that overflows
+// makes the compensation NaN (inf − inf), so a non-finite result is recomputed as a plain sum,
+// which keeps the library's Inf and NaN propagation.
+
+constexpr std::size_t DotLanes = 8;
+
+// s + err == a + b exactly (Knuth, TAOCP vol. 2, 4.2.2).
+TESMORA_INLINE TDouble2 TwoSum(double a, double b) noexcept {
+    const double s = a + b;
+    const double bb = s - a;
+    return {s, (a - (s - bb)) + (b - bb)};
+}
+
+TESMORA_INLINE double MergeLanes(const double* hi, const double* lo) noexcept {
+    double h = 0, l = 0;
+    for (std::size_t j = 0; j < DotLanes; ++j) {
+        const TDouble2 t = TwoSum(h, hi[j]);
+        h = t.Hi;
+        l += t.Lo + lo[j];
+    }
+    return h + l;
+}
+
+// Σ a[i]·b[i] over n doubles.
+template <bool F>
+TESMORA_INLINE double AccurateDotArray(const double* __restrict a, const double* __restrict b,
+                                       std::size_t n) noexcept {
+    double hi[DotLanes] = {}, lo[DotLanes] = {};
+    std::size_t i = 0;
+    for (; i + DotLanes <= n; i += DotLanes) {
+#pragma omp simd
+        for (std::size_t j = 0; j < DotLanes; ++j) {
+            const TDouble2 p = TwoProd<F>(a[i + j], b[i + j]);
+            const TDouble2 t = TwoSum(hi[j], p.Hi);
+            hi[j] = t.Hi;
+            lo[j] += t.Lo + p.Lo;
+        }
+    }
+    for (std::size_t j = 0; i < n; ++i, ++j) {
+        const TDouble2 p = TwoProd<F>(a[i], b[i]);
+        const TDouble2 t = TwoSum(hi[j], p.Hi);
+        hi[j] = t.Hi;
+        lo[j] += t.Lo + p.Lo;
+    }
+    const double r = MergeLanes(hi, lo);
+    if (std::isfinite(r)) return r;
+    double s = 0;
+    for (i = 0; i < n; ++i) s += a[i] * b[i];
+    return s;
+}
+
+// Σ a[i]·b[i+1] − a[i+1]·b[i] over n interleaved complex pairs: the imaginary part of
+// Σ conj(a)·b.
+template <bool F>
+TESMORA_INLINE double AccurateCrossArray(const double* __restrict a, const double* __restrict b,
+                                         std::size_t n) noexcept {
+    double hi[DotLanes] = {}, lo[DotLanes] = {};
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t j = i % DotLanes;
+        const TDouble2 p = TwoProd<F>(a[2 * i], b[2 * i + 1]);
+        const TDouble2 q = TwoProd<F>(-a[2 * i + 1], b[2 * i]);
+        const TDouble2 t = TwoSum(hi[j], p.Hi);
+        const TDouble2 u = TwoSum(t.Hi, q.Hi);
+        hi[j] = u.Hi;
+        lo[j] += (t.Lo + u.Lo) + (p.Lo + q.Lo);
+    }
+    const double r = MergeLanes(hi, lo);
+    if (std::isfinite(r)) return r;
+    double s = 0;
+    for (std::size_t i = 0; i < n; ++i) s += a[2 * i] * b[2 * i + 1] - a[2 * i + 1] * b[2 * i];
+    return s;
+}
+
 // ------------------------------------------------------------------ instruction-set variants
 //
 // The loops above are compiled three times on x86-64 with GCC: for AVX-512 (with 512-bit
@@ -549,6 +632,10 @@ TESMORA_VARIANTS(ExpImpl, (double* dst, const double* src, std::size_t n), ExpAr
 TESMORA_VARIANTS(LnImpl, (double* dst, const double* src, std::size_t n), LnArray<F>(dst, src, n))
 TESMORA_VARIANTS(PowerImpl, (double* x, std::size_t n, double e), PowerArray<F>(x, n, e))
 TESMORA_VARIANTS(SqrtImpl, (double* x, std::size_t n), SqrtArray<F>(x, n))
+TESMORA_VARIANTS(AccurateDotImpl, (const double* a, const double* b, std::size_t n, double& out),
+                 out = AccurateDotArray<F>(a, b, n))
+TESMORA_VARIANTS(AccurateCrossImpl, (const double* a, const double* b, std::size_t n, double& out),
+                 out = AccurateCrossArray<F>(a, b, n))
 
 TSimd DetectSimd() noexcept {
 #ifdef TESMORA_SIMD_DISPATCH
@@ -1002,24 +1089,43 @@ void ColumnSums(const double* __restrict a, size_t rows, size_t cols, double* __
     ColumnSumsRec(a, rows, cols, out, scratch.data());
 }
 
+namespace {
+
+void AccurateDotInto(const double* a, const double* b, size_t n, double& r) noexcept {
+    TESMORA_DISPATCH(AccurateDotImpl, a, b, n, r);
+}
+
+void AccurateCrossInto(const double* a, const double* b, size_t n, double& r) noexcept {
+    TESMORA_DISPATCH(AccurateCrossImpl, a, b, n, r);
+}
+
+double AccurateDot(const double* a, const double* b, size_t n) noexcept {
+    double r;
+    AccurateDotInto(a, b, n, r);
+    return r;
+}
+
+double AccurateCross(const double* a, const double* b, size_t n) noexcept {
+    double r;
+    AccurateCrossInto(a, b, n, r);
+    return r;
+}
+
+}  // namespace
+
 void AutoCorr(double* __restrict r, const double* __restrict x, size_t n, size_t lags) noexcept {
     for (size_t k = 0; k < lags; ++k) {
-        double s = 0;
         const size_t m = n > k ? n - k : 0;
-        const double* __restrict xk = x + k;
-#pragma omp simd reduction(+ : s)
-        for (size_t i = 0; i < m; ++i) s += xk[i] * x[i];
-        r[k] = s;
+        r[k] = AccurateDot(x + k, x, m);
     }
 }
 
 void CplxAutoCorr(double* __restrict r, const double* __restrict x, size_t n, size_t lags) noexcept {
     for (size_t k = 0; k < lags; ++k) {
         const size_t m = n > k ? n - k : 0;
-        double re = 0, im = 0;
-        CplxDot(x, x + 2 * k, m, true, re, im);  // Σ conj(x[i])·x[i+k]
-        r[2 * k] = re;
-        r[2 * k + 1] = im;
+        // Σ conj(x[i])·x[i+k]: the real part is the dot product of the interleaved arrays.
+        r[2 * k] = AccurateDot(x, x + 2 * k, 2 * m);
+        r[2 * k + 1] = AccurateCross(x, x + 2 * k, m);
     }
 }
 

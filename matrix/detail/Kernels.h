@@ -194,7 +194,9 @@ double NormDiff(const double* __restrict a, const double* __restrict b, size_t n
 // Column sums of a rows × cols (doubles) row-major block into out[cols], summed pairwise over
 // blocks of rows so the error grows like log(rows).
 void ColumnSums(const double* __restrict a, size_t rows, size_t cols, double* __restrict out);
-// r[k] = Σ_{i<n−k} x[i+k]·x[i] for k < lags (unscaled autocorrelation).
+// r[k] = Σ_{i<n−k} x[i+k]·x[i] for k < lags (unscaled autocorrelation). Both forms sum in
+// double-double (Dot2, Kernels.cpp): each r[k] as accurate as the plain sum formed in twice the
+// working precision and rounded once.
 void AutoCorr(double* __restrict r, const double* __restrict x, size_t n, size_t lags) noexcept;
 // r[k] = Σ_{i<n−k} x[i+k]·conj(x[i]) for k < lags (complex, interleaved).
 void CplxAutoCorr(double* __restrict r, const double* __restrict x, size_t n, size_t lags) noexcept;

@@ -2,7 +2,8 @@
 // error in ulp against the long double functions over wide random samples (one drawn inside
 // the fast path's range, one with extremes, subnormals and special values mixed in, so that
 // both the fast and the full forms are checked), C99 special values bit for bit, chunks that
-// mix ordinary and special elements, and in-place against two-operand results.
+// mix ordinary and special elements, and in-place against two-operand results. The
+// autocorrelation's compensated sums, exact where a plain sum is not.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -282,6 +283,73 @@ TEST(KernelsExpLn, InvalidResultsAreThePositiveQuietNaN) {
         std::vector<double> q = {0.0, Inf};
         kern::Power(q.data(), q.size(), 0.0);
         for (double r : q) EXPECT_TRUE(std::isnan(r));
+    });
+}
+
+// ------------------------------------------------------------------ autocorrelation
+
+// The lagged products are summed in twice the working precision. With e = 2^-30, x = (1 + e,
+// 1 − e, −1) has r[1] = (1 − e²) − (1 − e) = e − e²: a plain sum rounds 1 − e² to 1 and returns
+// e. The three values are placed where the products fall into the tail, into different lanes
+// of the vector loop, and across the two.
+TEST(KernelsAutoCorr, LaggedProductsSummedInTwiceTheWorkingPrecision) {
+    const double e = 0x1p-30;
+    struct TCase {
+        const char* Name;
+        std::size_t Length, At;
+    };
+    const TCase cases[] = {{"three values", 3, 0}, {"inside the vector loop", 24, 8}, {"loop and tail", 10, 7}};
+    ForEachSimd([&] {
+        for (const TCase& c : cases) {
+            std::vector<double> x(c.Length, 0.0);
+            x[c.At] = 1 + e;
+            x[c.At + 1] = 1 - e;
+            x[c.At + 2] = -1;
+            double r[3];
+            kern::AutoCorr(r, x.data(), x.size(), 3);
+            EXPECT_EQ(r[0], 3) << c.Name;
+            EXPECT_EQ(r[1], e - e * e) << c.Name;
+            EXPECT_EQ(r[2], -(1 + e)) << c.Name;
+        }
+        // Complex: the same cancellation in the imaginary part of conj(x0)·x1 + conj(x1)·x2.
+        const double z[] = {1 + e, 0, 0, 1 - e, 1, 0};
+        double r[4];
+        kern::CplxAutoCorr(r, z, 3, 2);
+        EXPECT_EQ(r[0], 3);
+        EXPECT_EQ(r[1], 0);
+        EXPECT_EQ(r[2], 0);
+        EXPECT_EQ(r[3], e - e * e);
+    });
+}
+
+// An overflowing product makes the compensation inf − inf; such sums fall back to the plain
+// one, so infinities and NaN come out as a plain sum gives them.
+TEST(KernelsAutoCorr, NonFiniteSumsPropagateAsInAPlainSum) {
+    struct TCase {
+        const char* Name;
+        std::vector<double> X;
+        double R0, R1;
+    };
+    const std::vector<TCase> cases = {
+        {"overflow", {1e200, 1e200, 1}, Inf, Inf},
+        {"infinity", {-Inf, 1, 2}, Inf, -Inf},
+        {"NaN", {QNaN, 1, 2}, QNaN, QNaN},
+        {"inf - inf", {Inf, 1, -Inf}, Inf, QNaN},
+    };
+    ForEachSimd([&] {
+        for (const TCase& c : cases) {
+            double r[2];
+            kern::AutoCorr(r, c.X.data(), c.X.size(), 2);
+            EXPECT_TRUE(r[0] == c.R0 || (std::isnan(r[0]) && std::isnan(c.R0))) << c.Name << " r[0] = " << r[0];
+            EXPECT_TRUE(r[1] == c.R1 || (std::isnan(r[1]) && std::isnan(c.R1))) << c.Name << " r[1] = " << r[1];
+        }
+        const double z[] = {1e200, 0, 0, 1e200};  // conj(x0)·x1 = i·1e400
+        double r[4];
+        kern::CplxAutoCorr(r, z, 2, 2);
+        EXPECT_EQ(r[0], Inf);
+        EXPECT_EQ(r[1], 0);
+        EXPECT_EQ(r[2], 0);
+        EXPECT_EQ(r[3], Inf);
     });
 }
 

@@ -54,16 +54,10 @@ std::vector<TStRD> Family(const std::string& Folder) {
 
 bool StartsWith(const std::string& S, const char* P) { return S.rfind(P, 0) == 0; }
 
-TEST(NistCertification, UnivariateMeansAndDeviationsAtTheirCeiling) {
+TEST(NistCertification, UnivariateMeansDeviationsAndAutocorrelationsAtTheirCeiling) {
     ASSERT_EQ(Family("univ").size(), 9u);
     for (const TStRD& d : Family("univ"))
-        for (const TStRDGrade& g : CertifyUnivariate(d)) {
-            // The lag-1 autocorrelation comes from the core's AutoCorrNormal (plain sums), which
-            // stays up to 1.7 digits below the ceiling (PiDigits; 2.0 in unoptimized builds, whose
-            // sums group differently).
-            const double slack = g.Quantity == "AutoCorr" ? 2.2 : 0.1;
-            EXPECT_GE(g.LRE, Ceiling(g) - slack) << d.Name << " " << g.Quantity;
-        }
+        for (const TStRDGrade& g : CertifyUnivariate(d)) EXPECT_GE(g.LRE, Ceiling(g) - 0.1) << d.Name << " " << g.Quantity;
 }
 
 TEST(NistCertification, LinearRegressionCoefficientsAndDeviations) {
