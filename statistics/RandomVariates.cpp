@@ -29,10 +29,14 @@
 // binomial likewise inverts NegBinomCDFInv above CountingLimit successes R.
 //
 // Weak regions: Joehnk's method underflows X = U^(1/A) to 0 for very small shapes (A below about
-// 0.01 the smallest variates come out as 0); a geometric p below about 1e-300 gives counts of
+// 0.01 the smallest variates come out as 0). The beta ratio G1/(G1 + G2) would then be 0/0 when
+// both shapes are that small; it is formed from the logarithms of the gammas instead, which the
+// gamma routine keeps for variates below the normal range (same draws, same stream), so beta
+// variates stay in [0, 1] down to shapes of about 1e-308 (below, 1/A overflows). A geometric p below about 1e-300 gives counts of
 // about 1e300 and p = 0 gives +INF. Checked against the distribution functions by chi-square and
 // Kolmogorov-Smirnov tests on 10^6 draws (tests/statistics/RandomVariates_test.cpp).
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -130,8 +134,19 @@ void GammaAboveOne(double A, TVec& R) {
     for (const int i : pending) r[i] = NAN;
 }
 
-// Gamma(A, 1) for 0 < A < 1 into R (Joehnk).
-void GammaBelowOne(double A, TVec& R) {
+// ln x + ln y without forming x + y (log-sum-exp): finite when both underflow.
+double LnSumOfExps(double Lx, double Ly) {
+    const double hi = std::max(Lx, Ly), lo = std::min(Lx, Ly);
+    if (hi == -INF) return -INF;
+    return hi + std::log1p(std::exp(lo - hi));
+}
+
+// Gamma(A, 1) for 0 < A < 1 into R (Joehnk). With LnTiny, an accepted variate below the
+// smallest normal double (X = U^(1/A) underflows for U < exp(-708·A): about 3% of the draws at
+// A = 0.005) also leaves its logarithm there, formed from the same draws as
+// ln(-ln E) + ln U/A - ln(U^(1/A) + V^(1/(1-A))): finite where the variate itself is 0.
+// Elements of LnTiny whose variate is normal are left as they were.
+void GammaBelowOne(double A, TVec& R, TVec* LnTiny) {
     const int n = R.Length();
     const double ea = 1 / A;
     const double eb = 1 / (1 - A);
@@ -163,10 +178,16 @@ void GammaBelowOne(double A, TVec& R) {
             const double* le = les->Values();
             for (int k = 0; k < len; ++k) {
                 const int i = pending[first + static_cast<std::size_t>(k)];
-                if (x[k] + y[k] <= 1)
+                if (x[k] + y[k] <= 1) {
                     r[i] = -le[k] * x[k] / (x[k] + y[k]);
-                else
+                    if (LnTiny != nullptr && r[i] < DBL_MIN) {
+                        const double lx = std::log(u->Values()[i]) * ea;
+                        const double ly = std::log(v->Values()[i]) * eb;
+                        LnTiny->Values()[i] = std::log(-le[k]) + lx - LnSumOfExps(lx, ly);
+                    }
+                } else {
                     pending[kept++] = i;
+                }
             }
         }
         pending.resize(kept);
@@ -222,9 +243,10 @@ void RandomExponent(double mu, TVec& Results) {
     });
 }
 
-void RandomGamma(double A, double B, TVec& Results) {
-    if (!(A > 0) || !(B > 0)) ERaise("RandomGamma: A<=0 or B<=0 ");
-    CheckReal(Results, "RandomGamma : Results.Complex=true");
+namespace {
+
+// RandomGamma's computation; LnTiny as for GammaBelowOne (shapes below 1 only, scale B = 1).
+void GammaVariates(double A, double B, TVec& Results, TVec* LnTiny) {
     detail::Guarded("RandomGamma : ", [&] {
         if (A == 1) {
             RandomExponent(B, Results);
@@ -237,24 +259,55 @@ void RandomGamma(double A, double B, TVec& Results) {
         if (A > 1)
             GammaAboveOne(A, Results);
         else
-            GammaBelowOne(A, Results);
+            GammaBelowOne(A, Results, LnTiny);
         Results.Scale(B);
     });
+}
+
+// ln G of a gamma variate G of shape A: its own logarithm while G is a normal double, the one
+// kept by GammaBelowOne below that.
+double LnVariate(double A, double G, const TVec& LnTiny, int I) {
+    return A < 1 && G < DBL_MIN ? LnTiny.Values()[I] : std::log(G);
+}
+
+}  // namespace
+
+void RandomGamma(double A, double B, TVec& Results) {
+    if (!(A > 0) || !(B > 0)) ERaise("RandomGamma: A<=0 or B<=0 ");
+    CheckReal(Results, "RandomGamma : Results.Complex=true");
+    GammaVariates(A, B, Results, nullptr);
 }
 
 void RandomBeta(double A, double B, TVec& Results) {
     if (!(A > 0) || !(B > 0)) ERaise("RandomBeta: (A<=0) or (B<=)");
     CheckReal(Results, "RandomBeta: Results.Complex=true");
     detail::Guarded("RandomBeta : ", [&] {
-        TVecTemp g1, g2;
-        g1->Size(Results.Length(), false);
-        g2->Size(Results.Length(), false);
-        RandomGamma(A, 1, *g1);
-        RandomGamma(B, 1, *g2);
+        const int n = Results.Length();
+        TVecTemp g1, g2, ln1, ln2;
+        g1->Size(n, false);
+        g2->Size(n, false);
+        ln1->Size(A < 1 ? n : 0, false);
+        ln2->Size(B < 1 ? n : 0, false);
+        GammaVariates(A, 1, *g1, A < 1 ? &*ln1 : nullptr);
+        GammaVariates(B, 1, *g2, B < 1 ? &*ln2 : nullptr);
         double* r = Results.Values();
         const double* a = g1->Values();
         const double* b = g2->Values();
-        for (int i = 0; i < Results.Length(); ++i) r[i] = a[i] / (a[i] + b[i]);
+        for (int i = 0; i < n; ++i) {
+            if (a[i] >= DBL_MIN && b[i] >= DBL_MIN) {
+                r[i] = a[i] / (a[i] + b[i]);
+                continue;
+            }
+            // A gamma below the normal range (tiny shapes: both may be 0, and 0/0 is NaN):
+            // G1/(G1 + G2) = 1/(1 + exp(ln G2 - ln G1)) from the logarithms.
+            const double d = LnVariate(A, a[i], *ln1, i) - LnVariate(B, b[i], *ln2, i);
+            if (d >= 0) {
+                r[i] = 1 / (1 + std::exp(-d));
+            } else {
+                const double t = std::exp(d);
+                r[i] = t / (1 + t);
+            }
+        }
     });
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +83,7 @@ TEST(RandomVariates, ValuesOnTheBoundaries) {
         {"Geometric(0) never succeeds", [](TVec& r) { RandomGeometric(0, r); }, INF, INF, false},
         {"HypGeometric within its support", [](TVec& r) { RandomHypGeometric(10, 4, 3, r); }, 0, 3, true},
         {"Gamma of a tiny shape stays finite", [](TVec& r) { RandomGamma(1e-3, 1, r); }, 0, INF, false},
+        {"Beta of two tiny shapes lies in [0, 1]", [](TVec& r) { RandomBeta(0.005, 0.002, r); }, 0, 1, false},
     };
     for (const auto& c : cases) {
         TVec r = Sized(2000);
@@ -108,6 +110,34 @@ TEST(RandomVariates, GammaOfShapeOneIsTheExponentialStream) {
     RandSeed(99);
     RandomExponent(2.5, e);
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(g.Values()[i], e.Values()[i]);
+}
+
+// A beta variate is G1/(G1 + G2) of two gamma calls that draw exactly as RandomGamma does: with
+// the same seed the gammas are those of two RandomGamma calls. Where G1 or G2 underflows (the
+// tiny shapes) the ratio comes from their logarithms and must still lie in [0, 1].
+TEST(RandomVariates, BetaIsTheRatioOfTheGammaStreams) {
+    const double shapes[][2] = {{2, 3}, {0.3, 0.4}, {1, 0.5}, {0.005, 0.005}, {0.005, 2}};
+    for (const auto& ab : shapes) {
+        TVec beta = Sized(5000), g1 = Sized(5000), g2 = Sized(5000);
+        RandSeed(17);
+        RandomBeta(ab[0], ab[1], beta);
+        RandSeed(17);
+        RandomGamma(ab[0], 1, g1);
+        RandomGamma(ab[1], 1, g2);
+        int fromLogs = 0;
+        for (int i = 0; i < 5000; ++i) {
+            const double a = g1.Values()[i], b = g2.Values()[i], x = beta.Values()[i];
+            if (a >= DBL_MIN && b >= DBL_MIN) {
+                ASSERT_EQ(x, a / (a + b)) << ab[0] << ", " << ab[1] << " element " << i;
+            } else {
+                ++fromLogs;
+                ASSERT_TRUE(x >= 0 && x <= 1) << ab[0] << ", " << ab[1] << " element " << i << ": " << x;
+            }
+        }
+        if (ab[0] == 0.005 && ab[1] == 0.005) {
+            EXPECT_GT(fromLogs, 0);  // the case this is about
+        }
+    }
 }
 
 TEST(RandomVariates, SameSeedSameNumbersAndTwoCallsDiffer) {
@@ -298,6 +328,11 @@ TEST(RandomVariates, ContinuousDistributions) {
         {"Gamma(30, 0.1)", [](TVec& r) { RandomGamma(30, 0.1, r); }, Mv([](double& m, double& v) { MVGamma(30, 0.1, m, v); }), [](double x) { return GammaCDF(x, 30, 0.1); }},
         {"Beta(2, 3)", [](TVec& r) { RandomBeta(2, 3, r); }, Mv([](double& m, double& v) { MVBeta(2, 3, m, v); }), [](double x) { return BetaCDF(x, 2, 3); }},
         {"Beta(0.5, 0.5)", [](TVec& r) { RandomBeta(0.5, 0.5, r); }, Mv([](double& m, double& v) { MVBeta(0.5, 0.5, m, v); }), [](double x) { return BetaCDF(x, 0.5, 0.5); }},
+        // Tiny shapes: a few percent of the variates lie below the smallest double or within an
+        // ulp of 1 and come out as 0 or 1, which a Kolmogorov-Smirnov test against the continuous
+        // law would count as misses; the moments alone are checked.
+        {"Beta(0.005, 0.005)", [](TVec& r) { RandomBeta(0.005, 0.005, r); }, Mv([](double& m, double& v) { MVBeta(0.005, 0.005, m, v); }), nullptr},
+        {"Beta(0.005, 0.5)", [](TVec& r) { RandomBeta(0.005, 0.5, r); }, Mv([](double& m, double& v) { MVBeta(0.005, 0.5, m, v); }), nullptr},
         {"ChiSquare(4)", [](TVec& r) { RandomChiSquare(4, r); }, Mv([](double& m, double& v) { MVChiSquare(4, m, v); }), [](double x) { return ChiSquareCDF(x, 4); }},
         {"ChiSquare(1)", [](TVec& r) { RandomChiSquare(1, r); }, Mv([](double& m, double& v) { MVChiSquare(1, m, v); }), [](double x) { return ChiSquareCDF(x, 1); }},
         {"F(5, 10)", [](TVec& r) { RandomF(5, 10, r); }, Mv([](double& m, double& v) { MVF(5, 10, m, v); }), [](double x) { return FCDF(x, 5, 10); }},
@@ -317,7 +352,7 @@ TEST(RandomVariates, ContinuousDistributions) {
         c.draw(r);
         ASSERT_EQ(r.Length(), 1'000'000);
         if (std::isfinite(c.moments.mean) && std::isfinite(c.moments.variance)) CheckMoments(c.name, r, c.moments);
-        CheckKS(c.name, r, c.cdf);
+        if (c.cdf) CheckKS(c.name, r, c.cdf);
     }
 }
 
