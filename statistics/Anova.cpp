@@ -2,9 +2,9 @@
 //
 // Method: the classical decomposition of the total sum of squares (Scheffé, "The Analysis of
 // Variance", 1959, ch. 1 and 4). Every sum of squares is accumulated directly from its own
-// deviations (about the grand, group, row, column or cell means) in double-double, the one-way
-// means kept to twice the working precision and the two-way ones correctly rounded
-// (detail/AccurateSum.h). Each equals its textbook form (the total
+// deviations (about the grand, group, row, column or cell means) in double-double, every mean
+// kept to twice the working precision (detail/AccurateSum.h); the two-way row, column and grand
+// means are those of the data, summed from the cells' double-double sums. Each equals its textbook form (the total
 // minus the other terms, or the raw sum of squares minus the correction m²·N) exactly in exact
 // arithmetic, but the subtractions would cancel on data with many constant leading digits: on
 // NIST's SmLs07–09 (values 1e12 + a few tenths) Σx² is about 1e27 while the sums of squares are
@@ -219,59 +219,63 @@ TAnova2Table ANOVA2(const TMtx& Data, double& P1, double& P2, double& P3, int Re
         const int rows = Data.Rows();
         const int c = Data.Cols();
         const int a = rows / r;
-        // Cell means (a x c), then row and column means of the cells and the grand mean.
-        TMtxTemp cellT;
-        TMtx& cell = *cellT;
-        cell.Size(a, c, false);
-        for (int i = 0; i < a; ++i)
-            for (int j = 0; j < c; ++j) {
-                detail::TDDAccumulator s;
-                for (int k = 0; k < r; ++k) s.Add(Data.Values(i * r + k)[j]);
-                cell.Values(i)[j] = detail::DDDivide(s, r);
-            }
-        std::vector<double> rowMean(static_cast<std::size_t>(a)), colMean(static_cast<std::size_t>(c));
-        for (int i = 0; i < a; ++i) {
-            detail::TDDAccumulator s;
-            for (int j = 0; j < c; ++j) s.Add(cell.Values(i)[j]);
-            rowMean[static_cast<std::size_t>(i)] = detail::DDDivide(s, c);
+        const auto A = static_cast<std::size_t>(a), C = static_cast<std::size_t>(c);
+        // Cell sums (a x c) in double-double; the row, column and grand sums add up the cells'
+        // Hi and Lo parts, so every mean below is that of the data themselves, kept to twice the
+        // working precision, not a mean of rounded means.
+        std::vector<detail::TDDAccumulator> cellSum(A * C), rowSum(A), colSum(C);
+        detail::TDDAccumulator grandSum;
+        for (int i = 0; i < rows; ++i) {
+            const double* x = Data.Values(i);
+            detail::TDDAccumulator* s = &cellSum[static_cast<std::size_t>(i / r) * C];
+            for (std::size_t j = 0; j < C; ++j) s[j].Add(x[j]);
         }
-        detail::TDDAccumulator grand;
-        for (int j = 0; j < c; ++j) {
-            detail::TDDAccumulator s;
-            for (int i = 0; i < a; ++i) s.Add(cell.Values(i)[j]);
-            colMean[static_cast<std::size_t>(j)] = detail::DDDivide(s, a);
-            grand.Add(colMean[static_cast<std::size_t>(j)]);
-        }
-        const double m = detail::DDDivide(grand, c);
+        for (std::size_t i = 0; i < A; ++i)
+            for (std::size_t j = 0; j < C; ++j)
+                for (detail::TDDAccumulator* t : {&rowSum[i], &colSum[j], &grandSum}) {
+                    t->Add(cellSum[i * C + j].Hi);
+                    t->Add(cellSum[i * C + j].Lo);
+                }
+        std::vector<TDDValue> cell(A * C), rowMean(A), colMean(C);
+        for (std::size_t k = 0; k < A * C; ++k) cell[k] = DDMean(cellSum[k], r);
+        for (std::size_t i = 0; i < A; ++i) rowMean[i] = DDMean(rowSum[i], static_cast<double>(r) * c);
+        for (std::size_t j = 0; j < C; ++j) colMean[j] = DDMean(colSum[j], static_cast<double>(r) * a);
+        const TDDValue m = DDMean(grandSum, static_cast<double>(rows) * c);
 
         detail::TDDAccumulator ssCols, ssRows, ssCellInter, ssTotal, ssWithin;
-        for (int j = 0; j < c; ++j) {
-            const double d = colMean[static_cast<std::size_t>(j)] - m;
+        for (const TDDValue& mj : colMean) {
+            const double d = Difference(mj, m);
             ssCols.AddProduct(d, d);
         }
-        for (int i = 0; i < a; ++i) {
-            const double d = rowMean[static_cast<std::size_t>(i)] - m;
+        for (const TDDValue& mi : rowMean) {
+            const double d = Difference(mi, m);
             ssRows.AddProduct(d, d);
         }
         // Interaction (or, without replications, error) deviations of the cells: m_ij − r_i − c_j + m.
-        for (int i = 0; i < a; ++i)
-            for (int j = 0; j < c; ++j) {
+        for (std::size_t i = 0; i < A; ++i)
+            for (std::size_t j = 0; j < C; ++j) {
                 detail::TDDAccumulator d;
-                d.Add(cell.Values(i)[j]);
-                d.Add(-rowMean[static_cast<std::size_t>(i)]);
-                d.Add(-colMean[static_cast<std::size_t>(j)]);
-                d.Add(m);
+                d.Add(cell[i * C + j].Hi);
+                d.Add(cell[i * C + j].Lo);
+                d.Add(-rowMean[i].Hi);
+                d.Add(-rowMean[i].Lo);
+                d.Add(-colMean[j].Hi);
+                d.Add(-colMean[j].Lo);
+                d.Add(m.Hi);
+                d.Add(m.Lo);
                 const double dev = d.Value();
                 ssCellInter.AddProduct(dev, dev);
             }
-        for (int i = 0; i < rows; ++i)
-            for (int j = 0; j < c; ++j) {
-                const double x = Data.Values(i)[j];
-                const double dt = x - m;
-                const double dw = x - cell.Values(i / r)[j];
+        for (int i = 0; i < rows; ++i) {
+            const double* x = Data.Values(i);
+            const TDDValue* cellRow = &cell[static_cast<std::size_t>(i / r) * C];
+            for (std::size_t j = 0; j < C; ++j) {
+                const double dt = Deviation(x[j], m);
+                const double dw = Deviation(x[j], cellRow[j]);
                 ssTotal.AddProduct(dt, dt);
                 ssWithin.AddProduct(dw, dw);
             }
+        }
 
         TAnova2Table t;
         t.SSCols = static_cast<double>(a) * r * ssCols.Value();

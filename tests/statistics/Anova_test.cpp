@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "Math387.h"
 #include "Pellaro.h"
@@ -116,6 +117,49 @@ TEST(ANOVA2, WithAndWithoutReplications) {
                 std::isnan(u.FCritInter));
     EXPECT_EQ(u.DFError, 2);
     EXPECT_NEAR(u.SSRows + u.SSCols + u.SSError, u.SSTotal, 1e-13);
+}
+
+// Small integer effects on a common offset of 1e8: the data are exact doubles, but their means
+// (1e8 + 31/9, cell means in thirds) are not, so a mean rounded to double moves every deviation
+// by up to half an ulp of 1e8 (7.5e-9), about 8 digits of the effect sums of squares. The sums
+// of squares do not depend on the offset; their exact values (rational arithmetic on the small
+// integers) are in the table, and each is reached to a few ulps.
+TEST(ANOVA2, LargeCommonOffsetKeepsTheSumsOfSquares) {
+    struct TCase {
+        const char* Name;
+        int Rows, Cols, Replications;
+        std::vector<double> Effects;  // row-major, added to the offset
+        double SSRows, SSCols, SSInter, SSError, SSTotal;
+    };
+    const TCase cases[] = {
+        {"2 x 3 cells, 3 replications", 6, 3, 3,
+         {1, 3, 0, 2, 5, 2, 4, 6, 3, 2, 7, 1, 2, 8, 1, 5, 6, 4},
+         50.0 / 9, 481.0 / 9, 31.0 / 9, 28, 814.0 / 9},
+        {"3 x 3 cells, no replications", 3, 3, 1, {4, 1, 2, 0, 5, 3, 2, 2, 6}, 14.0 / 9, 38.0 / 9, NAN, 214.0 / 9, 266.0 / 9},
+    };
+    const double offset = 1e8;
+    for (const TCase& c : cases) {
+        TMtx data;
+        data.Size(c.Rows, c.Cols, false);
+        for (int i = 0; i < c.Rows; ++i)
+            for (int j = 0; j < c.Cols; ++j) data.Values(i)[j] = offset + c.Effects[static_cast<std::size_t>(i * c.Cols + j)];
+        double p1, p2, p3;
+        const TAnova2Table t = ANOVA2(data, p1, p2, p3, c.Replications);
+        const struct {
+            const char* Name;
+            double Got, Exact;
+        } sums[] = {{"SSRows", t.SSRows, c.SSRows},
+                    {"SSCols", t.SSCols, c.SSCols},
+                    {"SSInter", t.SSInter, c.SSInter},
+                    {"SSError", t.SSError, c.SSError},
+                    {"SSTotal", t.SSTotal, c.SSTotal}};
+        for (const auto& s : sums)
+            if (std::isnan(s.Exact)) {
+                EXPECT_TRUE(std::isnan(s.Got)) << c.Name << " " << s.Name;
+            } else {
+                EXPECT_NEAR(s.Got, s.Exact, 4e-15 * s.Exact) << c.Name << " " << s.Name;
+            }
+    }
 }
 
 TEST(ANOVA2, Messages) {
