@@ -120,8 +120,8 @@ template <int NV>
     // rounding leaves is caught by the residual sums below.
     double blockSum[SmallCols];
     for (int j = 0; j < p; ++j) Means[j] = 0;
-    for (int i0 = 0; i0 < n; i0 += block) {
-        const int rows = std::min(block, n - i0);
+    for (int i0 = 0, rows = 0; i0 < n; i0 += rows) {  // i0 + rows <= n: no overflow
+        rows = std::min(block, n - i0);
         for (int j = 0; j < p; ++j) blockSum[j] = 0;
         for (int k = 0; k < rows; ++k) {
             const double* a = A + static_cast<std::ptrdiff_t>(i0 + k) * p;
@@ -130,8 +130,8 @@ template <int NV>
         for (int j = 0; j < p; ++j) Means[j] += blockSum[j];
     }
     for (int j = 0; j < p; ++j) Means[j] /= n;
-    for (int i0 = 0; i0 < n; i0 += block) {
-        const int rows = std::min(block, n - i0);
+    for (int i0 = 0, rows = 0; i0 < n; i0 += rows) {  // i0 + rows <= n: no overflow
+        rows = std::min(block, n - i0);
         // The residual sums in the same two levels as the product.
         for (int j = 0; j < p; ++j) blockSum[j] = 0;
         for (int k = 0; k < rows; ++k) {
@@ -195,7 +195,7 @@ void CovarianceOfColumns(const TMtx& A, TMtx& Res, bool Divisor) {
             Res.SetVal(NAN);
         return;
     }
-    if (!cplx && p <= SmallCols) {
+    if (!cplx && p >= 1 && p <= SmallCols) {
         CovarianceOfFewColumns(A, Res, d);
         return;
     }

@@ -239,8 +239,8 @@ using detail::TVec4;
 // QRBlockRows x p, 32-byte aligned.
 [[gnu::always_inline]] inline void CentredQRBody(const double* A, int n, int p, double* Means, double* R, double* B) {
     CompensatedMeans(A, n, p, Means);
-    for (int i0 = 0; i0 < n; i0 += QRBlockRows) {
-        const int rows = std::min(QRBlockRows, n - i0);
+    for (int i0 = 0, rows = 0; i0 < n; i0 += rows) {  // i0 + rows <= n: no overflow
+        rows = std::min(QRBlockRows, n - i0);
         for (int k = 0; k < rows; ++k) {
             const double* a = A + static_cast<std::ptrdiff_t>(i0 + k) * p;
             for (int j = 0; j < p; ++j) B[j * QRBlockRows + k] = (a[j] - Means[j]) - Means[p + j];
@@ -278,8 +278,8 @@ template <int NV>
                                                      const double* W, int Stride, double* Buf, double* S) {
     double* x = Buf;
     double* out = Buf + 4 * Stride;
-    for (int i0 = 0; i0 < n; i0 += 4) {
-        const int rows = std::min(4, n - i0);
+    for (int i0 = 0, rows = 0; i0 < n; i0 += rows) {  // i0 + rows <= n: no overflow
+        rows = std::min(4, n - i0);
         for (int r = 0; r < rows; ++r) {
             const double* a = A + static_cast<std::ptrdiff_t>(i0 + r) * p;
             for (int j = 0; j < p; ++j) x[r * Stride + j] = (a[j] - Means[j]) - Means[p + j];

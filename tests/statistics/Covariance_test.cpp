@@ -127,6 +127,18 @@ TEST(Covariance, DegenerateDataGiveNaNNotErrors) {
     EXPECT_TRUE(std::isnan(res.Values(2)[2]));
     Covariance(Mtx(1, 2, {1, 2}), res, false);
     EXPECT_TRUE(std::isnan(res.Values(0)[0]));
+    // Observations of no variable: an empty result.
+    TMtx noColumns;
+    noColumns.Size(5, 0, false);
+    Covariance(noColumns, res, false);
+    EXPECT_EQ(res.Rows(), 0);
+    EXPECT_EQ(res.Cols(), 0);
+    // A NaN or an infinity spoils its own row and column of the correlation only.
+    TMtx bad = Mtx(4, 3, {1, 2, 3, 2, NAN, 1, 3, 1, 4, 4, 2, INF});
+    CorrCoef(bad, res);
+    EXPECT_NEAR(res.Values(0)[0], 1, 1e-15);
+    EXPECT_TRUE(std::isnan(res.Values(0)[1]) && std::isnan(res.Values(1)[0]) && std::isnan(res.Values(1)[1]));
+    EXPECT_TRUE(std::isnan(res.Values(0)[2]) && std::isnan(res.Values(2)[2]));
 }
 
 TEST(Covariance, MessagesAndPrefixes) {
