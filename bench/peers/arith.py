@@ -48,9 +48,8 @@ report(f"VecStdDev/{n}", best(lambda: x.std(ddof=1), number=3, repeat=5))
 report(f"VecMin/{n}", best(lambda: x.min(), number=3, repeat=5))
 report(f"VecMax/{n}", best(lambda: x.max(), number=3, repeat=5))
 
-n = 1_000_000
-x = rng.uniform(-1, 1, n)
-for lags in (2, 11):
+for n, lags in ((10_000, 11), (1_000_000, 2), (1_000_000, 11)):
+    x = rng.uniform(-1, 1, n)
     report(f"VecAutoCorrNormal/{n}/{lags}",
            best(lambda: [np.dot(x[k:], x[: n - k]) for k in range(lags)], number=20))
 

@@ -160,7 +160,8 @@ void VecMax(benchmark::State& State) {
 }
 
 // The first range(1) lags of the unscaled autocorrelation (2: the lag-1 coefficient, as the
-// NIST certification takes it; 11: the regression report's serial correlation).
+// NIST certification takes it; 11: the regression report's serial correlation). 10^4 doubles
+// stay in cache and show the arithmetic; 10^6 are read from memory.
 void VecAutoCorrNormal(benchmark::State& State) {
     const std::int64_t n = State.range(0), lags = State.range(1);
     const TVec x = RandomVec(n, -1, 1, 6);
@@ -208,7 +209,11 @@ BENCHMARK(VecMean)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(VecStdDev)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(VecMin)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(VecMax)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(VecAutoCorrNormal)->Args({1'000'000, 2})->Args({1'000'000, 11})->Unit(benchmark::kMicrosecond);
+BENCHMARK(VecAutoCorrNormal)
+    ->Args({10'000, 11})
+    ->Args({1'000'000, 2})
+    ->Args({1'000'000, 11})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(VecSortAscend)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(VecSortAscendIndex)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PoolCreateFree);
