@@ -2,12 +2,26 @@
 //
 // NLinRegress minimizes S(B) = Σ w_i·(y_i − f(B, x_i))² with Simplex (Nelder–Mead), BFGS (gradient
 // 2·Σ −w_i·e_i·∇f) or Marquardt (gradient and Gauss–Newton Hessian of S/2: −Σ w_i·e_i·∇f and
-// Σ w_i·∇f·∇fᵀ). The callbacks share the data through the minimizers' constant-object array:
-//   0 X, 1 Y, 2 Weights or null, 3 the model, 4 the derivative procedure, 5 ŷ of the latest
-//   objective evaluation, 6 the weighted squared residuals, 7 one row of derivatives.
-// The gradient callbacks reuse ŷ of entry 5 when it was computed at the point they are asked
-// about (the minimizers evaluate the objective first), and compute it afresh otherwise, so a
-// minimizer that asks for a gradient elsewhere never gets one built on stale fitted values.
+// Σ w_i·∇f·∇fᵀ). The minimizers receive the constant-object array
+//   0 X, 1 Y, 2 Weights or null, 3 the model, 4 the derivative procedure, 5 ŷ, 6 a residual work
+//   vector (unused: the sum needs no stored residuals), 7 one row of derivatives,
+// but the callbacks keep their state in one problem object they capture, so they need not dig it
+// out of the array on every call.
+//
+// Where the time goes: the minimizers' line searches (Brent on [0, 1] to a tolerance of about
+// 1.5e-8 relative) cost 6 to 50 objective evaluations each, every one a pass of the model over
+// all points. A fit therefore costs hundreds of passes, and each pass is kept as cheap as the
+// model allows: one call per point (straight through the function pointer when the model is a
+// plain function), then the squared residuals summed in double-double over four independent
+// lanes, so the sum's dependency chain does not set the pace.
+//
+// The minimizers evaluate the objective again at points they have just evaluated (the line
+// search's result, then the new point itself) and ask for the gradient there. Two passes are
+// kept, each with its point (compared bit for bit), ŷ and sum: the lowest so far, and the latest
+// one that was not (or the former lowest, which a new lowest displaces). An objective call at a
+// kept point returns the kept sum, and a gradient at a kept point uses the kept ŷ. Anywhere else ŷ is computed afresh, so a gradient is
+// never built on fitted values of another point. The model must be a function of (B, x): a model
+// with side effects sees fewer calls than the minimizers' evaluations.
 //
 // NumericDerive: forward differences with the relative step |b|·GradEPS. A coefficient exactly 0
 // gets the absolute step GradEPS, as if |b| were 1: the relative rule would divide 0 by 0. With
@@ -17,6 +31,7 @@
 // problems with large residuals (README, certification table).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "Regress.h"
@@ -30,99 +45,176 @@ namespace {
 // The entries of the constant-object array, by position.
 enum TNLinEntry { neX, neY, neWeights, neFun, neDerive, neYCalc, neResid, neJacRow, neCount };
 
-struct TNLinData {
-    const TVec& X;
-    const TVec& Y;
-    const TVec* Weights;
-    const TRegressFunction& Fun;
-    const TDeriveProcedure& Derive;
-    TVec& YCalc;
-    TVec& Resid;
-    TVec& JacRow;
-    std::vector<double>& FittedAt;  // the point at which YCalc was computed (empty: never)
-};
+using TPlainModel = double (*)(std::span<const double>, double);
+using TPlainDerive = void (*)(const TRegressFunction&, double, double, std::span<const double>, TVec&);
 
-// The callbacks' view of the constant-object array. The minimizers pass their own work
-// objects after ours; only the leading entries are read. Entries 5 to 7 are work vectors of
-// NLinRegress itself, handed through the array as const pointers.
-TNLinData Data(TObjConstArray Obj, std::vector<double>& FittedAt) {
-    auto vec = [&](int I) { return const_cast<TVec*>(static_cast<const TVec*>(Obj[static_cast<std::size_t>(I)])); };
-    return TNLinData{*static_cast<const TVec*>(Obj[neX]),
-                     *static_cast<const TVec*>(Obj[neY]),
-                     static_cast<const TVec*>(Obj[neWeights]),
-                     *static_cast<const TRegressFunction*>(Obj[neFun]),
-                     *static_cast<const TDeriveProcedure*>(Obj[neDerive]),
-                     *vec(neYCalc),
-                     *vec(neResid),
-                     *vec(neJacRow),
-                     FittedAt};
+// Calls Body with the model as a plain function pointer when it is one (a direct call per point
+// instead of the wrapper's), otherwise with the wrapper itself.
+template <class Body>
+void WithModel(const TRegressFunction& Fun, Body&& body) {
+    if (const TPlainModel* f = Fun.target<TPlainModel>(); f != nullptr && *f != nullptr)
+        body(*f);
+    else
+        body(Fun);
 }
 
-double Objective(std::span<const double> B, const TNLinData& d) {
-    const int n = d.Y.Length();
-    double* yc = d.YCalc.Values();
-    double* rs = d.Resid.Values();
-    const double* x = d.X.Values();
-    const double* y = d.Y.Values();
-    const double* w = d.Weights != nullptr ? d.Weights->Values() : nullptr;
-    for (int i = 0; i < n; ++i) yc[i] = d.Fun(B, x[i]);
-    detail::TDDAccumulator s;
-    for (int i = 0; i < n; ++i) {
-        const double e = y[i] - yc[i];
-        rs[i] = w != nullptr ? e * e * w[i] : e * e;
-        s.Add(rs[i]);
+// Σ (Y − Yc)²·W (W null: no weights) in double-double over four independent lanes, written as
+// straight-line lane loops so the compiler runs the lanes side by side (no lambdas, no calls: its
+// vectorizer gives up on those); the lanes are merged by the same error-free additions, so the
+// result has the accuracy of a single double-double sum.
+template <bool Weighted>
+double SumOfSquares(const double* Y, const double* Yc, const double* W, int N) {
+    constexpr int Lanes = 4;
+    double hi[Lanes] = {};
+    double lo[Lanes] = {};
+    double r[Lanes];
+    for (int i = 0; i < N; i += Lanes) {
+        const int m = std::min(Lanes, N - i);
+        for (int k = 0; k < Lanes; ++k) {
+            const int j = k < m ? i + k : i;
+            const double e = Y[j] - Yc[j];
+            r[k] = k < m ? (Weighted ? e * e * W[j] : e * e) : 0.0;
+        }
+        // TwoSum (detail/DoubleDouble.h) per lane.
+        for (int k = 0; k < Lanes; ++k) {
+            const double s = hi[k] + r[k];
+            const double bb = s - hi[k];
+            lo[k] += (hi[k] - (s - bb)) + (r[k] - bb);
+            hi[k] = s;
+        }
     }
-    d.FittedAt.assign(B.begin(), B.end());
+    detail::TDDAccumulator s;
+    for (int k = 0; k < Lanes; ++k) s.Add(hi[k]);
+    for (int k = 0; k < Lanes; ++k) s.Lo += lo[k];
     return s.Value();
 }
 
-void EnsureFitted(std::span<const double> B, const TNLinData& d) {
-    if (!std::equal(B.begin(), B.end(), d.FittedAt.begin(), d.FittedAt.end())) Objective(B, d);
+double WeightedSumOfSquares(const double* Y, const double* Yc, const double* W, int N) {
+    return W != nullptr ? SumOfSquares<true>(Y, Yc, W, N) : SumOfSquares<false>(Y, Yc, nullptr, N);
 }
 
-// One row of derivatives into entry 7; a derivative procedure that resized it is mended.
-const double* JacobianRow(std::span<const double> B, int I, const TNLinData& d) {
-    const int p = static_cast<int>(B.size());
-    d.Derive(d.Fun, d.X.Values()[I], d.YCalc.Values()[I], B, d.JacRow);
-    if (d.JacRow.Length() != p || d.JacRow.Complex()) d.JacRow.SetComplex(false).Resize(p, true);
-    return d.JacRow.Values();
-}
+// One pass of the model over all points: where it was made, ŷ and the sum it gave.
+struct TFitSlot {
+    TVec* Fitted = nullptr;
+    std::vector<double> At;
+    double Value = 0;
+    bool Valid = false;
 
-void Gradient(std::span<const double> B, const TNLinData& d, TVec& Grad) {
-    const int p = static_cast<int>(B.size());
-    const int n = d.Y.Length();
-    EnsureFitted(B, d);
-    Grad.Size(p, false).SetZero();
-    double* g = Grad.Values();
-    for (int i = 0; i < n; ++i) {
-        const double* j = JacobianRow(B, i, d);
-        double e = d.Y.Values()[i] - d.YCalc.Values()[i];
-        if (d.Weights != nullptr) e *= d.Weights->Values()[i];
-        for (int k = 0; k < p; ++k) g[k] -= e * j[k];
+    bool Holds(std::span<const double> B) const {
+        return Valid && B.size() == At.size() && std::memcmp(B.data(), At.data(), B.size() * sizeof(double)) == 0;
     }
-    for (int k = 0; k < p; ++k) g[k] *= 2;
-}
+};
 
-void GradientHessian(std::span<const double> B, const TNLinData& d, TVec& Grad, TMtx& Hess) {
-    const int p = static_cast<int>(B.size());
-    const int n = d.Y.Length();
-    EnsureFitted(B, d);
-    Grad.Size(p, false).SetZero();
-    Hess.Size(p, p, false).SetZero();
-    double* g = Grad.Values();
-    for (int i = 0; i < n; ++i) {
-        const double* j = JacobianRow(B, i, d);
-        double e = d.Y.Values()[i] - d.YCalc.Values()[i];
-        const double wi = d.Weights != nullptr ? d.Weights->Values()[i] : 1.0;
-        e *= wi;
-        for (int r = 0; r < p; ++r) {
-            const double a = wi * j[r];
-            double* h = Hess.Values(r);
-            for (int c = 0; c < p; ++c) h[c] += a * j[c];
-            g[r] -= e * j[r];
+class TNLinProblem {
+public:
+    TNLinProblem(const TVec& X, const TVec& Y, const TVec* Weights, const TRegressFunction& Fun,
+                 const TDeriveProcedure& Derive, TVec& FitA, TVec& FitB, TVec& JacRow, int P)
+        : FX(X), FY(Y), FWeights(Weights), FFun(Fun), FDerive(Derive), FJacRow(JacRow), FP(P), FN(Y.Length()) {
+        FSlots[0].Fitted = &FitA;
+        FSlots[1].Fitted = &FitB;
+        for (TFitSlot& s : FSlots) {
+            s.Fitted->Size(FN, false);
+            s.At.resize(static_cast<std::size_t>(P));
         }
+        FJacRow.Size(P, false);
     }
-}
+
+    double Objective(std::span<const double> B) { return Fit(B).Value; }
+
+    // The kept pass at B, or null.
+    const TFitSlot* Kept(std::span<const double> B) const {
+        for (const TFitSlot& s : FSlots)
+            if (s.Holds(B)) return &s;
+        return nullptr;
+    }
+
+    void Gradient(std::span<const double> B, TVec& Grad) {
+        const double* yc = Fit(B).Fitted->Values();
+        Grad.Size(FP, false).SetZero();
+        double* g = Grad.Values();
+        const double* y = FY.Values();
+        const double* w = FWeights != nullptr ? FWeights->Values() : nullptr;
+        ForEachRow(B, yc, [&](int I, const double* J) {
+            double e = y[I] - yc[I];
+            if (w != nullptr) e *= w[I];
+            for (int k = 0; k < FP; ++k) g[k] -= e * J[k];
+        });
+        for (int k = 0; k < FP; ++k) g[k] *= 2;
+    }
+
+    // The Gauss–Newton matrix is summed on and above the diagonal and mirrored, so it is
+    // symmetric to the last bit.
+    void GradientHessian(std::span<const double> B, TVec& Grad, TMtx& Hess) {
+        const double* yc = Fit(B).Fitted->Values();
+        Grad.Size(FP, false).SetZero();
+        Hess.Size(FP, FP, false).SetZero();
+        double* g = Grad.Values();
+        const double* y = FY.Values();
+        const double* w = FWeights != nullptr ? FWeights->Values() : nullptr;
+        ForEachRow(B, yc, [&](int I, const double* J) {
+            const double wi = w != nullptr ? w[I] : 1.0;
+            const double e = (y[I] - yc[I]) * wi;
+            for (int r = 0; r < FP; ++r) {
+                const double a = wi * J[r];
+                double* h = Hess.Values(r);
+                for (int c = r; c < FP; ++c) h[c] += a * J[c];
+                g[r] -= e * J[r];
+            }
+        });
+        for (int r = 1; r < FP; ++r)
+            for (int c = 0; c < r; ++c) Hess.Values(r)[c] = Hess.Values(c)[r];
+    }
+
+private:
+    const TVec& FX;
+    const TVec& FY;
+    const TVec* FWeights;
+    const TRegressFunction& FFun;
+    const TDeriveProcedure& FDerive;
+    TVec& FJacRow;
+    const int FP;
+    const int FN;
+    TFitSlot FSlots[2];
+    int FBest = 0;  // the slot with the lowest value; the other holds the latest pass that was not
+
+    // The kept pass at B, or a new one. A new pass goes into the slot that is not the best; if
+    // it is lower (or the best is NaN) the slots trade roles, and the former best stays kept.
+    const TFitSlot& Fit(std::span<const double> B) {
+        if (const TFitSlot* s = Kept(B)) return *s;
+        const int other = 1 - FBest;
+        TFitSlot& s = FSlots[other];
+        s.Valid = false;  // a throwing model leaves the slot empty
+        double* yc = s.Fitted->Values();
+        const double* x = FX.Values();
+        WithModel(FFun, [&](const auto& f) {
+            for (int i = 0; i < FN; ++i) yc[i] = f(B, x[i]);
+        });
+        s.Value = WeightedSumOfSquares(FY.Values(), yc, FWeights != nullptr ? FWeights->Values() : nullptr, FN);
+        std::copy(B.begin(), B.end(), s.At.begin());
+        s.Valid = true;
+        const TFitSlot& best = FSlots[FBest];
+        if (!best.Valid || s.Value <= best.Value || std::isnan(best.Value)) FBest = other;
+        return s;
+    }
+
+    // Row I of the derivatives, for every point in order, to Row(I, J).
+    template <class Row>
+    void ForEachRow(std::span<const double> B, const double* Yc, Row&& row) {
+        const double* x = FX.Values();
+        const auto rows = [&](const auto& derive) {
+            for (int i = 0; i < FN; ++i) {
+                derive(FFun, x[i], Yc[i], B, FJacRow);
+                // A derivative procedure that resized the row is mended.
+                if (FJacRow.Length() != FP || FJacRow.Complex()) FJacRow.SetComplex(false).Resize(FP, true);
+                row(i, static_cast<const double*>(FJacRow.Values()));
+            }
+        };
+        if (const TPlainDerive* d = FDerive.target<TPlainDerive>(); d != nullptr && *d != nullptr)
+            rows(*d);
+        else
+            rows(FDerive);
+    }
+};
 
 }  // namespace
 
@@ -162,19 +254,14 @@ void NLinRegress(const TVec& X, const TVec& Y, const TRegressFunction& RegressFu
         const int p = B.Length();
         const TDeriveProcedure numeric = &NumericDerive;
         const TDeriveProcedure& derive = DeriveProc ? DeriveProc : numeric;
-        TVecTemp yCalcT, residT, jacT;
+        TVecTemp fitAT, fitBT, residT, jacT;
         TMtxTemp workT;
-        yCalcT->Size(n, false);
-        residT->Size(n, false);
-        jacT->Size(p, false);
-        std::vector<double> fittedAt;
-        const void* objects[neCount] = {&X, &Y, Weights, &RegressFun, &derive, yCalcT.get(), residT.get(), jacT.get()};
+        TNLinProblem problem(X, Y, Weights, RegressFun, derive, *fitAT, *fitBT, *jacT, p);
+        const void* objects[neCount] = {&X, &Y, Weights, &RegressFun, &derive, fitAT.get(), residT.get(), jacT.get()};
         const TObjConstArray objConst(objects, neCount);
 
-        const TObjectiveFunction objective = [&fittedAt](std::span<const double> Pars, std::span<const double>,
-                                                          TObjConstArray Obj) {
-            return Objective(Pars, Data(Obj, fittedAt));
-        };
+        const TObjectiveFunction objective = [&problem](std::span<const double> Pars, std::span<const double>,
+                                                        TObjConstArray) { return problem.Objective(Pars); };
         const std::span<double> pars(B.Values(), static_cast<std::size_t>(p));
         double fMin = 0;
         switch (Method) {
@@ -182,18 +269,16 @@ void NLinRegress(const TVec& X, const TVec& Y, const TRegressFunction& RegressFu
             Simplex(objective, pars, {}, objConst, fMin, MaxIter, Tol);
             break;
         case optBFGS: {
-            const TGradientProcedure grad = [&fittedAt](const TObjectiveFunction&, std::span<const double> Pars,
-                                                         std::span<const double>, TObjConstArray Obj,
-                                                         TVec& Grad) { Gradient(Pars, Data(Obj, fittedAt), Grad); };
+            const TGradientProcedure grad = [&problem](const TObjectiveFunction&, std::span<const double> Pars,
+                                                       std::span<const double>, TObjConstArray,
+                                                       TVec& Grad) { problem.Gradient(Pars, Grad); };
             BFGS(objective, grad, pars, {}, objConst, fMin, *workT, MaxIter, Tol);
             break;
         }
         case optMarquardt: {
-            const TGradHessProcedure gradHess = [&fittedAt](const TObjectiveFunction&, std::span<const double> Pars,
-                                                             std::span<const double>, TObjConstArray Obj, TVec& Grad,
-                                                             TMtx& Hess) {
-                GradientHessian(Pars, Data(Obj, fittedAt), Grad, Hess);
-            };
+            const TGradHessProcedure gradHess = [&problem](const TObjectiveFunction&, std::span<const double> Pars,
+                                                           std::span<const double>, TObjConstArray, TVec& Grad,
+                                                           TMtx& Hess) { problem.GradientHessian(Pars, Grad, Hess); };
             Marquardt(objective, gradHess, pars, {}, objConst, fMin, *workT, MaxIter, Tol, 1e-5);
             break;
         }
@@ -201,10 +286,16 @@ void NLinRegress(const TVec& X, const TVec& Y, const TRegressFunction& RegressFu
             ERaise("Method not supported");
         }
         if (YCalc != nullptr) {
-            TVecTemp fitT;
-            double* fit = fitT->Size(n, false).Values();
             const std::span<const double> b(B.Values(), static_cast<std::size_t>(p));
-            for (int i = 0; i < n; ++i) fit[i] = RegressFun(b, X.Values()[i]);
+            TVecTemp fitT;
+            const double* fit = nullptr;
+            if (const TFitSlot* kept = problem.Kept(b)) {
+                fit = kept->Fitted->Values();
+            } else {
+                double* f = fitT->Size(n, false).Values();
+                for (int i = 0; i < n; ++i) f[i] = RegressFun(b, X.Values()[i]);
+                fit = f;
+            }
             YCalc->Size(n, false);
             std::copy(fit, fit + n, YCalc->Values());
         }

@@ -51,6 +51,26 @@ TEST(NLinRegress, StraightLineByEveryMethodApproachesLinRegress) {
     EXPECT_TRUE(PoolBalanced());
 }
 
+// Distinct weights on a length that is no multiple of the residual sum's lanes, and a gross
+// outlier of weight 0 at the very end: every weight must meet its own residual, to the last point.
+TEST(NLinRegress, WeightsReachEveryPointToTheLast) {
+    const TVec x = Vec({0, 1, 2, 3, 4, 5, 6});
+    const TVec y = Vec({1.1, 2.9, 5.2, 6.8, 9.1, 11.2, 1000});
+    const TVec w = Vec({1, 3, 0.5, 2, 1, 4, 0});
+    TVec ref;
+    LinRegress(x, y, ref, &w);
+    EXPECT_NEAR(ref[1], 2, 0.1);  // the outlier is out
+    for (TOptMethod m : {optSimplex, optBFGS, optMarquardt}) {
+        TVec b = Vec({0.5, 0.5});
+        TVec yc;
+        NLinRegress(x, y, Line, LineDeriv, b, m, &w, &yc, 1000, 1e-12, 0);
+        EXPECT_NEAR(b[0], ref[0], 1e-7) << m;
+        EXPECT_NEAR(b[1], ref[1], 1e-7) << m;
+        EXPECT_DOUBLE_EQ(yc[6], b[0] + 6 * b[1]) << m;
+    }
+    EXPECT_TRUE(PoolBalanced());
+}
+
 TEST(NLinRegress, ExponentialByMarquardtWithWeights) {
     TVec x, y, w;
     x.Size(20, false);
