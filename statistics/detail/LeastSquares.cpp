@@ -187,95 +187,136 @@ double ScaledNorm(const double* X, std::size_t N, std::size_t Stride) {
 }
 
 // Copies one block of the design into its column-major slot C and adds the squares of its
-// columns to SumSq. Returns false when the block holds a NaN or an infinity.
+// columns to SumSq (which a NaN or an infinity leaves not finite).
 TESMORA_CLONES
-bool FillBlock(const TDesignView& D, int I0, int Len, double* C, double* SumSq) {
+void FillBlock(const TDesignView& D, int I0, int Len, double* C, double* SumSq) {
     const int q = D.A.Cols();
     const int p = D.Cols();
     if (D.Lead != 0) std::fill(C, C + Len, 1.0);
-    double z = 0;  // x·0 is 0 for every finite x
     for (int k = 0; k < Len; ++k) {
         const double* row = D.A.Values(I0 + k);
         double* dst = C + static_cast<std::size_t>(D.Lead) * Len + k;
-        for (int j = 0; j < q; ++j) {
-            dst[static_cast<std::size_t>(j) * Len] = row[j];
-            z += row[j] * 0.0;
-        }
+        for (int j = 0; j < q; ++j) dst[static_cast<std::size_t>(j) * Len] = row[j];
     }
     for (int j = 0; j < p; ++j) {
         const double* c = C + static_cast<std::size_t>(j) * Len;
         SumSq[j] += Dot(c, c, Len);
     }
-    return z == 0;
 }
 
-// Householder reduction of [R; C] (R: P x P upper triangular by rows, C: Len x P by columns) to
-// [R'; 0]. The reflector of column j is [e_j; v] with v left in C's column j, and its factor
-// in Tau[j] (0: the identity, the column below R was already zero). Columns are updated four
-// at a time so each pass over v serves four of them.
+// False when column J of the stored matrix holds a NaN or an infinity.
+bool ColumnFinite(const TMtx& A, int J) {
+    for (int i = 0; i < A.Rows(); ++i)
+        if (!std::isfinite(A.Values(i)[J])) return false;
+    return true;
+}
+
+// The reflector [e_j; v] that zeroes column j of C below row j of R (R: P x P by rows, C: Len x
+// P by columns): v is left in C's column j, R_jj becomes ∓‖[R_jj; C_j]‖, and the factor is
+// returned (0: the identity, the column below R was already zero).
+TESMORA_CLONES
+double Generate(double* C, int Len, int P, double* R, int J) {
+    double* v = C + static_cast<std::size_t>(J) * Len;
+    double* rj = R + static_cast<std::size_t>(J) * P;
+    const double alpha = rj[J];
+    const double ss = Dot(v, v, Len);
+    double norm;
+    if (ss >= SafeSquaresLow && ss <= SafeSquaresHigh && std::fabs(alpha) <= 1e145) {
+        norm = std::sqrt(alpha * alpha + ss);
+    } else {
+        const double below = ScaledNorm(v, static_cast<std::size_t>(Len), 1);
+        if (!(below > 0)) return 0;
+        norm = std::hypot(alpha, below);
+    }
+    const double beta = -std::copysign(norm, alpha);
+    const double scale = 1.0 / (alpha - beta);
+#pragma omp simd
+    for (int k = 0; k < Len; ++k) v[k] *= scale;
+    rj[J] = beta;
+    return (beta - alpha) / beta;
+}
+
+// Householder reduction of [R; C] to [R'; 0], the factors of the reflectors in Tau. The
+// reflectors are made two at a time and applied to the remaining columns together (H₂H₁c =
+// c − w₁v₁ − w₂v₂, w₂ through v₁·v₂), four columns per pass, so each column is read and
+// written once per pair.
 TESMORA_CLONES
 void FactorBlock(double* C, int Len, int P, double* R, double* Tau) {
-    for (int j = 0; j < P; ++j) {
-        double* v = C + static_cast<std::size_t>(j) * Len;
-        double* rj = R + static_cast<std::size_t>(j) * P;
-        const double alpha = rj[j];
-        const double ss = Dot(v, v, Len);
-        double norm;
-        if (ss >= SafeSquaresLow && ss <= SafeSquaresHigh && std::fabs(alpha) <= 1e145) {
-            norm = std::sqrt(alpha * alpha + ss);
-        } else {
-            const double below = ScaledNorm(v, static_cast<std::size_t>(Len), 1);
-            if (!(below > 0)) {
-                Tau[j] = 0;
-                continue;
-            }
-            norm = std::hypot(alpha, below);
-        }
-        const double beta = -std::copysign(norm, alpha);
-        const double tau = (beta - alpha) / beta;
-        const double scale = 1.0 / (alpha - beta);
+    auto col = [&](int L) { return C + static_cast<std::size_t>(L) * Len; };
+    auto row = [&](int J) { return R + static_cast<std::size_t>(J) * P; };
+    int j = 0;
+    for (; j + 1 < P; j += 2) {
+        const double* v1 = col(j);
+        const double* v2 = col(j + 1);
+        double* r1 = row(j);
+        double* r2 = row(j + 1);
+        const double t1 = Generate(C, Len, P, R, j);
+        {
+            double* c = col(j + 1);
+            const double w = t1 * (r1[j + 1] + Dot(v1, c, Len));
+            r1[j + 1] -= w;
 #pragma omp simd
-        for (int k = 0; k < Len; ++k) v[k] *= scale;
-        rj[j] = beta;
-        Tau[j] = tau;
-        int l = j + 1;
+            for (int k = 0; k < Len; ++k) c[k] -= w * v1[k];
+        }
+        const double t2 = Generate(C, Len, P, R, j + 1);
+        Tau[j] = t1;
+        Tau[j + 1] = t2;
+        const double v12 = Dot(v1, v2, Len);
+        int l = j + 2;
         for (; l + 4 <= P; l += 4) {
-            double* c0 = C + static_cast<std::size_t>(l) * Len;
+            double* c0 = col(l);
             double* c1 = c0 + Len;
             double* c2 = c1 + Len;
             double* c3 = c2 + Len;
-            double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-#pragma omp simd reduction(+ : s0, s1, s2, s3)
+            double a0 = 0, a1 = 0, a2 = 0, a3 = 0, b0 = 0, b1 = 0, b2 = 0, b3 = 0;
+#pragma omp simd reduction(+ : a0, a1, a2, a3, b0, b1, b2, b3)
             for (int k = 0; k < Len; ++k) {
-                s0 += v[k] * c0[k];
-                s1 += v[k] * c1[k];
-                s2 += v[k] * c2[k];
-                s3 += v[k] * c3[k];
+                a0 += v1[k] * c0[k];
+                a1 += v1[k] * c1[k];
+                a2 += v1[k] * c2[k];
+                a3 += v1[k] * c3[k];
+                b0 += v2[k] * c0[k];
+                b1 += v2[k] * c1[k];
+                b2 += v2[k] * c2[k];
+                b3 += v2[k] * c3[k];
             }
-            const double w0 = tau * (rj[l] + s0);
-            const double w1 = tau * (rj[l + 1] + s1);
-            const double w2 = tau * (rj[l + 2] + s2);
-            const double w3 = tau * (rj[l + 3] + s3);
-            rj[l] -= w0;
-            rj[l + 1] -= w1;
-            rj[l + 2] -= w2;
-            rj[l + 3] -= w3;
+            const double x0 = t1 * (r1[l] + a0), x1 = t1 * (r1[l + 1] + a1);
+            const double x2 = t1 * (r1[l + 2] + a2), x3 = t1 * (r1[l + 3] + a3);
+            const double y0 = t2 * (r2[l] + b0 - x0 * v12), y1 = t2 * (r2[l + 1] + b1 - x1 * v12);
+            const double y2 = t2 * (r2[l + 2] + b2 - x2 * v12), y3 = t2 * (r2[l + 3] + b3 - x3 * v12);
+            r1[l] -= x0;
+            r1[l + 1] -= x1;
+            r1[l + 2] -= x2;
+            r1[l + 3] -= x3;
+            r2[l] -= y0;
+            r2[l + 1] -= y1;
+            r2[l + 2] -= y2;
+            r2[l + 3] -= y3;
 #pragma omp simd
             for (int k = 0; k < Len; ++k) {
-                c0[k] -= w0 * v[k];
-                c1[k] -= w1 * v[k];
-                c2[k] -= w2 * v[k];
-                c3[k] -= w3 * v[k];
+                c0[k] = (c0[k] - x0 * v1[k]) - y0 * v2[k];
+                c1[k] = (c1[k] - x1 * v1[k]) - y1 * v2[k];
+                c2[k] = (c2[k] - x2 * v1[k]) - y2 * v2[k];
+                c3[k] = (c3[k] - x3 * v1[k]) - y3 * v2[k];
             }
         }
         for (; l < P; ++l) {
-            double* c = C + static_cast<std::size_t>(l) * Len;
-            const double w = tau * (rj[l] + Dot(v, c, Len));
-            rj[l] -= w;
+            double* c = col(l);
+            double a = 0, b = 0;
+#pragma omp simd reduction(+ : a, b)
+            for (int k = 0; k < Len; ++k) {
+                a += v1[k] * c[k];
+                b += v2[k] * c[k];
+            }
+            const double x = t1 * (r1[l] + a);
+            const double y = t2 * (r2[l] + b - x * v12);
+            r1[l] -= x;
+            r2[l] -= y;
 #pragma omp simd
-            for (int k = 0; k < Len; ++k) c[k] -= w * v[k];
+            for (int k = 0; k < Len; ++k) c[k] = (c[k] - x * v1[k]) - y * v2[k];
         }
     }
+    if (j < P) Tau[j] = Generate(C, Len, P, R, j);
 }
 
 // The factored design: reflectors block by block where the design's blocks would be, and
@@ -653,16 +694,18 @@ TLeastSquaresInfo SolveLeastSquares(const TMtx& M, const TVec& Y, TVec& B, TMtx*
         std::fill(sumSq, sumSq + p, 0.0);
         std::fill(dv, dv + p, 0.0);
         std::copy(y, y + m, f);
-        bool finite = true;
         for (int i0 = 0, b = 0; i0 < m; i0 += block, ++b) {
             const int len = std::min(block, m - i0);
             double* c = Keep ? w + static_cast<std::size_t>(i0) * p : buf;
             double* t = tau + static_cast<std::size_t>(b) * p;
-            finite &= FillBlock(design, i0, len, c, sumSq);
+            FillBlock(design, i0, len, c, sumSq);
             FactorBlock(c, len, p, r.Values1D(), t);
             Reflect(c, t, len, p, false, dv, f + i0);
         }
-        return finite;
+        // A sum of squares that is not finite comes from a NaN, an infinity or an overflow.
+        for (int j = design.Lead; j < p; ++j)
+            if (!std::isfinite(sumSq[j]) && !ColumnFinite(M, j - design.Lead)) return false;
+        return true;
     };
     if (!factorize(false)) {
         FillNan(B, p, V);
