@@ -1,52 +1,56 @@
 // Refined least squares: the solver step of MulLinRegress and RidgeRegress.
 //
-// Method. Householder QR of the design gives the first solution x = R⁻¹Q₁ᵀy. That solution is
-// only as good as QR in double allows, relative error about eps·κ + eps·κ²·‖r‖/(‖M‖‖x‖) (Golub
-// and Wilkinson 1966), which on NIST's Wampler5 is 6 correct digits. It is then refined on the
-// augmented system
-//     [ I   M ] [r]   [y]
-//     [ Mᵀ  0 ] [x] = [0]
-// (Björck, "Iterative refinement of linear least squares solutions I", BIT 7, 1967): the residuals
-// of both block rows, f = y − r − M·x and g = −Mᵀr, are accumulated in twice the working
-// precision (double-double, detail/DoubleDouble.h) and the correction solves the same system
-// with the QR factors already at hand:
-//     h = R⁻ᵀg,  [d; c] = Qᵀf,  δx = R⁻¹(d − h),  δr = Q·[h; c] = f + Q₁(h − d).
-// Refining r together with x is what removes the κ² term; refining x alone would keep it. Each
-// step contracts the error by about eps·κ (κ of the column-scaled design), so for eps·κ well
-// below 1 a few steps give the exact least-squares solution of the given doubles to within a
-// few ulps: on NIST's linear sets every coefficient is at the ceiling of its double-rounded
-// input (Filip, κ ≈ 5e9: 7.6 digits of 7.6; Wampler5: 15 of 15). The plain solution is the first
-// pass of the same loop (x = 0, r = 0, so f = y and g = 0 without a pass over M). The loop stops
-// when the correction is below an ulp of x or stops shrinking, and after at most
-// MaxRefinementSteps corrections.
-//
 // Factorization. The design is tall and skinny (10^5 x 20 is typical) and stored by rows, so it
 // is factored a block of rows at a time (a sequential "tall-skinny" QR): each block, copied into
-// a column-major buffer small enough for the first-level cache, is reduced together with the
-// triangle R of all the blocks before it, [R; block] = Q_b·[R'; 0]. Each reflector touches one
-// row of R and the block's rows only, so every pass works in cache and the design is read from
-// memory once. The reflectors stay where the block was (Q is never formed): Qᵀf applies them
-// block by block in order, Q·z in reverse, each a single pass over storage the size of M. The
-// result is Householder QR of [0; M] (p zero rows on top), whose Q₁ is [0; Q₁ of M], so the
-// formulas above hold unchanged and the backward stability is that of Householder QR.
+// a column-major buffer the size of the first-level cache, is reduced together with the
+// triangle R of all the blocks before it, [R; block] = Q_b·[R'; 0], and the block's reflectors
+// are applied to its rows of y on the way. Each reflector touches one row of R and the block's
+// rows only, so every pass works in cache and the design is read from memory once. The result
+// is Householder QR of [0; M] (p zero rows on top), whose Q₁ is [0; Q₁ of M]: its backward
+// stability is that of Householder QR, and it gives the plain solution x = R⁻¹Q₁ᵀy at once.
 // A sum of squares that leaves the safe range of double (data beyond about 1e145 or below
 // 1e-145) is formed again with the column scaled by its largest magnitude.
 //
+// Refinement. The plain solution is only as good as QR in double allows, relative error about
+// eps·κ + eps·κ²·‖r‖/(‖M‖‖x‖) (Golub and Wilkinson 1966), 6 correct digits on NIST's Wampler5.
+// It is refined with residuals accumulated in twice the working precision (double-double,
+// detail/DoubleDouble.h), one of two ways by κ, the condition number of the design with its
+// columns scaled to unit norm (estimated as ‖R·S‖_F·‖S⁻¹R⁻¹‖_F):
+// - eps·κ² <= SeminormalLimit: the seminormal equations, RᵀR·δx = Mᵀ(y − Mx), with y − Mx and
+//   its product with Mᵀ in double-double. The error shrinks by (RᵀR)⁻¹MᵀM − I, about eps·κ²,
+//   per step; each step is one pass over M and needs neither Q nor r (Björck, "Stability
+//   analysis of the method of seminormal equations", 1987).
+// - otherwise the augmented system
+//       [ I   M ] [r]   [y]
+//       [ Mᵀ  0 ] [x] = [0]
+//   (Björck, "Iterative refinement of linear least squares solutions I", BIT 7, 1967), whose
+//   steps contract by about eps·κ: the design is factored again keeping the reflectors where
+//   the blocks were (Q is never formed), both residuals f = y − r − M·x and g = −Mᵀr are
+//   accumulated in double-double, and the correction solves the same system with the factors,
+//       h = R⁻ᵀg,  [d; c] = Qᵀf,  δx = R⁻¹(d − h),  δr = Q·[h; c] = f + Q₁(h − d).
+//   Refining r together with x is what removes the κ² term. A step is two sweeps: Qᵀ over the
+//   reflectors, then, block by block in reverse, Q (giving δr), the update of r and the next
+//   residuals from that block of M while its reflectors and rows are in cache.
+// Either way the steps end with the exact least-squares solution of the given doubles to within
+// a few ulps: on NIST's linear sets every coefficient is at the ceiling of its double-rounded
+// input (Filip, κ ≈ 8e9: 7.6 digits of 7.6; Wampler5: 15 of 15). The loop stops when the
+// correction is below an ulp of x, stops shrinking, or (seminormal) could not move x in the next
+// step, and after at most MaxRefinementSteps corrections.
+//
 // Covariance factor. V = (MᵀM)⁻¹ = R⁻¹R⁻ᵀ, from the triangular factor: its relative error is
-// about eps·κ instead of the eps·κ² of inverting MᵀM.
+// about eps·κ instead of the eps·κ² of inverting MᵀM. Past eps·κ = CovarianceRefinement each
+// column of V is refined as the solution of MᵀM·v = e_k by the same steps, which puts V at the
+// exact inverse of the given doubles' MᵀM too (p more refined solves).
 //
 // Rank. A column whose distance from the span of the previous ones, |R_jj|, is below
 // RankTolerance times its norm is treated as linearly dependent and raised: the coefficients
 // are then not determined by the data, and returning the numbers the factorization happens to
 // produce would be silently wrong.
 //
-// Cost. A refinement step is two sweeps: Qᵀ over the reflectors, then, block by block in
-// reverse, Q (giving δr), the update of r and the next residuals f and g from that block of M
-// (transposed into the cache buffer so that the row sums of f run across rows), while the
-// block's reflectors and rows are in cache. The last step needs no δr and ends after its Qᵀ
-// sweep. The dot products keep several partial sums so the adds do not wait on one another.
-// The only storage the size of M is the reflectors'; a leading column of ones (the regression
-// constant) is handled in the kernels and never stored.
+// Cost. Rows of M are transposed block by block into the cache buffer so that the row sums of
+// y − Mx run across rows; dot products keep several partial sums so the adds do not wait on
+// one another. The only storage the size of M is the reflectors' (augmented path only); a
+// leading column of ones (the regression constant) is handled in the kernels and never stored.
 #include "detail/LeastSquares.h"
 
 #include <algorithm>
