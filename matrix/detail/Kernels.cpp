@@ -566,22 +566,29 @@ TESMORA_INLINE double AccurateDotArray(const double* __restrict a, const double*
 // Σ a[i]·b[i+1] − a[i+1]·b[i] over n interleaved complex pairs: the imaginary part of
 // Σ conj(a)·b.
 template <bool F>
+TESMORA_INLINE void AddCross(double* hi, double* lo, std::size_t j, const double* a, const double* b) noexcept {
+    const TDouble2 p = TwoProd<F>(a[0], b[1]);
+    const TDouble2 q = TwoProd<F>(-a[1], b[0]);
+    const TDouble2 t = TwoSum(hi[j], p.Hi);
+    const TDouble2 u = TwoSum(t.Hi, q.Hi);
+    hi[j] = u.Hi;
+    lo[j] += (t.Lo + u.Lo) + (p.Lo + q.Lo);
+}
+
+template <bool F>
 TESMORA_INLINE double AccurateCrossArray(const double* __restrict a, const double* __restrict b,
                                          std::size_t n) noexcept {
     double hi[DotLanes] = {}, lo[DotLanes] = {};
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t j = i % DotLanes;
-        const TDouble2 p = TwoProd<F>(a[2 * i], b[2 * i + 1]);
-        const TDouble2 q = TwoProd<F>(-a[2 * i + 1], b[2 * i]);
-        const TDouble2 t = TwoSum(hi[j], p.Hi);
-        const TDouble2 u = TwoSum(t.Hi, q.Hi);
-        hi[j] = u.Hi;
-        lo[j] += (t.Lo + u.Lo) + (p.Lo + q.Lo);
+    std::size_t i = 0;
+    for (; i + DotLanes <= n; i += DotLanes) {
+#pragma omp simd
+        for (std::size_t j = 0; j < DotLanes; ++j) AddCross<F>(hi, lo, j, a + 2 * (i + j), b + 2 * (i + j));
     }
+    for (std::size_t j = 0; i < n; ++i, ++j) AddCross<F>(hi, lo, j, a + 2 * i, b + 2 * i);
     const double r = MergeLanes(hi, lo);
     if (std::isfinite(r)) return r;
     double s = 0;
-    for (std::size_t i = 0; i < n; ++i) s += a[2 * i] * b[2 * i + 1] - a[2 * i + 1] * b[2 * i];
+    for (i = 0; i < n; ++i) s += a[2 * i] * b[2 * i + 1] - a[2 * i + 1] * b[2 * i];
     return s;
 }
 

@@ -310,15 +310,19 @@ TEST(KernelsAutoCorr, LaggedProductsSummedInTwiceTheWorkingPrecision) {
             EXPECT_EQ(r[0], 3) << c.Name;
             EXPECT_EQ(r[1], e - e * e) << c.Name;
             EXPECT_EQ(r[2], -(1 + e)) << c.Name;
+            // Complex: the same cancellation in the imaginary part of conj(z0)·z1 + conj(z1)·z2
+            // with z = (1 + e, i(1 − e), 1).
+            std::vector<double> z(2 * c.Length, 0.0);
+            z[2 * c.At] = 1 + e;
+            z[2 * c.At + 3] = 1 - e;
+            z[2 * c.At + 4] = 1;
+            double rz[4];
+            kern::CplxAutoCorr(rz, z.data(), c.Length, 2);
+            EXPECT_EQ(rz[0], 3) << c.Name;
+            EXPECT_EQ(rz[1], 0) << c.Name;
+            EXPECT_EQ(rz[2], 0) << c.Name;
+            EXPECT_EQ(rz[3], e - e * e) << c.Name;
         }
-        // Complex: the same cancellation in the imaginary part of conj(x0)·x1 + conj(x1)·x2.
-        const double z[] = {1 + e, 0, 0, 1 - e, 1, 0};
-        double r[4];
-        kern::CplxAutoCorr(r, z, 3, 2);
-        EXPECT_EQ(r[0], 3);
-        EXPECT_EQ(r[1], 0);
-        EXPECT_EQ(r[2], 0);
-        EXPECT_EQ(r[3], e - e * e);
     });
 }
 
