@@ -8,12 +8,14 @@
 // R), which gives the same singular values and right vectors as the SVD of X itself (Chan,
 // "An improved algorithm for computing the singular value decomposition", ACM TOMS 8, 1982) at a
 // third of the work, since the left vectors are not wanted. For real data of up to 64 columns
-// the QR is a tall-skinny one over blocks of centred rows, and neither it nor the scores need a
-// centred copy (see "covariance mode, few columns" below; tall-skinny QR: Demmel, Grigori,
+// the QR is a tall-skinny one over blocks of centred rows, and neither it nor the scores (of
+// either mode) need a centred or standardised copy (see "few columns" below; tall-skinny QR: Demmel, Grigori,
 // Hoemmen and Langou, SIAM J. Sci. Comput. 34, 2012; the compensated sums of the means: Knuth,
 // The Art of Computer Programming 2, 4.2.2). Correlation mode decomposes the
 // correlation matrix (Covariance.cpp) and projects the z-scores. Scores are the centred (or
-// standardised) data times the loadings. Signs of the loadings are those of the SVD.
+// standardised) data times the loadings. Signs of the loadings are those of the SVD. Real data
+// are centred by means kept as two doubles (compensated sums), so that an offset of 1e9 shifts
+// no centred value, z-score or score.
 // PCAResiduals rebuilds the data from the leading components in data units: the correlation-mode
 // reconstruction is in standardised units, so it is scaled back by the column standard
 // deviations before the column means are added; with NumPC = p - 1 on data of rank p - 1 the
@@ -113,10 +115,11 @@ void KeepColumns(TMtx& M, int Cols) {
     if (M.Length() > 0) M.Copy(*t, 0, 0, 0, 0, t->Rows(), Cols);
 }
 
-// ------------------------------------------------------------------ covariance mode, few columns
+// ------------------------------------------------------------------ few columns
 //
-// For real data of n >= p rows and up to SmallCols columns the analysis makes two passes over
-// the data after the pass of the means, and no centred copy:
+// For real data of n >= p rows and up to SmallCols columns the covariance-mode analysis makes
+// two passes over the data after the pass of the means, and no centred copy (the correlation
+// mode, any n, takes the correlation matrix and then only the second):
 // - the centred rows, a block of QRBlockRows at a time, are stacked under the triangular factor
 //   R gathered so far and the stack is reduced to a new R by Householder reflections (a
 //   tall-skinny QR: the blocks stay in the first-level cache, where a QR of the whole n x p
@@ -271,10 +274,11 @@ template <int NV>
         for (int c = 0; c < NV; ++c) *reinterpret_cast<TVec4*>(Out + r * Stride + J0 + 4 * c) = acc[r][c];
 }
 
-// S := (A - means)·W (Means as CompensatedMeans leaves them), A and S n x p row-major, W p x p
-// with row stride Stride (zero padding), Buf 8 x Stride doubles (32-byte aligned, padding
-// zero): 4 centred rows, then 4 result rows.
-[[gnu::always_inline]] inline void CentredScoresBody(const double* A, int n, int p, const double* Means,
+// S := ((A - means)·diag(scales))·W, Centre holding the means as CompensatedMeans leaves them
+// (2p values) and then the p scales; A and S n x p row-major, W p x p with row stride Stride
+// (zero padding), Buf 8 x Stride doubles (32-byte aligned, padding zero): 4 centred rows, then
+// 4 result rows.
+[[gnu::always_inline]] inline void CentredScoresBody(const double* A, int n, int p, const double* Centre,
                                                      const double* W, int Stride, double* Buf, double* S) {
     double* x = Buf;
     double* out = Buf + 4 * Stride;
@@ -282,7 +286,7 @@ template <int NV>
         rows = std::min(4, n - i0);
         for (int r = 0; r < rows; ++r) {
             const double* a = A + static_cast<std::ptrdiff_t>(i0 + r) * p;
-            for (int j = 0; j < p; ++j) x[r * Stride + j] = (a[j] - Means[j]) - Means[p + j];
+            for (int j = 0; j < p; ++j) x[r * Stride + j] = ((a[j] - Centre[j]) - Centre[p + j]) * Centre[2 * p + j];
         }
         for (int r = rows; r < 4; ++r)
             for (int j = 0; j < p; ++j) x[r * Stride + j] = 0;
@@ -300,9 +304,9 @@ template <int NV>
 }
 
 TESMORA_STAT_VARIANTS(CentredScores,
-                      (const double* A, int n, int p, const double* Means, const double* W, int Stride, double* Buf,
+                      (const double* A, int n, int p, const double* Centre, const double* W, int Stride, double* Buf,
                        double* S),
-                      (A, n, p, Means, W, Stride, Buf, S))
+                      (A, n, p, Centre, W, Stride, Buf, S))
 
 // A 32-byte aligned run of Count zeroed doubles inside the scratch vector V.
 double* AlignedZeros(TVec& V, int Count) {
@@ -313,18 +317,32 @@ double* AlignedZeros(TVec& V, int Count) {
     return d;
 }
 
+// Scores := the data centred and scaled as Centre says (see CentredScoresBody) times PC.
+void ScoresOfFewColumns(const TMtx& Data, const TMtx& PC, const double* Centre, TMtx& Scores) {
+    const int n = Data.Rows();
+    const int p = Data.Cols();
+    const int stride = (p + 3) / 4 * 4;
+    TVecTemp store;
+    double* w = AlignedZeros(*store, stride * stride + 8 * stride);
+    for (int i = 0; i < p; ++i)
+        for (int j = 0; j < p; ++j) w[i * stride + j] = PC.Values(i)[j];
+    Scores.Size(n, p, false);
+    CentredScores(Data.Values1D(), n, p, Centre, w, stride, w + stride * stride, Scores.Values1D());
+}
+
 // Covariance-mode analysis of a real Data of n >= p >= 1 rows and p <= SmallCols columns.
 void CovariancePCAOfFewColumns(const TMtx& Data, TMtx& PC, TMtx& Scores, TVec& Eig) {
     const int n = Data.Rows();
     const int p = Data.Cols();
-    TVecTemp means, qrStore, scoreStore;
+    TVecTemp centre, qrStore;
     TMtxTemp r;
-    means->Size(2 * p, false);
+    centre->Size(3 * p, false);
+    centre->SetVal(1);  // the scales
     {
         // R, then the block (its columns 32-byte aligned like the store).
         const int rLen = (p * p + 3) / 4 * 4;
         double* store = AlignedZeros(*qrStore, rLen + QRBlockRows * p);
-        CentredQR(Data.Values1D(), n, p, means->Values(), store, store + rLen);
+        CentredQR(Data.Values1D(), n, p, centre->Values(), store, store + rLen);
         r->Size(p, p, false);
         for (int i = 0; i < p; ++i)
             for (int j = 0; j < p; ++j) r->Values(i)[j] = store[i * p + j];
@@ -332,12 +350,24 @@ void CovariancePCAOfFewColumns(const TMtx& Data, TMtx& PC, TMtx& Scores, TVec& E
     r->Scale(1 / std::sqrt(n - 1.0));
     r->SVD(nullptr, Eig, &PC, true);
     Eig.Sqr();
-    const int stride = (p + 3) / 4 * 4;
-    double* w = AlignedZeros(*scoreStore, stride * stride + 8 * stride);
-    for (int i = 0; i < p; ++i)
-        for (int j = 0; j < p; ++j) w[i * stride + j] = PC.Values(i)[j];
-    Scores.Size(n, p, false);
-    CentredScores(Data.Values1D(), n, p, means->Values(), w, stride, w + stride * stride, Scores.Values1D());
+    ScoresOfFewColumns(Data, PC, centre->Values(), Scores);
+}
+
+// Correlation-mode analysis of a real Data of p <= SmallCols columns: the scores are the
+// z-scores (ZScore's, with the means as CompensatedMeans leaves them) times the loadings, the
+// z-scores formed on the fly.
+void CorrelationPCAOfFewColumns(const TMtx& Data, TMtx& PC, TMtx& Scores, TVec& Eig) {
+    const int p = Data.Cols();
+    TMtxTemp corr;
+    TVecTemp centre, sd, r;
+    CorrCoef(Data, *corr);
+    corr->SVD(nullptr, Eig, &PC, true);
+    centre->Size(3 * p, false);
+    CompensatedMeans(Data.Values1D(), Data.Rows(), p, centre->Values());
+    StdCols(Data, *sd);
+    r->Inv(*sd, InvThreshold);
+    for (int j = 0; j < p; ++j) centre->Values()[2 * p + j] = r->Values()[j];
+    ScoresOfFewColumns(Data, PC, centre->Values(), Scores);
 }
 
 }  // namespace
@@ -367,14 +397,15 @@ void PCA(const TMtx& Data, TMtx& PC, TMtx& Scores, TVec& Eig, TVec* VarPercent, 
             Percentages(Eig, VarPercent);
             return;
         }
-        if (Mode == PCACovMat && !Data.Complex() && Data.Cols() <= SmallCols && Data.Rows() >= Data.Cols()) {
+        if (!Data.Complex() && Data.Cols() <= SmallCols && (Mode == PCACorrMat || Data.Rows() >= Data.Cols())) {
+            const auto analyse = Mode == PCACovMat ? CovariancePCAOfFewColumns : CorrelationPCAOfFewColumns;
             if (&PC == &Data || &Scores == &Data) {
                 // The results overwrite the data: analyse a copy.
                 TMtxTemp copy;
                 copy->Copy(Data);
-                CovariancePCAOfFewColumns(*copy, PC, Scores, Eig);
+                analyse(*copy, PC, Scores, Eig);
             } else {
-                CovariancePCAOfFewColumns(Data, PC, Scores, Eig);
+                analyse(Data, PC, Scores, Eig);
             }
             Percentages(Eig, VarPercent);
             return;
@@ -402,7 +433,13 @@ void PCA(const TMtx& Data, TMtx& PC, TMtx& Scores, TVec& Eig, TVec* VarPercent, 
 void ZScore(const TMtx& Data, TMtx& Z) {
     detail::Guarded("ZScore : ", [&] {
         TVecTemp m, s, r;
-        Data.MeanCols(*m);
+        if (Data.Complex()) {
+            Data.MeanCols(*m);
+        } else {
+            // Means as two doubles, so that data with a large offset centre exactly.
+            m->Size(2 * Data.Cols(), false);
+            CompensatedMeans(Data.Values1D(), Data.Rows(), Data.Cols(), m->Values());
+        }
         StdCols(Data, *s);
         r->Inv(*s, InvThreshold);
         const int n = Data.Rows();
@@ -421,7 +458,7 @@ void ZScore(const TMtx& Data, TMtx& Z) {
             for (int i = 0; i < n; ++i) {
                 const double* d = Data.Values(i);
                 double* z = Z.Values(i);
-                for (int j = 0; j < p; ++j) z[j] = (d[j] - mm[j]) * rr[j];
+                for (int j = 0; j < p; ++j) z[j] = ((d[j] - mm[j]) - mm[p + j]) * rr[j];
             }
         }
     });

@@ -68,25 +68,34 @@ TEST(PCA, AgreesWithRsPrcomp) {
     }
 }
 
-// Narrow real data are reduced by a blocked QR of the centred rows (blocks of 128 rows), wider
-// ones by a QR of the whole centred copy. Shapes that end blocks and tiles anywhere, both sides
-// of the width limit, and a common offset of 1e9: the eigenvalues are those of the covariance
-// matrix (to 1e-11 of the largest), the loadings orthonormal, and the scores the centred data
-// times the loadings (checked in long double on three rows).
-TEST(PCA, CovarianceModeOfAnyShape) {
+// Narrow real data are analysed without a centred copy: covariance mode by a blocked QR of the
+// centred rows (blocks of 128 rows), both modes with the centring (and scaling) of the scores
+// done on the fly; wider data take the whole-matrix route. Shapes that end blocks and tiles
+// anywhere, both sides of the width limit, fewer rows than columns (correlation mode), and a
+// common offset of 1e9: the eigenvalues are those of the covariance or correlation matrix (to
+// 1e-11 of the largest), the loadings orthonormal, and the scores the centred (standardised)
+// data times the loadings (checked in long double on three rows).
+TEST(PCA, EitherModeOfAnyShape) {
     struct TCase {
         int rows, cols;
         double offset;
+        TPCAMode mode;
     };
-    const TCase cases[] = {{1, 1, 0},    {3, 3, 0},     {129, 5, 1e9}, {1000, 13, -1e6},
-                           {257, 20, 1e9}, {300, 64, 1e9}, {300, 65, 1e9}};
+    const TCase cases[] = {
+        {1, 1, 0, PCACovMat},      {3, 3, 0, PCACovMat},        {129, 5, 1e9, PCACovMat},
+        {1000, 13, -1e6, PCACovMat}, {257, 20, 1e9, PCACovMat}, {300, 64, 1e9, PCACovMat},
+        {300, 65, 1e9, PCACovMat}, {3, 5, 0, PCACorrMat},       {129, 5, 1e9, PCACorrMat},
+        {257, 20, 1e9, PCACorrMat}, {300, 65, 1e9, PCACorrMat},
+    };
     std::uint64_t seed = 11;
     auto uniform = [&seed] {
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
         return static_cast<double>(seed >> 11) * 0x1p-53;
     };
     for (const auto& c : cases) {
-        const std::string tag = std::to_string(c.rows) + " x " + std::to_string(c.cols);
+        const bool cov = c.mode == PCACovMat;
+        const std::string tag =
+            std::to_string(c.rows) + " x " + std::to_string(c.cols) + (cov ? " covariance" : " correlation");
         TMtx x;
         x.Size(c.rows, c.cols, false);
         for (int i = 0; i < c.rows; ++i) {
@@ -97,9 +106,9 @@ TEST(PCA, CovarianceModeOfAnyShape) {
                 prev = u;
             }
         }
-        TMtx pc, scores, cov;
-        TVec eig, covEig;
-        PCA(x, pc, scores, eig, nullptr, PCACovMat);
+        TMtx pc, scores, m;
+        TVec eig, mEig, sd;
+        PCA(x, pc, scores, eig, nullptr, c.mode);
         ASSERT_EQ(eig.Length(), c.cols) << tag;
         ASSERT_EQ(pc.Rows(), c.cols) << tag;
         ASSERT_EQ(pc.Cols(), c.cols) << tag;
@@ -109,10 +118,13 @@ TEST(PCA, CovarianceModeOfAnyShape) {
             EXPECT_TRUE(std::isnan(eig.Values()[0])) << "one observation: variance 0/0";
             continue;
         }
-        Covariance(x, cov, false);
-        cov.SVD(covEig);
+        if (cov)
+            Covariance(x, m, false);
+        else
+            CorrCoef(x, m);
+        m.SVD(mEig);
         for (int k = 0; k < c.cols; ++k)
-            EXPECT_NEAR(eig.Values()[k], covEig.Values()[k], 1e-11 * covEig.Values()[0]) << tag << " eigenvalue " << k;
+            EXPECT_NEAR(eig.Values()[k], mEig.Values()[k], 1e-11 * mEig.Values()[0]) << tag << " eigenvalue " << k;
         for (int k = 0; k < c.cols; ++k)
             for (int l = 0; l < c.cols; ++l) {
                 double dot = 0;
@@ -121,14 +133,17 @@ TEST(PCA, CovarianceModeOfAnyShape) {
             }
         // Column sums, exact in long double for these data; a centred value as (n·x - sum)/n,
         // since a mean rounded even to long double is off by 5e-11 at an offset of 1e9.
+        StdCols(x, sd);
         std::vector<long double> sum(c.cols, 0);
         for (int i = 0; i < c.rows; ++i)
             for (int j = 0; j < c.cols; ++j) sum[j] += x.Values(i)[j];
         for (const int i : {0, c.rows / 2, c.rows - 1})
             for (int k = 0; k < c.cols; ++k) {
                 long double s = 0;
-                for (int j = 0; j < c.cols; ++j)
-                    s += (static_cast<long double>(c.rows) * x.Values(i)[j] - sum[j]) / c.rows * pc.Values(j)[k];
+                for (int j = 0; j < c.cols; ++j) {
+                    const long double centred = (static_cast<long double>(c.rows) * x.Values(i)[j] - sum[j]) / c.rows;
+                    s += (cov ? centred : centred / sd.Values()[j]) * pc.Values(j)[k];
+                }
                 EXPECT_NEAR(scores.Values(i)[k], static_cast<double>(s), 1e-13 * c.cols * (c.cols + 1))
                     << tag << " score " << i << ", " << k;
             }
