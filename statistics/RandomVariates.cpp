@@ -32,7 +32,8 @@
 // 0.01 the smallest variates come out as 0). The beta ratio G1/(G1 + G2) would then be 0/0 when
 // both shapes are that small; it is formed from the logarithms of the gammas instead, which the
 // gamma routine keeps for variates below the normal range (same draws, same stream), so beta
-// variates stay in [0, 1] down to shapes of about 1e-308 (below, 1/A overflows). A geometric p below about 1e-300 gives counts of
+// variates stay in [0, 1] while one shape is above about 2e-307; with both below, ln U/A
+// overflows for both and the ratio is NaN. A geometric p below about 1e-300 gives counts of
 // about 1e300 and p = 0 gives +INF. Checked against the distribution functions by chi-square and
 // Kolmogorov-Smirnov tests on 10^6 draws (tests/statistics/RandomVariates_test.cpp).
 #include <algorithm>

@@ -278,8 +278,8 @@ TESMORA_INLINE double ExpFast(double x, double lo = 0) noexcept {
     return std::bit_cast<double>(std::bit_cast<u64>(ExpPoly<F>(r)) + scale);
 }
 
-// exp(x + lo) for every x: x is clamped to [-746, 710], beyond which the result is 0 or +inf
-// anyway, and 2^n is applied as two normal factors 2^floor(n/2)·2^ceil(n/2), so that overflow
+// exp(x + lo) for every x: x is clamped to [-746, 710] (lo then dropped), beyond which the
+// result is 0 or +inf anyway, and 2^n is applied as two normal factors 2^floor(n/2)·2^ceil(n/2), so that overflow
 // gives +inf and a subnormal result is rounded once. NaN propagates through the polynomial.
 template <bool F, bool WithLo>
 TESMORA_INLINE double ExpFull(double x, double lo = 0) noexcept {
@@ -290,7 +290,9 @@ TESMORA_INLINE double ExpFull(double x, double lo = 0) noexcept {
     kd -= Shifter;
     double r = Mad<F>(-kd, Ln2Hi, xc);
     r = Mad<F>(-kd, Ln2Lo, r);
-    if constexpr (WithLo) r += lo;
+    // A clamped x drops its tail: beside a huge x (a power with a huge exponent, 0.5^1e100)
+    // the tail itself is huge and would carry r far outside the polynomial's range.
+    if constexpr (WithLo) r += xc == x ? lo : 0.0;
     const u64 m1 = m >> 1;
     const double s1 = std::bit_cast<double>((m1 - 1) << 52);      // 2^floor(n/2)
     const double s2 = std::bit_cast<double>((m - m1 - 1) << 52);  // 2^ceil(n/2)
@@ -398,7 +400,10 @@ TESMORA_INLINE double PowerFull(double x, double e) noexcept {
     ln.Hi = ordinary ? ln.Hi : (x < 0 ? QuietNaN : (x == 0 ? -Infinity : x + x));
     ln.Lo = ordinary ? ln.Lo : 0.0;
     const TDouble2 y = PowerProduct<F>(e, ln);
-    return ExpFull<F, true>(y.Hi, std::fabs(y.Hi) < Infinity ? y.Lo : 0.0);
+    const double r = ExpFull<F, true>(y.Hi, std::fabs(y.Hi) < Infinity ? y.Lo : 0.0);
+    // Selected at the end: the sign of a NaN carried through the arithmetic depends on the
+    // operand order the compiler picks.
+    return x < 0 ? QuietNaN : r;
 }
 
 // ------------------------------------------------------------------ array loops over them

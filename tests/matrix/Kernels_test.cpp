@@ -244,6 +244,10 @@ TEST(KernelsExpLn, SpecialValuesInFastAndFullChunks) {
         {Pow, 2.0, QNaN, QNaN}, {Pow, 2.0, Inf, Inf}, {Pow, 0.5, Inf, 0.0}, {Pow, 1.0, Inf, QNaN},
         {Pow, 2.0, 1024.0, Inf}, {Pow, 2.0, -1074.0, DenormMin}, {Pow, 2.0, -1076.0, 0.0},
         {Pow, 10.0, 3.0, 1000.0}, {Pow, DenormMin, 0.5, std::sqrt(DenormMin)}, {Pow, 1e300, 2.0, Inf},
+        // Huge exponents (a gamma variate of shape 1e-100 takes U^(1/shape)): e·ln x far
+        // outside exp's range, with a tail of its own far above it.
+        {Pow, 0.5, 1e100, 0.0}, {Pow, 0.9, 1e300, 0.0}, {Pow, 2.0, 1e300, Inf}, {Pow, 0.5, -1e300, Inf},
+        {Pow, 1e-300, 1e20, 0.0}, {Pow, 1.0, 1e300, 1.0}, {Pow, 0.999, 1e5, std::pow(0.999, 1e5)},
     };
     ForEachSimd([&] {
         for (const TCase& c : cases) {
