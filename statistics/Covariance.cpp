@@ -61,16 +61,17 @@ void CentreColumns(const TMtx& A, const T* Means, TMtx& Xc, T* Resid) {
 
 // ------------------------------------------------------------------ real data, few columns
 //
-// For a real A of up to SmallCols columns the centring and the product are one pass over A in
-// blocks of rows: a block is centred into a small row-major buffer (rows padded with zeros to a
-// multiple of four) that stays in the first-level caches, and its contribution to the upper
-// triangle of the product is accumulated tile by tile in registers (4 rows x up to 12 columns,
-// 12 vector accumulators), then added to the running sum. A BLAS product of the whole centred
-// copy reads and writes the data twice more and, for 20 columns, spends its time packing and
-// synchronising threads rather than multiplying. The block sums make the accumulation two-level
-// (at most BlockRows terms, then n/BlockRows), which is more accurate than one long sum.
-// Wider matrices keep the centred copy and one BLAS product: their product no longer fits in
-// the registers and caches the pass relies on.
+// For a real A of up to SmallCols columns, after a pass that forms the column means, the
+// centring and the product are one pass over A in blocks of rows: a block is centred into a
+// small row-major buffer (rows padded with zeros to a multiple of four) that stays in the
+// first-level caches, and its contribution to the upper triangle of the product is accumulated
+// tile by tile in registers (4 rows x up to 12 columns, 12 vector accumulators), then added to
+// the running sum. A BLAS product of the whole centred copy reads and writes the data twice more
+// and, for 20 columns, spends its time packing and synchronising threads rather than
+// multiplying (10^5 rows on a busy two-core machine: 7x to 14x slower for 8 to 20 columns, 2.4x
+// for 64). The block sums make the accumulation two-level (at most 256 terms, then one per
+// block), which is more accurate than one long sum. Wider matrices keep the centred copy and one
+// BLAS product: their product no longer fits in the registers and caches the pass relies on.
 
 constexpr int SmallCols = 64;
 
