@@ -245,6 +245,22 @@ TEST(MulLinRegress, MessagesSingularDesignsAndPoolBalance) {
     EXPECT_TRUE(std::isnan(b[0]) && std::isnan(v.Values1D()[0]));
     MulLinRegress(Vec({1, 2, 4}), Mtx(3, 1, {1, INF, 3}), b, true);
     EXPECT_TRUE(std::isnan(b[1]));
+    // The same over many row blocks: a column that is the sum of two others, a NaN far down.
+    TMtx tall;
+    TVec ty;
+    tall.Size(3000, 3, false);
+    ty.Size(3000, false);
+    for (int i = 0; i < 3000; ++i) {
+        tall.Values(i)[0] = i % 7;
+        tall.Values(i)[1] = i % 11;
+        tall.Values(i)[2] = i % 7 + i % 11;
+        ty.Values()[i] = i % 5;
+    }
+    EXPECT_EQ(RaisedMessage([&] { MulLinRegress(ty, tall, b, true); }), singular);
+    tall.Values(2999)[2] = 1;
+    tall.Values(2500)[1] = NAN;
+    MulLinRegress(ty, tall, b, true, nullptr, &v);
+    EXPECT_TRUE(std::isnan(b[0]) && std::isnan(v.Values1D()[0]));
     EXPECT_TRUE(PoolBalanced());
 }
 
