@@ -589,6 +589,82 @@ int SeminormalSolve(const TSystem& S, const double* Y, const double* Z, double C
     return MaxRefinementSteps;
 }
 
+// GHi + GLo (P x P by rows, both triangles) := DᵀD for D = M·S in double-double, one pass over
+// M (S: powers of two, so D's elements are M's exactly, and in range). U: P values of room.
+TESMORA_CLONES
+void ScaledGram(const TDesignView& D, const double* S, double* U, double* GHi, double* GLo) {
+    const int p = D.Cols();
+    const int q = D.A.Cols();
+    const std::size_t pp = static_cast<std::size_t>(p) * p;
+    std::fill(GHi, GHi + pp, 0.0);
+    std::fill(GLo, GLo + pp, 0.0);
+    if (D.Lead != 0) U[0] = S[0];
+    for (int i = 0; i < D.Rows(); ++i) {
+        const double* row = D.A.Values(i);
+        for (int j = 0; j < q; ++j) U[D.Lead + j] = row[j] * S[D.Lead + j];
+        for (int a = 0; a < p; ++a) {
+            const double ua = U[a];
+            double* hi = GHi + static_cast<std::size_t>(a) * p;
+            double* lo = GLo + static_cast<std::size_t>(a) * p;
+#pragma omp simd
+            for (int b = a; b < p; ++b) {
+                double prod, ep, es;
+                TwoProd(ua, U[b], prod, ep);
+                TwoSum(hi[b], prod, hi[b], es);
+                lo[b] += es + ep;
+            }
+        }
+    }
+    for (int a = 0; a < p; ++a)
+        for (int b = 0; b < a; ++b) {
+            GHi[static_cast<std::size_t>(a) * p + b] = GHi[static_cast<std::size_t>(b) * p + a];
+            GLo[static_cast<std::size_t>(a) * p + b] = GLo[static_cast<std::size_t>(b) * p + a];
+        }
+}
+
+// X := G⁻¹ refined from X0 ≈ G⁻¹ (G = GHi + GLo, symmetric): X ← X + X0·(I − G·X) with the
+// residual I − G·X in double-double. Each step multiplies the error by I − X0·G, of norm at
+// most Contraction (well below 1 where the seminormal corrections are used); the steps stop as
+// those of x do. E, Delta: P x P of room.
+void RefineInverse(int P, const double* GHi, const double* GLo, const TMtx& X0, double Contraction, TMtx& X, TMtx& E,
+                   TMtx& Delta) {
+    X.Copy(X0);
+    E.Size(P, P, false);
+    Delta.Size(P, P, false);
+    double previous = 1.0;  // the first value against zero
+    for (int step = 1; step <= MaxRefinementSteps; ++step) {
+        for (int i = 0; i < P; ++i)
+            for (int j = 0; j < P; ++j) {
+                TDDAccumulator acc{i == j ? 1.0 : 0.0, 0.0};
+                const double* hi = GHi + static_cast<std::size_t>(i) * P;
+                const double* lo = GLo + static_cast<std::size_t>(i) * P;
+                for (int k = 0; k < P; ++k) {
+                    const double xkj = X.Values(k)[j];
+                    acc.AddProduct(-hi[k], xkj);
+                    acc.Lo -= lo[k] * xkj;
+                }
+                E.Values(i)[j] = acc.Value();
+            }
+        double size = 0;
+        for (int i = 0; i < P; ++i)
+            for (int j = 0; j < P; ++j) {
+                double d = 0;
+                for (int k = 0; k < P; ++k) d += X0.Values(i)[k] * E.Values(k)[j];
+                Delta.Values(i)[j] = d;
+            }
+        for (int i = 0; i < P; ++i)
+            for (int j = 0; j < P; ++j) {
+                double& x = X.Values(i)[j];
+                x += Delta.Values(i)[j];
+                const double ref = std::fabs(x);
+                const double d = std::fabs(Delta.Values(i)[j]);
+                size = std::max(size, ref > 0 ? d / ref : d);
+            }
+        if (Done(size, previous) || size * Contraction <= 0.125 * EPS) return;
+        previous = size;
+    }
+}
+
 // False when M holds a NaN or an infinity (x·0 is 0 for every finite x).
 bool AllFiniteRows(const TMtx& M) {
     double z = 0;
@@ -753,38 +829,48 @@ TLeastSquaresInfo SolveLeastSquares(const TMtx& M, const TVec& Y, TVec& B, TMtx*
     std::copy(x, x + p, B.Values());
     if (V != nullptr) {
         InverseGram(inv, *V);
-        // R⁻¹R⁻ᵀ carries a relative error of about eps·κ. Past CovarianceRefinement each column
-        // of V is refined as the solution of MᵀM·v = e_k (augmented: [I M; Mᵀ 0]·[r; v] =
-        // [0; −e_k]), which the steps bring to within a few ulps of the exact (MᵀM)⁻¹ of the
-        // given doubles. The right side is e_k/s_k (s: the columns' inverse norms, powers of
-        // two), so the solution v·/s_k stays in range even where an element of V itself is not,
-        // and both halves of the symmetric V come out right.
+        // R⁻¹R⁻ᵀ carries a relative error of about eps·κ. Past CovarianceRefinement it is
+        // refined to within a few ulps of the exact (MᵀM)⁻¹ of the given doubles. The work is
+        // done for the design with its columns scaled to unit norm by powers of two (s), whose
+        // inverse is in range even where an element of V itself is not: V = S·(DᵀD)⁻¹·S.
+        // - seminormal: DᵀD is formed once in double-double and the inverse refined against it
+        //   (one pass over M; the steps contract by the same eps·κ² as those of x);
+        // - augmented: each column is the solution of [I M; Mᵀ 0]·[r; v] = [0; −e_k/s_k], by
+        //   the refined solve of x (p more solves, each a few passes over M and the reflectors).
         if (EPS * kappa > CovarianceRefinement) {
-            TVecTemp eT;
-            TMtxTemp colsT;
-            double* e = eT->Size(p, false).SetZero().Values();
+            TMtxTemp colsT, x0T, eT, deltaT;
             TMtx& cols = *colsT;
-            cols.Size(p, p, false);
-            for (int k = 0; k < p; ++k) {
-                double* col = cols.Values(k);
-                if (seminormal) {
-                    e[k] = 1.0 / scale[k];
-                    for (int i = 0; i < p; ++i) col[i] = V->Values(k)[i] * e[k];
-                    SeminormalSolve(system, nullptr, e, contraction, col);
-                } else {
+            if (seminormal) {
+                TVecTemp gT;
+                double* gHi = gT->Size(2 * p * p + p, false).Values();
+                double* gLo = gHi + static_cast<std::size_t>(p) * p;
+                ScaledGram(design, scale, gLo + static_cast<std::size_t>(p) * p, gHi, gLo);
+                // X0 = S⁻¹R⁻¹R⁻ᵀS⁻¹ from the rows of R⁻¹ divided by s.
+                TMtx& invS = *eT;
+                invS.Copy(inv);
+                for (int i = 0; i < p; ++i)
+                    for (int j = 0; j < p; ++j) invS.Values(i)[j] /= scale[i];
+                InverseGram(invS, *x0T);
+                RefineInverse(p, gHi, gLo, *x0T, contraction, cols, *eT, *deltaT);
+            } else {
+                TVecTemp eVecT;
+                double* e = eVecT->Size(p, false).SetZero().Values();
+                cols.Size(p, p, false);
+                for (int k = 0; k < p; ++k) {
                     e[k] = -1.0 / scale[k];
                     std::fill(dv, dv + p, 0.0);  // Qᵀ·[0; 0]
                     std::fill(f, f + m, 0.0);
-                    AugmentedSolve(system, nullptr, e, col);
+                    AugmentedSolve(system, nullptr, e, cols.Values(k));
+                    e[k] = 0.0;
+                    // Row k now holds V's column k divided by s_k, that is s_i·(DᵀD)⁻¹_ik.
+                    for (int i = 0; i < p; ++i) cols.Values(k)[i] /= scale[i];
                 }
-                e[k] = 0.0;
-                for (int i = 0; i < p; ++i) col[i] *= scale[k];
             }
-            // Row k of cols is column k of V; the two halves agree to a few ulps, their mean
+            // cols is (DᵀD)⁻¹ up to a few ulps on either side of the diagonal; the mean of the two
             // keeps V exactly symmetric.
             for (int i = 0; i < p; ++i)
                 for (int j = i; j < p; ++j) {
-                    const double vij = 0.5 * (cols.Values(i)[j] + cols.Values(j)[i]);
+                    const double vij = 0.5 * (cols.Values(i)[j] + cols.Values(j)[i]) * scale[i] * scale[j];
                     V->Values(i)[j] = vij;
                     V->Values(j)[i] = vij;
                 }
