@@ -38,9 +38,10 @@
 // step, and after at most MaxRefinementSteps corrections.
 //
 // Covariance factor. V = (MᵀM)⁻¹ = R⁻¹R⁻ᵀ, from the triangular factor: its relative error is
-// about eps·κ instead of the eps·κ² of inverting MᵀM. Past eps·κ = CovarianceRefinement each
-// column of V is refined as the solution of MᵀM·v = e_k by the same steps, which puts V at the
-// exact inverse of the given doubles' MᵀM too (p more refined solves).
+// about eps·κ instead of the eps·κ² of inverting MᵀM. Past eps·κ = CovarianceRefinement V is
+// refined to the exact inverse of the given doubles' MᵀM too: on the seminormal path against
+// MᵀM formed once in double-double, X ← X + X₀(I − MᵀM·X) (one more pass over M); on the
+// augmented path column by column, as the solutions of MᵀM·v = e_k (p more refined solves).
 //
 // Rank. A column whose distance from the span of the previous ones, |R_jj|, is below
 // RankTolerance times its norm is treated as linearly dependent and raised: the coefficients
