@@ -186,6 +186,42 @@ TEST(MulLinRegress, TallDesignsReachTheExactSolutionWithALargeResidual) {
     EXPECT_TRUE(PoolBalanced());
 }
 
+TEST(MulLinRegress, CovarianceOfAnIllConditionedDesignDoesNotDependOnTheColumnOrder) {
+    // R⁻¹R⁻ᵀ from factorizations in two column orders differ by about eps·κ; refined, both are
+    // the exact (MᵀM)⁻¹ of the same doubles. Powers t^0 … t^5 of t = 0 … 20 (κ ≈ 3e3, refined
+    // against MᵀM) and t^0 … t^8 of t = −50 … 50 on 2020 rows (κ far larger, refined column by
+    // column on the augmented system).
+    struct TCase {
+        int Degree;
+        int Rows;
+        double T0;
+    };
+    for (const TCase c : {TCase{5, 21, 0}, TCase{8, 2020, -50}}) {
+        const int p = c.Degree + 1;
+        TMtx a, ar, v, vr;
+        TVec y, b, br;
+        a.Size(c.Rows, p, false);
+        ar.Size(c.Rows, p, false);
+        y.Size(c.Rows, false);
+        for (int i = 0; i < c.Rows; ++i) {
+            const double t = c.T0 + i % 101;
+            double power = 1;
+            for (int k = 0; k < p; ++k, power *= t) {
+                a.Values(i)[k] = power;
+                ar.Values(i)[p - 1 - k] = power;
+            }
+            y.Values()[i] = std::sin(0.3 * i);
+        }
+        MulLinRegress(y, a, b, false, nullptr, &v);
+        MulLinRegress(y, ar, br, false, nullptr, &vr);
+        for (int i = 0; i < p; ++i)
+            for (int j = 0; j < p; ++j) {
+                const double scale = std::sqrt(v.Values(i)[i] * v.Values(j)[j]);
+                EXPECT_NEAR(vr.Values(p - 1 - i)[p - 1 - j], v.Values(i)[j], 16 * EPS * scale) << c.Degree << " " << i << " " << j;
+            }
+    }
+}
+
 TEST(MulLinRegress, ColumnsNearTheEndsOfTheRangeScaleTheCoefficientsExactly) {
     // Scaling a column by a power of two scales its coefficient (and V's row and column) by the
     // inverse: sums of squares of such columns (2^±1200) overflow or underflow unless formed
