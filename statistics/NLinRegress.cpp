@@ -58,33 +58,41 @@ void WithModel(const TRegressFunction& Fun, Body&& body) {
         body(Fun);
 }
 
-// Σ (Y − Yc)²·W (W null: no weights) in double-double over four independent lanes, written as
-// straight-line lane loops so the compiler runs the lanes side by side (no lambdas, no calls: its
-// vectorizer gives up on those); the lanes are merged by the same error-free additions, so the
-// result has the accuracy of a single double-double sum.
+// Σ (Y − Yc)²·W (W null: no weights) in double-double over four independent lanes that run side
+// by side in vector registers (left to itself the vectorizer keeps them scalar); the lanes and
+// the tail are merged by the same error-free additions, so the result has the accuracy of a
+// single double-double sum.
 template <bool Weighted>
 double SumOfSquares(const double* Y, const double* Yc, const double* W, int N) {
     constexpr int Lanes = 4;
     double hi[Lanes] = {};
     double lo[Lanes] = {};
-    double r[Lanes];
-    for (int i = 0; i < N; i += Lanes) {
-        const int m = std::min(Lanes, N - i);
-        for (int k = 0; k < Lanes; ++k) {
-            const int j = k < m ? i + k : i;
-            const double e = Y[j] - Yc[j];
-            r[k] = k < m ? (Weighted ? e * e * W[j] : e * e) : 0.0;
-        }
+    const int whole = N - N % Lanes;
+    for (int i = 0; i < whole; i += Lanes) {
         // TwoSum (detail/DoubleDouble.h) per lane.
+#pragma omp simd
         for (int k = 0; k < Lanes; ++k) {
-            const double s = hi[k] + r[k];
-            const double bb = s - hi[k];
-            lo[k] += (hi[k] - (s - bb)) + (r[k] - bb);
-            hi[k] = s;
+            const double e = Y[i + k] - Yc[i + k];
+            double r;
+            if constexpr (Weighted)
+                r = e * e * W[i + k];
+            else
+                r = e * e;
+            const double t = hi[k] + r;
+            const double bb = t - hi[k];
+            lo[k] += (hi[k] - (t - bb)) + (r - bb);
+            hi[k] = t;
         }
     }
     detail::TDDAccumulator s;
     for (int k = 0; k < Lanes; ++k) s.Add(hi[k]);
+    for (int i = whole; i < N; ++i) {
+        const double e = Y[i] - Yc[i];
+        if constexpr (Weighted)
+            s.Add(e * e * W[i]);
+        else
+            s.Add(e * e);
+    }
     for (int k = 0; k < Lanes; ++k) s.Lo += lo[k];
     return s.Value();
 }

@@ -123,6 +123,17 @@ void NLinRegressMisra(benchmark::State& State) {
         benchmark::DoNotOptimize(b.Values());
     }
     State.counters["b2_err"] = std::fabs(b[1] - 5.5015643181e-4) / 5.5015643181e-4;
+    // Passes of the model over the data per fit, counted once outside the timing: what the
+    // minimizer's evaluation count costs, beside the peers' (curve_fit: about 5 and 4 of J).
+    long calls = 0;
+    const TRegressFunction counted = [&calls](std::span<const double> B, double X) {
+        ++calls;
+        return Misra(B, X);
+    };
+    b.SetIt(false, {250, 5e-4});
+    NLinRegress(x, y, counted, Method == optSimplex ? nullptr : d, b, Method, nullptr, nullptr,
+                Method == optSimplex ? 2000 : 100, 1e-10, 0);
+    State.counters["passes"] = static_cast<double>(calls) / static_cast<double>(State.range(0));
 }
 
 }  // namespace
