@@ -31,9 +31,9 @@
 // Weak regions: Joehnk's method underflows X = U^(1/A) to 0 for very small shapes (A below about
 // 0.01 the smallest variates come out as 0). The beta ratio G1/(G1 + G2) would then be 0/0 when
 // both shapes are that small; it is formed from the logarithms of the gammas instead, which the
-// gamma routine keeps for variates below the normal range (same draws, same stream), so beta
-// variates stay in [0, 1] while one shape is above about 2e-307; with both below, ln U/A
-// overflows for both and the ratio is NaN. A geometric p below about 1e-300 gives counts of
+// gamma routine keeps, scaled by the shape, for variates below the normal range (same draws,
+// same stream), so beta variates stay in [0, 1] for every pair of shapes (below about 2e-307
+// they are 0 or 1, with the limit's probabilities A/(A + B) of 1). A geometric p below about 1e-300 gives counts of
 // about 1e300 and p = 0 gives +INF. Checked against the distribution functions by chi-square and
 // Kolmogorov-Smirnov tests on 10^6 draws (tests/statistics/RandomVariates_test.cpp).
 #include <algorithm>
@@ -144,8 +144,9 @@ double LnSumOfExps(double Lx, double Ly) {
 
 // Gamma(A, 1) for 0 < A < 1 into R (Joehnk). With LnTiny, an accepted variate below the
 // smallest normal double (X = U^(1/A) underflows for U < exp(-708·A): about 3% of the draws at
-// A = 0.005) also leaves its logarithm there, formed from the same draws as
-// ln(-ln E) + ln U/A - ln(U^(1/A) + V^(1/(1-A))): finite where the variate itself is 0.
+// A = 0.005) also leaves its logarithm there, scaled by the shape and formed from the same
+// draws: A·ln G = ln U + A·(ln(-ln E) - ln(U^(1/A) + V^(1/(1-A)))). It is finite where the
+// variate is 0, and stays finite where ln G itself would overflow (A below about 2e-307).
 // Elements of LnTiny whose variate is normal are left as they were.
 void GammaBelowOne(double A, TVec& R, TVec* LnTiny) {
     const int n = R.Length();
@@ -182,9 +183,9 @@ void GammaBelowOne(double A, TVec& R, TVec* LnTiny) {
                 if (x[k] + y[k] <= 1) {
                     r[i] = -le[k] * x[k] / (x[k] + y[k]);
                     if (LnTiny != nullptr && r[i] < DBL_MIN) {
-                        const double lx = std::log(u->Values()[i]) * ea;
+                        const double lu = std::log(u->Values()[i]);
                         const double ly = std::log(v->Values()[i]) * eb;
-                        LnTiny->Values()[i] = std::log(-le[k]) + lx - LnSumOfExps(lx, ly);
+                        LnTiny->Values()[i] = lu + A * (std::log(-le[k]) - LnSumOfExps(lu * ea, ly));
                     }
                 } else {
                     pending[kept++] = i;
@@ -265,10 +266,10 @@ void GammaVariates(double A, double B, TVec& Results, TVec* LnTiny) {
     });
 }
 
-// ln G of a gamma variate G of shape A: its own logarithm while G is a normal double, the one
-// kept by GammaBelowOne below that.
-double LnVariate(double A, double G, const TVec& LnTiny, int I) {
-    return A < 1 && G < DBL_MIN ? LnTiny.Values()[I] : std::log(G);
+// A·ln G of a gamma variate G of shape A: from G while G is a normal double, the value kept
+// by GammaBelowOne below that.
+double ScaledLn(double A, double G, const TVec& LnTiny, int I) {
+    return A < 1 && G < DBL_MIN ? LnTiny.Values()[I] : A * std::log(G);
 }
 
 }  // namespace
@@ -300,8 +301,15 @@ void RandomBeta(double A, double B, TVec& Results) {
                 continue;
             }
             // A gamma below the normal range (tiny shapes: both may be 0, and 0/0 is NaN):
-            // G1/(G1 + G2) = 1/(1 + exp(ln G2 - ln G1)) from the logarithms.
-            const double d = LnVariate(A, a[i], *ln1, i) - LnVariate(B, b[i], *ln2, i);
+            // G1/(G1 + G2) = 1/(1 + exp(-d)) with d = ln G1 - ln G2 from the logarithms.
+            const double s1 = ScaledLn(A, a[i], *ln1, i), s2 = ScaledLn(B, b[i], *ln2, i);
+            double d = s1 / A - s2 / B;
+            if (std::isnan(d) && !std::isnan(s1) && !std::isnan(s2)) {
+                // Both logarithms beyond the double range (both shapes below about 2e-307):
+                // the ratio is 0 or 1, by the sign of d·B = s1·(B/A) - s2.
+                const double sign = s1 * (B / A) - s2;
+                d = sign > 0 ? INF : (sign < 0 ? -INF : 0);
+            }
             if (d >= 0) {
                 r[i] = 1 / (1 + std::exp(-d));
             } else {

@@ -84,6 +84,7 @@ TEST(RandomVariates, ValuesOnTheBoundaries) {
         {"HypGeometric within its support", [](TVec& r) { RandomHypGeometric(10, 4, 3, r); }, 0, 3, true},
         {"Gamma of a tiny shape stays finite", [](TVec& r) { RandomGamma(1e-3, 1, r); }, 0, INF, false},
         {"Beta of two tiny shapes lies in [0, 1]", [](TVec& r) { RandomBeta(0.005, 0.002, r); }, 0, 1, false},
+        {"Beta of shapes near the least double lies in [0, 1]", [](TVec& r) { RandomBeta(1e-310, 1e-300, r); }, 0, 1, false},
     };
     for (const auto& c : cases) {
         TVec r = Sized(2000);
@@ -333,6 +334,9 @@ TEST(RandomVariates, ContinuousDistributions) {
         // law would count as misses; the moments alone are checked.
         {"Beta(0.005, 0.005)", [](TVec& r) { RandomBeta(0.005, 0.005, r); }, Mv([](double& m, double& v) { MVBeta(0.005, 0.005, m, v); }), nullptr},
         {"Beta(0.005, 0.5)", [](TVec& r) { RandomBeta(0.005, 0.5, r); }, Mv([](double& m, double& v) { MVBeta(0.005, 0.5, m, v); }), nullptr},
+        // Shapes whose gamma logarithms leave the double range: 0 or 1, 1 with probability
+        // A/(A + B) (the limit Bernoulli law; the moment routine's A·B underflows).
+        {"Beta(1e-320, 3e-320)", [](TVec& r) { RandomBeta(1e-320, 3e-320, r); }, TMoments{0.25, 0.1875}, nullptr},
         {"ChiSquare(4)", [](TVec& r) { RandomChiSquare(4, r); }, Mv([](double& m, double& v) { MVChiSquare(4, m, v); }), [](double x) { return ChiSquareCDF(x, 4); }},
         {"ChiSquare(1)", [](TVec& r) { RandomChiSquare(1, r); }, Mv([](double& m, double& v) { MVChiSquare(1, m, v); }), [](double x) { return ChiSquareCDF(x, 1); }},
         {"F(5, 10)", [](TVec& r) { RandomF(5, 10, r); }, Mv([](double& m, double& v) { MVF(5, 10, m, v); }), [](double x) { return FCDF(x, 5, 10); }},
