@@ -1,7 +1,8 @@
 // NistCertify: runs NIST's Statistical Reference Datasets through the toolkit and grades every
 // certified value by its log relative error (LRE, StRD.h).
 //
-//   univariate   X.Mean(), X.StdDev(mean), lag-1 autocorrelation from AutoCorrNormal
+//   univariate   X.Mean(), X.StdDev(mean), lag-1 autocorrelation r[1]/r[0] from AutoCorrNormal
+//                of the data centred about their mean in double-double
 //   linear       MulLinRegress + RegressTest: polynomial sets as a Vandermonde design with a
 //                constant, NoInt1/NoInt2 without one; coefficients, their standard deviations,
 //                residual standard deviation and R² (uncentred for the no-intercept sets, as NIST
