@@ -39,9 +39,9 @@
 //
 // Covariance factor. V = (MᵀM)⁻¹ = R⁻¹R⁻ᵀ, from the triangular factor: its relative error is
 // about eps·κ instead of the eps·κ² of inverting MᵀM. Past eps·κ = CovarianceRefinement V is
-// refined to the exact inverse of the given doubles' MᵀM too: on the seminormal path against
-// MᵀM formed once in double-double, X ← X + X₀(I − MᵀM·X) (one more pass over M); on the
-// augmented path column by column, as the solutions of MᵀM·v = e_k (p more refined solves).
+// refined to the exact inverse of the given doubles' MᵀM too: up to eps·κ² = 1e-4 against MᵀM
+// formed once in double-double, X ← X + X₀(I − MᵀM·X) (one more pass over M); beyond, column
+// by column on the augmented system, as the solutions of MᵀM·v = e_k (p more refined solves).
 //
 // Rank. A column whose distance from the span of the previous ones, |R_jj|, is below
 // RankTolerance times its norm is treated as linearly dependent and raised: the coefficients
@@ -70,6 +70,9 @@ constexpr int MaxRefinementSteps = 10;
 constexpr double CovarianceRefinement = 1e-13;
 // eps·κ² up to which the seminormal corrections are used (they contract by about that much).
 constexpr double SeminormalLimit = 1e-8;
+// eps·κ² up to which V is refined against MᵀM in double-double (each step contracts by about
+// that much); past it, column by column on the augmented system.
+constexpr double GramRefinementLimit = 1e-4;
 // Doubles in one block of rows: about 32 KB, the first-level cache.
 constexpr int BlockDoubles = 4096;
 // Sums of squares between these hold every digit of their terms' scale.
@@ -815,7 +818,7 @@ TLeastSquaresInfo SolveLeastSquares(const TMtx& M, const TVec& Y, TVec& B, TMtx*
     // 2‖E‖‖M‖/σ_min² <= 8·m·p·eps·κ² of the identity.
     const double contraction = 8.0 * m * p * EPS * kappa * kappa;
     if (!seminormal) factorize(true);
-    const TFactors factors{m, p, block, w, tau};
+    TFactors factors{m, p, block, w, tau};
     const TSystem system{design, factors, r, buf, scratch, scratch + block, f, resT->Size(m, false).Values(),
                          small, small + p, small + 2 * p, small + 3 * p, dv, small + 4 * p};
     if (seminormal) {
@@ -834,14 +837,14 @@ TLeastSquaresInfo SolveLeastSquares(const TMtx& M, const TVec& Y, TVec& B, TMtx*
         // refined to within a few ulps of the exact (MᵀM)⁻¹ of the given doubles. The work is
         // done for the design with its columns scaled to unit norm by powers of two (s), whose
         // inverse is in range even where an element of V itself is not: V = S·(DᵀD)⁻¹·S.
-        // - seminormal: DᵀD is formed once in double-double and the inverse refined against it
-        //   (one pass over M; the steps contract by the same eps·κ² as those of x);
-        // - augmented: each column is the solution of [I M; Mᵀ 0]·[r; v] = [0; −e_k/s_k], by
-        //   the refined solve of x (p more solves, each a few passes over M and the reflectors).
+        // - eps·κ² <= GramRefinementLimit: DᵀD is formed once in double-double and the inverse
+        //   refined against it (one pass over M, then steps of p³ that contract by eps·κ²);
+        // - beyond: each column is the solution of [I M; Mᵀ 0]·[r; v] = [0; −e_k/s_k], by the
+        //   refined solve of x (p more solves, each a few passes over M and the reflectors).
         if (EPS * kappa > CovarianceRefinement) {
             TMtxTemp colsT, x0T, eT, deltaT;
             TMtx& cols = *colsT;
-            if (seminormal) {
+            if (EPS * kappa * kappa <= GramRefinementLimit) {
                 TVecTemp gT;
                 double* gHi = gT->Size(2 * p * p + p, false).Values();
                 double* gLo = gHi + static_cast<std::size_t>(p) * p;
@@ -854,6 +857,10 @@ TLeastSquaresInfo SolveLeastSquares(const TMtx& M, const TVec& Y, TVec& B, TMtx*
                 InverseGram(invS, *x0T);
                 RefineInverse(p, gHi, gLo, *x0T, contraction, cols, *eT, *deltaT);
             } else {
+                if (w == nullptr) {  // the reflectors, for the augmented solves
+                    factorize(true);
+                    factors.W = w;
+                }
                 TVecTemp eVecT;
                 double* e = eVecT->Size(p, false).SetZero().Values();
                 cols.Size(p, p, false);
