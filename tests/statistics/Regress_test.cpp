@@ -146,16 +146,20 @@ TEST(MulLinRegress, RefinementReachesTheExactSolutionOfAnIllConditionedPolynomia
 }
 
 TEST(MulLinRegress, TallDesignsReachTheExactSolutionWithALargeResidual) {
-    // Polynomials in t = −50 … 50 (integers, every power and every sum exact in double), each
-    // row twice, y = M·b ± 10⁶ on the two copies: the residual is orthogonal to the columns
-    // exactly, so b is the exact least-squares solution, far from a zero-residual fit. Thousands
-    // of rows span many of the solver's row blocks; the quadratic is well conditioned, the
-    // eighth degree ill conditioned (the solver then refines on the augmented system).
+    // Polynomials in t (integers, every power and every sum exact in double), each row twice,
+    // y = M·b ± 10⁶ on the two copies: the residual is orthogonal to the columns exactly, so b
+    // is the exact least-squares solution, far from a zero-residual fit. Thousands of rows span
+    // many of the solver's row blocks. t = −50 … 50: the quadratic and the eighth degree are
+    // well conditioned once the columns are scaled (seminormal refinement, V against MᵀM);
+    // t = 0 … 50, ninth degree: κ ≈ 3e6 (augmented refinement, V column by column).
     struct TCase {
         int Degree;
         bool Constant;
+        int T0;
+        int Span;
     };
-    for (const TCase c : {TCase{2, true}, TCase{2, false}, TCase{8, true}, TCase{8, false}}) {
+    for (const TCase c : {TCase{2, true, -50, 101}, TCase{2, false, -50, 101}, TCase{8, true, -50, 101},
+                          TCase{9, true, 0, 51}, TCase{9, false, 0, 51}}) {
         const int distinct = 2000;
         const int cols = c.Degree + (c.Constant ? 0 : 1);
         TMtx a;
@@ -165,7 +169,7 @@ TEST(MulLinRegress, TallDesignsReachTheExactSolutionWithALargeResidual) {
         coef.Size(c.Degree + 1, false);
         for (int k = 0; k <= c.Degree; ++k) coef.Values()[k] = k % 2 == 0 ? 3 - k : k - 8;
         for (int i = 0; i < 2 * distinct; ++i) {
-            const double t = (i / 2) % 101 - 50;
+            const double t = c.T0 + (i / 2) % c.Span;
             double power = 1, fit = 0;
             for (int k = 0; k <= c.Degree; ++k) {
                 const int col = c.Constant ? k - 1 : k;
@@ -180,7 +184,6 @@ TEST(MulLinRegress, TallDesignsReachTheExactSolutionWithALargeResidual) {
         ASSERT_EQ(b.Length(), c.Degree + 1);
         for (int k = 0; k <= c.Degree; ++k)
             EXPECT_NEAR(b[k], coef[k], 8 * EPS * std::fabs(coef[k])) << c.Degree << " " << c.Constant << " " << k;
-        // V (refined column by column for the eighth degree) is a positive definite inverse.
         for (int k = 0; k <= c.Degree; ++k) EXPECT_GT(v.Values(k)[k], 0.0) << c.Degree << " " << k;
     }
     EXPECT_TRUE(PoolBalanced());
@@ -188,15 +191,15 @@ TEST(MulLinRegress, TallDesignsReachTheExactSolutionWithALargeResidual) {
 
 TEST(MulLinRegress, CovarianceOfAnIllConditionedDesignDoesNotDependOnTheColumnOrder) {
     // R⁻¹R⁻ᵀ from factorizations in two column orders differ by about eps·κ; refined, both are
-    // the exact (MᵀM)⁻¹ of the same doubles. Powers t^0 … t^5 of t = 0 … 20 (κ ≈ 3e3, refined
-    // against MᵀM) and t^0 … t^8 of t = −50 … 50 on 2020 rows (κ far larger, refined column by
-    // column on the augmented system).
+    // the exact (MᵀM)⁻¹ of the same doubles. Powers of t = 0 … 20 to the fifth (κ ≈ 3e3, V
+    // refined against MᵀM), of t = 0 … 50 on 2020 rows to the eighth (κ ≈ 5e5: x refined on the
+    // augmented system, V against MᵀM) and to the ninth (κ ≈ 3e6: V column by column).
     struct TCase {
         int Degree;
         int Rows;
-        double T0;
+        int Span;
     };
-    for (const TCase c : {TCase{5, 21, 0}, TCase{8, 2020, -50}}) {
+    for (const TCase c : {TCase{5, 21, 21}, TCase{8, 2020, 51}, TCase{9, 2020, 51}}) {
         const int p = c.Degree + 1;
         TMtx a, ar, v, vr;
         TVec y, b, br;
@@ -204,7 +207,7 @@ TEST(MulLinRegress, CovarianceOfAnIllConditionedDesignDoesNotDependOnTheColumnOr
         ar.Size(c.Rows, p, false);
         y.Size(c.Rows, false);
         for (int i = 0; i < c.Rows; ++i) {
-            const double t = c.T0 + i % 101;
+            const double t = i % c.Span;
             double power = 1;
             for (int k = 0; k < p; ++k, power *= t) {
                 a.Values(i)[k] = power;
