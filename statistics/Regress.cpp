@@ -29,22 +29,6 @@
 
 namespace Tesmora {
 
-namespace {
-
-// Fills M (Rows x (Cols + 1)) with a leading column of ones and A after it.
-void WithConstantColumn(const TMtx& A, TMtx& M) {
-    const int rows = A.Rows();
-    const int cols = A.Cols();
-    M.Size(rows, cols + 1, false);
-    for (int i = 0; i < rows; ++i) {
-        double* dst = M.Values(i);
-        dst[0] = 1.0;
-        std::copy(A.Values(i), A.Values(i) + cols, dst + 1);
-    }
-}
-
-}  // namespace
-
 // ================================================================== LinRegress
 
 void LinRegress(const TVec& X, const TVec& Y, TVec& B, const TVec* Weights, TVec* YCalc, TMtx* V) {
@@ -141,24 +125,26 @@ void MulLinRegress(const TVec& Y, const TMtx& A, TVec& B, const TVec& Weights, b
         for (int i = 0; i < n; ++i) sum.Add(w[i]);
         const double s = sum.Value();
         TVecTemp rT, yT;
-        TMtxTemp xT, mT;
+        TMtxTemp mT;
         double* r = rT->Size(n, false).Values();
         for (int i = 0; i < n; ++i) r[i] = std::sqrt(w[i] / s);
         double* yw = yT->Size(n, false).Values();
         for (int i = 0; i < n; ++i) yw[i] = Y.Values()[i] * r[i];
-        if (Constant) WithConstantColumn(A, *xT);
-        const TMtx& x = Constant ? *xT : A;
+        // The weighted design, its constant column (the weights' roots) included: one copy.
+        const int lead = Constant ? 1 : 0;
+        const int cols = A.Cols();
         TMtx& m = *mT;
-        m.Size(x.Rows(), x.Cols(), false);
+        m.Size(n, cols + lead, false);
         for (int i = 0; i < n; ++i) {
-            const double* src = x.Values(i);
+            const double* src = A.Values(i);
             double* dst = m.Values(i);
-            for (int j = 0; j < x.Cols(); ++j) dst[j] = src[j] * r[i];
+            if (Constant) dst[0] = r[i];
+            for (int j = 0; j < cols; ++j) dst[lead + j] = src[j] * r[i];
         }
         detail::SolveLeastSquares(m, *yT, B, V);
         // Fitted values straight from the unweighted design: a zero weight would make the
         // division by its square root undefined for its row.
-        if (YCalc != nullptr) detail::AccurateProduct(x, B, *YCalc);
+        if (YCalc != nullptr) detail::AccurateProduct(A, B, *YCalc, Constant);
         if (V != nullptr) V->Scale(1.0 / s);
     });
 }
