@@ -57,6 +57,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 #include "detail/DoubleDouble.h"
 
@@ -98,6 +99,13 @@ struct TDesignView {
 // Rows per block: a block fills the cache; with many columns it has at least P rows, so that
 // touching the P x P triangle once per block costs no more than the block itself.
 int BlockRowsFor(int P) { return std::max(std::clamp(BlockDoubles / std::max(P, 1), 8, 512), P); }
+
+// A workspace length, computed wide: more doubles than a vector can hold fail as an allocation
+// would (a design that wide, P x P above 2^31, cannot be factored in memory anyway).
+int Doubles(std::int64_t N) {
+    if (N > MaxDoubleCount) throw std::bad_alloc();
+    return static_cast<int>(std::max<std::int64_t>(N, 1));
+}
 
 // Σ A[k]·B[k] with sixteen partial sums (independent adds; the order is fixed, so the result
 // does not depend on the vector width).
@@ -697,7 +705,7 @@ void AccurateProduct(const TMtx& M, const TVec& B, TVec& Y, bool LeadingOnes) {
     TVecTemp bT, bufT, scratchT;
     bT->Copy(B);
     const double* b = bT->Values();
-    double* buf = bufT->Size(std::max(1, block * q), false).Values();
+    double* buf = bufT->Size(Doubles(std::int64_t{block} * q), false).Values();
     double* hi = scratchT->Size(2 * block, false).Values();
     double* lo = hi + block;
     Y.Size(m, false);
@@ -758,11 +766,10 @@ TLeastSquaresInfo SolveLeastSquares(const TMtx& M, const TVec& Y, TVec& B, TMtx*
     TMtxTemp wT, rT, invT;
     TVecTemp tauT, sumSqT, bufT, scratchT, fT, resT, xT;
     TMtx& r = *rT;
-    // blocks·p <= m·p, the size of the design.
-    double* tau = tauT->Size(static_cast<int>(static_cast<std::int64_t>(blocks) * p), false).Values();
+    double* tau = tauT->Size(Doubles(std::int64_t{blocks} * p), false).Values();
     double* sumSq = sumSqT->Size(p, false).Values();
-    double* buf = bufT->Size(block * p, false).Values();
-    double* scratch = scratchT->Size(2 * block + 7 * p, false).Values();
+    double* buf = bufT->Size(Doubles(std::int64_t{block} * p), false).Values();
+    double* scratch = scratchT->Size(Doubles(2 * std::int64_t{block} + 7 * std::int64_t{p}), false).Values();
     double* f = fT->Size(m, false).Values();
     double* x = xT->Size(p, false).Values();
     double* small = scratch + 2 * block;
@@ -846,7 +853,7 @@ TLeastSquaresInfo SolveLeastSquares(const TMtx& M, const TVec& Y, TVec& B, TMtx*
             TMtx& cols = *colsT;
             if (EPS * kappa * kappa <= GramRefinementLimit) {
                 TVecTemp gT;
-                double* gHi = gT->Size(2 * p * p + p, false).Values();
+                double* gHi = gT->Size(Doubles((2 * std::int64_t{p} + 1) * p), false).Values();
                 double* gLo = gHi + static_cast<std::size_t>(p) * p;
                 ScaledGram(design, scale, gLo + static_cast<std::size_t>(p) * p, gHi, gLo);
                 // X0 = S⁻¹R⁻¹R⁻ᵀS⁻¹ from the rows of R⁻¹ divided by s.
