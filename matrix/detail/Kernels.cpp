@@ -543,6 +543,15 @@ TESMORA_INLINE double MergeLanes(const double* hi, const double* lo) noexcept {
     return h + l;
 }
 
+// Lane j of a double-double sum gains x·y exactly.
+template <bool F>
+TESMORA_INLINE void AddDot(double* hi, double* lo, std::size_t j, double x, double y) noexcept {
+    const TDouble2 p = TwoProd<F>(x, y);
+    const TDouble2 t = TwoSum(hi[j], p.Hi);
+    hi[j] = t.Hi;
+    lo[j] += t.Lo + p.Lo;
+}
+
 // Σ a[i]·b[i] over n doubles.
 template <bool F>
 TESMORA_INLINE double AccurateDotArray(const double* __restrict a, const double* __restrict b,
@@ -551,19 +560,9 @@ TESMORA_INLINE double AccurateDotArray(const double* __restrict a, const double*
     std::size_t i = 0;
     for (; i + DotLanes <= n; i += DotLanes) {
 #pragma omp simd
-        for (std::size_t j = 0; j < DotLanes; ++j) {
-            const TDouble2 p = TwoProd<F>(a[i + j], b[i + j]);
-            const TDouble2 t = TwoSum(hi[j], p.Hi);
-            hi[j] = t.Hi;
-            lo[j] += t.Lo + p.Lo;
-        }
+        for (std::size_t j = 0; j < DotLanes; ++j) AddDot<F>(hi, lo, j, a[i + j], b[i + j]);
     }
-    for (std::size_t j = 0; i < n; ++i, ++j) {
-        const TDouble2 p = TwoProd<F>(a[i], b[i]);
-        const TDouble2 t = TwoSum(hi[j], p.Hi);
-        hi[j] = t.Hi;
-        lo[j] += t.Lo + p.Lo;
-    }
+    for (std::size_t j = 0; i < n; ++i, ++j) AddDot<F>(hi, lo, j, a[i], b[i]);
     const double r = MergeLanes(hi, lo);
     if (std::isfinite(r)) return r;
     double s = 0;
