@@ -23,6 +23,7 @@
 #include "Regress.h"
 #include "detail/AccurateSum.h"
 #include "detail/Guard.h"
+#include "detail/Simd.h"
 
 namespace Tesmora {
 
@@ -123,6 +124,59 @@ TAnova1Table OneWayTable(double SSBetween, double SSWithin, double SSTotal, int 
     return t;
 }
 
+// Real groups as columns, stored by rows: each column keeps its own double-double sums, so the
+// additions of one row are independent of each other and run side by side in vector lanes rather
+// than as one chain whose every step waits for the last (the chain made the matrix form slower
+// than a plain two-pass sum). Each column's sum adds the same terms in the same order as one
+// accumulator per column would.
+TESMORA_CLONES
+void AddColumnSums(const TMtx& Data, double* Hi, double* Lo) {
+    const int cols = Data.Cols();
+    for (int i = 0; i < Data.Rows(); ++i) {
+        const double* r = Data.Values(i);
+#pragma omp simd
+        for (int j = 0; j < cols; ++j) {
+            double s, e;
+            detail::TwoSum(Hi[j], r[j], s, e);
+            Hi[j] = s;
+            Lo[j] += e;
+        }
+    }
+}
+
+// Per column, the squared deviations from the column's mean (MHi + MLo) into (WHi, WLo) and from
+// the grand mean (GHi + GLo) into (THi, TLo), in double-double.
+TESMORA_CLONES
+void AddColumnSquares(const TMtx& Data, const double* MHi, const double* MLo, double GHi, double GLo, double* WHi,
+                      double* WLo, double* THi, double* TLo) {
+    const int cols = Data.Cols();
+    for (int i = 0; i < Data.Rows(); ++i) {
+        const double* r = Data.Values(i);
+#pragma omp simd
+        for (int j = 0; j < cols; ++j) {
+            const double dw = (r[j] - MHi[j]) - MLo[j];
+            const double dt = (r[j] - GHi) - GLo;
+            double p, ep, s, es;
+            detail::TwoProd(dw, dw, p, ep);
+            detail::TwoSum(WHi[j], p, s, es);
+            WHi[j] = s;
+            WLo[j] += es + ep;
+            detail::TwoProd(dt, dt, p, ep);
+            detail::TwoSum(THi[j], p, s, es);
+            THi[j] = s;
+            TLo[j] += es + ep;
+        }
+    }
+}
+
+// The sum of the per-column partial sums (Hi[j] + Lo[j]).
+double MergeColumns(const double* Hi, const double* Lo, int Cols) {
+    detail::TDDAccumulator s;
+    for (int j = 0; j < Cols; ++j) s.Add(Hi[j]);
+    for (int j = 0; j < Cols; ++j) s.Add(Lo[j]);
+    return s.Value();
+}
+
 }  // namespace
 
 // ================================================================== ANOVA1, groups as columns
@@ -131,14 +185,23 @@ TAnova1Table ANOVA1(const TMtx& Data, double& P, double Alpha) {
     return detail::Guarded("ANOVA1 : ", [&] {
         const int rows = Data.Rows();
         const int cols = Data.Cols();
-        std::vector<TDDPointMean> colMean(static_cast<std::size_t>(cols));
+        const auto nc = static_cast<std::size_t>(cols);
+        std::vector<TDDPointMean> colMean(nc);
         TDDPoint grand;
-        for (int j = 0; j < cols; ++j) {
-            TDDPoint s;
-            for (int i = 0; i < rows; ++i) s.Add(MtxPoint(Data, i, j));
-            colMean[static_cast<std::size_t>(j)] = s.Mean(rows);
-            grand.Add(colMean[static_cast<std::size_t>(j)]);
+        // Real data: per-column sums in lanes (a row of work vectors: sums, then the squares).
+        std::vector<double> work(Data.Complex() ? 0 : 6 * nc);
+        if (Data.Complex()) {
+            for (int j = 0; j < cols; ++j) {
+                TDDPoint s;
+                for (int i = 0; i < rows; ++i) s.Add(MtxPoint(Data, i, j));
+                colMean[static_cast<std::size_t>(j)] = s.Mean(rows);
+            }
+        } else {
+            AddColumnSums(Data, work.data(), work.data() + nc);
+            for (std::size_t j = 0; j < nc; ++j)
+                colMean[j] = {DDMean(detail::TDDAccumulator{work[j], work[nc + j]}, rows), {}};
         }
+        for (const TDDPointMean& cm : colMean) grand.Add(cm);
         const TDDPointMean m = grand.Mean(cols);
         // Equal group means give exactly no between-group variation (the grand mean's last bits
         // could otherwise leave a trace of rounding).
@@ -146,14 +209,30 @@ TAnova1Table ANOVA1(const TMtx& Data, double& P, double Alpha) {
         detail::TDDAccumulator between, within, total;
         if (!allEqual)
             for (int j = 0; j < cols; ++j) between.Add(SquaredDifference(colMean[static_cast<std::size_t>(j)], m));
-        for (int i = 0; i < rows; ++i)
-            for (int j = 0; j < cols; ++j) {
-                const TPoint x = MtxPoint(Data, i, j);
-                AddSquaredDeviation(within, x, colMean[static_cast<std::size_t>(j)]);
-                AddSquaredDeviation(total, x, m);
+        double ssWithin, ssTotal;
+        if (Data.Complex()) {
+            for (int i = 0; i < rows; ++i)
+                for (int j = 0; j < cols; ++j) {
+                    const TPoint x = MtxPoint(Data, i, j);
+                    AddSquaredDeviation(within, x, colMean[static_cast<std::size_t>(j)]);
+                    AddSquaredDeviation(total, x, m);
+                }
+            ssWithin = within.Value();
+            ssTotal = total.Value();
+        } else {
+            double* mHi = work.data();
+            double* mLo = mHi + nc;
+            for (std::size_t j = 0; j < nc; ++j) {
+                mHi[j] = colMean[j].Re.Hi;
+                mLo[j] = colMean[j].Re.Lo;
             }
+            double* sq = work.data() + 2 * nc;
+            AddColumnSquares(Data, mHi, mLo, m.Re.Hi, m.Re.Lo, sq, sq + nc, sq + 2 * nc, sq + 3 * nc);
+            ssWithin = MergeColumns(sq, sq + nc, cols);
+            ssTotal = MergeColumns(sq + 2 * nc, sq + 3 * nc, cols);
+        }
         const double ssBetween = rows * between.Value();
-        return OneWayTable(ssBetween, within.Value(), total.Value(), cols - 1, (rows - 1) * cols, Alpha, P);
+        return OneWayTable(ssBetween, ssWithin, ssTotal, cols - 1, (rows - 1) * cols, Alpha, P);
     });
 }
 

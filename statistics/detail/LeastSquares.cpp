@@ -60,6 +60,7 @@
 #include <new>
 
 #include "detail/DoubleDouble.h"
+#include "detail/Simd.h"
 
 namespace Tesmora::detail {
 
@@ -80,13 +81,6 @@ constexpr int BlockDoubles = 4096;
 constexpr double SafeSquaresLow = 1e-290;
 constexpr double SafeSquaresHigh = 1e290;
 
-#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
-// Hardware fused multiply-add and wider vectors where the processor has them (512-bit vectors
-// take 8% off the 10^5 x 21 fit); the default clone calls the library's (exact) fma.
-#define TESMORA_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-#else
-#define TESMORA_CLONES
-#endif
 
 // The design [1 A] (Lead = 1) or A (Lead = 0), A stored by rows.
 struct TDesignView {
