@@ -50,7 +50,11 @@ void Fill(double* p, std::int64_t n) {
 // Loads allocate fresh memory on both sides. The C library hands a freed block of less than
 // 32 MiB back out of the heap, already faulted in, so NumPy's 32 MB matrix loads cost a copy; our
 // blocks were 2 MiB-aligned mappings and paid 8000 page faults each time, until detail/Memory
-// kept that alignment for the blocks that are fresh mappings anyway (10^7 doubles).
+// kept that alignment for the blocks that are fresh mappings anyway (10^7 doubles). Even then a
+// load of the 32 MB matrix paid fresh heap each time, because the C library's aligned allocation
+// could not reuse the block the previous load freed; blocks are now aligned by hand (detail/Memory).
+// Saves: the peer reserves the file's blocks (fallocate) before its one write, which takes about a
+// sixth off; the records do the same. The raw fwrite rows reserve nothing.
 
 constexpr int SingleCalls = 7;
 

@@ -253,6 +253,28 @@ TEST_F(PersistenceFile, FileSizesAndAppend) {
     EXPECT_TRUE(TMtxState(n) == TMtxState(m));
 }
 
+// Records of a megabyte and more have their blocks reserved before writing: the file must still
+// end where the record ends, for a new file and for an appended record.
+TEST_F(PersistenceFile, LargeRecordsEndWhereTheyEnd) {
+    TVec v;
+    v.Size(200000, false);
+    for (int i = 0; i < v.Length(); ++i) v.Values()[i] = i * 0.25;
+    v.SaveToFile(Path.string());
+    EXPECT_EQ(Size(), 44u + 200000 * 8 + 16);
+    TMtx m;
+    m.Size(400, 400, true);
+    m.SetVal(-2.0);
+    m.SaveToFile(Path.string(), true);
+    EXPECT_EQ(Size(), 44u + 200000 * 8 + 16 + 104 + 400 * 400 * 16);
+    std::ifstream In(Path, std::ios::binary);
+    TVec v2;
+    TMtx m2;
+    v2.LoadFromStream(In);
+    m2.LoadFromStream(In);
+    EXPECT_TRUE(TVecState(v2) == TVecState(v));
+    EXPECT_TRUE(TMtxState(m2) == TMtxState(m));
+}
+
 TEST_F(PersistenceFile, AFailedSaveLeavesTheFileAlone) {
     MakeVec(3, false).SaveToFile(Path.string());
     TVec Long;
