@@ -13,6 +13,7 @@
 namespace Tesmora {
 namespace {
 
+using Testing::CorrelatedColumns;
 using Testing::RaisedMessage;
 using Testing::Vec;
 
@@ -192,21 +193,8 @@ TEST(Covariance, AnyShapeAgreesWithALongDoubleTwoPassSum) {
     const TCase cases[] = {{2, 1, 0},    {3, 3, 1e9},    {1000, 5, 0},   {257, 13, -1e6},
                            {4099, 20, 1e9}, {300, 64, 1e9}, {300, 65, 1e9}, {40, 100, 0}};
     std::uint64_t seed = 7;
-    auto uniform = [&seed] {
-        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<double>(seed >> 11) * 0x1p-53;
-    };
     for (const auto& c : cases) {
-        TMtx a;
-        a.Size(c.rows, c.cols, false);
-        for (int i = 0; i < c.rows; ++i) {
-            double prev = uniform();
-            for (int j = 0; j < c.cols; ++j) {
-                const double u = uniform();
-                a.Values(i)[j] = c.offset + (j + 1) * (u + prev / 2);
-                prev = u;
-            }
-        }
+        const TMtx a = CorrelatedColumns(c.rows, c.cols, c.offset, seed);
         TMtx res;
         Covariance(a, res, false);
         ASSERT_EQ(res.Rows(), c.cols);

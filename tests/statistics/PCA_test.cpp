@@ -13,6 +13,7 @@
 namespace Tesmora {
 namespace {
 
+using Testing::CorrelatedColumns;
 using Testing::RaisedMessage;
 
 TMtx Mtx(int r, int c, std::initializer_list<double> v) {
@@ -88,24 +89,11 @@ TEST(PCA, EitherModeOfAnyShape) {
         {257, 20, 1e9, PCACorrMat}, {300, 65, 1e9, PCACorrMat},
     };
     std::uint64_t seed = 11;
-    auto uniform = [&seed] {
-        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<double>(seed >> 11) * 0x1p-53;
-    };
     for (const auto& c : cases) {
         const bool cov = c.mode == PCACovMat;
         const std::string tag =
             std::to_string(c.rows) + " x " + std::to_string(c.cols) + (cov ? " covariance" : " correlation");
-        TMtx x;
-        x.Size(c.rows, c.cols, false);
-        for (int i = 0; i < c.rows; ++i) {
-            double prev = uniform();
-            for (int j = 0; j < c.cols; ++j) {
-                const double u = uniform();
-                x.Values(i)[j] = c.offset + (j + 1) * (u + prev / 2);
-                prev = u;
-            }
-        }
+        const TMtx x = CorrelatedColumns(c.rows, c.cols, c.offset, seed);
         TMtx pc, scores, m;
         TVec eig, mEig, sd;
         PCA(x, pc, scores, eig, nullptr, c.mode);
