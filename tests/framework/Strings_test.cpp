@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 #include "Exception.h"
 
@@ -83,8 +84,11 @@ TEST(Strings, TextSplitsAndJoinsLines) {
 
 class StringsFile : public ::testing::Test {
 protected:
-    std::filesystem::path FileName = std::filesystem::temp_directory_path() /
-                                     ("tesmora_strings_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".txt");
+    // One file per test and process: the test runner starts tests as parallel processes.
+    std::filesystem::path FileName =
+        std::filesystem::temp_directory_path() /
+        ("tesmora_strings_" + std::to_string(::getpid()) + "_" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt");
     void TearDown() override { std::filesystem::remove(FileName); }
     void WriteRaw(const std::string& Bytes) { std::ofstream(FileName, std::ios::binary) << Bytes; }
     std::string ReadRaw() {

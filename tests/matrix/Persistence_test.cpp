@@ -2,6 +2,7 @@
 // text lines and string grids.
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <array>
 #include <bit>
@@ -135,8 +136,12 @@ using FuzzChecks::TPipeBuf;
 
 class PersistenceFile : public ::testing::Test {
 protected:
-    std::filesystem::path Path = std::filesystem::temp_directory_path() /
-                                 ("tesmora_persistence_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".bin");
+    // One file per test and process: the test runner starts tests as parallel processes, whose
+    // heap addresses can coincide (the sanitizer build lays memory out the same in each).
+    std::filesystem::path Path =
+        std::filesystem::temp_directory_path() /
+        ("tesmora_persistence_" + std::to_string(::getpid()) + "_" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".bin");
     void TearDown() override { std::filesystem::remove(Path); }
     std::uintmax_t Size() const { return std::filesystem::file_size(Path); }
 };
