@@ -27,6 +27,20 @@ void SortedCopy(const TVec& Data, TVec& Out, bool Sorted) {
     if (!Sorted) Out.SortAscend();
 }
 
+// The line through the quartile points of the sorted X and Y, evaluated at X's two ends.
+void QuartileLine(const TVec& X, const TVec& Y, double& X1, double& X2, double& Y1, double& Y2) {
+    X1 = X.Values()[0];
+    X2 = X.Values()[X.Length() - 1];
+    const double qx1 = Percentile(X, 0.25);
+    const double qx3 = Percentile(X, 0.75);
+    const double qy1 = Percentile(Y, 0.25);
+    const double qy3 = Percentile(Y, 0.75);
+    const double slope = (qy3 - qy1) / (qx3 - qx1);
+    const double xm = (qx1 + qx3) / 2, ym = (qy1 + qy3) / 2;
+    Y1 = (X1 - xm) * slope + ym;
+    Y2 = (X2 - xm) * slope + ym;
+}
+
 }  // namespace
 
 void StatNormalPlot(const TVec& Data, TVec& XOut, TVec& YOut, double& X1, double& X2, double& Y1, double& Y2,
@@ -36,23 +50,13 @@ void StatNormalPlot(const TVec& Data, TVec& XOut, TVec& YOut, double& X1, double
     SortedCopy(Data, XOut, Sorted);
     const int n = XOut.Length();
     YOut.Size(n, false);
-    double qx1, qx3, qy1, qy3;
     detail::Guarded("StatNormalPlot : ", [&] {
-        X1 = XOut.Values()[0];
-        X2 = XOut.Values()[n - 1];
-        qx1 = Percentile(XOut, 0.25);
-        qx3 = Percentile(XOut, 0.75);
         const double h = 1.0 / n;
         YOut.Ramp(h / 2, h);
         double* y = YOut.Values();
         for (int i = 0; i < n; ++i) y[i] = NormalCDFInv(y[i], 0, 1);
-        qy1 = Percentile(YOut, 0.25);
-        qy3 = Percentile(YOut, 0.75);
+        QuartileLine(XOut, YOut, X1, X2, Y1, Y2);
     });
-    const double slope = (qy3 - qy1) / (qx3 - qx1);
-    const double xm = (qx1 + qx3) / 2, ym = (qy1 + qy3) / 2;
-    Y1 = (X1 - xm) * slope + ym;
-    Y2 = (X2 - xm) * slope + ym;
 }
 
 void StatNormalPlot(const TVec& Data, TVec& XOut, TVec& YOut, TSlopeLine& Line, bool Sorted) {
@@ -72,20 +76,7 @@ void StatQQPlot(const TVec& XData, const TVec& YData, TVec& XOut, TVec& YOut, do
         XOut.Copy(*xs);
         YOut.Copy(*ys);
     }
-    const int n = XOut.Length();
-    double qx1, qx3, qy1, qy3;
-    detail::Guarded("StatQQPlot : ", [&] {
-        X1 = XOut.Values()[0];
-        X2 = XOut.Values()[n - 1];
-        qx1 = Percentile(XOut, 0.25);
-        qx3 = Percentile(XOut, 0.75);
-        qy1 = Percentile(YOut, 0.25);
-        qy3 = Percentile(YOut, 0.75);
-    });
-    const double slope = (qy3 - qy1) / (qx3 - qx1);
-    const double xm = (qx1 + qx3) / 2, ym = (qy1 + qy3) / 2;
-    Y1 = (X1 - xm) * slope + ym;
-    Y2 = (X2 - xm) * slope + ym;
+    detail::Guarded("StatQQPlot : ", [&] { QuartileLine(XOut, YOut, X1, X2, Y1, Y2); });
 }
 
 void StatQQPlot(const TVec& XData, const TVec& YData, TVec& XOut, TVec& YOut, TSlopeLine& Line, bool XSorted,

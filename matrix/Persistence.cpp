@@ -219,7 +219,7 @@ void WriteRecordFile(const std::string& FileName, bool Append, std::uint64_t Dat
     __gnu_cxx::stdio_filebuf<char> Buffer(Fd, std::ios::out | std::ios::binary);  // owns Fd from here
 #if defined(__linux__)
     constexpr std::uint64_t ReserveFrom = 1 << 20;
-    if (DataBytes >= ReserveFrom && DataBytes <= static_cast<std::uint64_t>(INT64_MAX)) {
+    if (DataBytes >= ReserveFrom) {  // a record's data fit an off_t: at most INT_MAX doubles
         const off_t At = Append ? ::lseek(Fd, 0, SEEK_END) : 0;
         if (At >= 0) (void)::fallocate(Fd, FALLOC_FL_KEEP_SIZE, At, static_cast<off_t>(DataBytes));
     }

@@ -124,24 +124,12 @@ TAnova1Table OneWayTable(double SSBetween, double SSWithin, double SSTotal, int 
     return t;
 }
 
-// Real groups as columns, stored by rows: each column keeps its own double-double sums, so the
-// additions of one row are independent of each other and run side by side in vector lanes rather
-// than as one chain whose every step waits for the last (the chain made the matrix form slower
-// than a plain two-pass sum). Each column's sum adds the same terms in the same order as one
-// accumulator per column would.
+// Real groups as columns: per-column sums side by side in vector lanes (detail::AddColumnSums),
+// compiled for the wider vectors of the processors that have them.
 TESMORA_CLONES
 void AddColumnSums(const TMtx& Data, double* Hi, double* Lo) {
-    const int cols = Data.Cols();
-    for (int i = 0; i < Data.Rows(); ++i) {
-        const double* r = Data.Values(i);
-#pragma omp simd
-        for (int j = 0; j < cols; ++j) {
-            double s, e;
-            detail::TwoSum(Hi[j], r[j], s, e);
-            Hi[j] = s;
-            Lo[j] += e;
-        }
-    }
+    detail::AddColumnSums(Data.Values1D(), static_cast<std::size_t>(Data.Rows()), static_cast<std::size_t>(Data.Cols()),
+                          Hi, Lo);
 }
 
 // Per column, the squared deviations from the column's mean (MHi + MLo) into (WHi, WLo) and from

@@ -38,6 +38,7 @@
 #include <cstdint>
 
 #include "Statistics.h"
+#include "detail/AccurateSum.h"
 #include "detail/Guard.h"
 #include "detail/Simd.h"
 
@@ -53,23 +54,13 @@ constexpr double InvThreshold = 5.56268464626801E-309;
 // cannot (with an offset of 1e9 every centred value would be off by up to 6e-8 alike).
 [[gnu::always_inline]] inline void CompensatedMeans(const double* __restrict A, int n, int p,
                                                     double* __restrict Means) {
-    double* s = Means;
-    double* c = Means + p;
-    for (int j = 0; j < p; ++j) s[j] = c[j] = 0;
-    for (int i = 0; i < n; ++i) {
-        const double* a = A + static_cast<std::ptrdiff_t>(i) * p;
-        for (int j = 0; j < p; ++j) {
-            const double t = s[j] + a[j];
-            const double z = t - s[j];
-            c[j] += (s[j] - (t - z)) + (a[j] - z);
-            s[j] = t;
-        }
-    }
-    for (int j = 0; j < p; ++j) {
-        const double hi = (s[j] + c[j]) / n;
-        const double lo = (std::fma(-hi, n, s[j]) + c[j]) / n;
-        Means[j] = hi;
-        Means[p + j] = lo;
+    const auto cols = static_cast<std::size_t>(p);
+    std::fill_n(Means, 2 * cols, 0.0);
+    detail::AddColumnSums(A, static_cast<std::size_t>(n), cols, Means, Means + cols);
+    for (std::size_t j = 0; j < cols; ++j) {
+        const detail::TDDValue m = detail::DDMean(detail::TDDAccumulator{Means[j], Means[cols + j]}, n);
+        Means[j] = m.Hi;
+        Means[cols + j] = m.Lo;
     }
 }
 

@@ -43,6 +43,24 @@ inline TDDValue DDMean(const double* X, std::size_t N) noexcept {
     return DDMean(s, static_cast<double>(N));
 }
 
+// Hi[j] + Lo[j] gains the sum of column j of the N x P block A stored by rows. Each column keeps
+// its own compensated sum, so the additions of one row are independent of each other and run side
+// by side in vector lanes instead of as one chain whose every step waits for the last; each
+// column still adds its terms in row order.
+[[gnu::always_inline]] inline void AddColumnSums(const double* __restrict A, std::size_t N, std::size_t P,
+                                                 double* __restrict Hi, double* __restrict Lo) noexcept {
+    for (std::size_t i = 0; i < N; ++i) {
+        const double* a = A + i * P;
+#pragma omp simd
+        for (std::size_t j = 0; j < P; ++j) {
+            double s, e;
+            TwoSum(Hi[j], a[j], s, e);
+            Hi[j] = s;
+            Lo[j] += e;
+        }
+    }
+}
+
 inline double AccurateMean(const double* X, std::size_t N, std::size_t Stride = 1) noexcept {
     TDDAccumulator s;
     for (std::size_t i = 0; i < N; ++i) s.Add(X[i * Stride]);
