@@ -407,6 +407,11 @@ double ChiSquareCDF(double x, int Nu) {
     return GammaCDF(x, 0.5 * Nu, 2.0);
 }
 
+double ChiSquareCCDF(double x, int Nu) {
+    if (Nu <= 0) return NAN;
+    return GammaCCDF(x, 0.5 * Nu, 2.0);
+}
+
 double ChiSquareCDFInv(double p, int Nu) {
     if (Nu < 0) return NAN;
     return GammaCDFInv(p, 0.5 * Nu, 2.0);
@@ -414,10 +419,11 @@ double ChiSquareCDFInv(double p, int Nu) {
 
 // ------------------------------------------------------------------ F
 
-double FCDF(double x, int Nu1, int Nu2) {
-    if (std::isnan(x) || Nu1 <= 0 || Nu2 <= 0) return NAN;
-    if (x <= 0) return 0.0;
-    // 1 − I_{ν2/(ν2+ν1x)}(ν2/2, ν1/2) = I_{ν1x/(ν2+ν1x)}(ν1/2, ν2/2), both arguments as ratios.
+namespace {
+
+// Tail pair of F(ν1, ν2) at x > 0: P(X > x) = I_t(ν2/2, ν1/2) with t = ν2/(ν2 + ν1·x), and its
+// complement I_{1−t}(ν1/2, ν2/2), both arguments formed as ratios so that neither is 1 − t.
+TTailPair FTails(double x, int Nu1, int Nu2) {
     const double r = (static_cast<double>(Nu1) * x) / Nu2;
     double y, t;
     if (r <= 1) {
@@ -428,7 +434,23 @@ double FCDF(double x, int Nu1, int Nu2) {
         y = 1.0 / (1.0 + inv);
         t = inv / (1.0 + inv);
     }
-    const double value = detail::BetaRatios(t, y, 0.5 * Nu2, 0.5 * Nu1, nullptr).Upper;
+    const TTailPair ratio = detail::BetaRatios(t, y, 0.5 * Nu2, 0.5 * Nu1, nullptr);
+    return {ratio.Upper, ratio.Lower};
+}
+
+}  // namespace
+
+double FCDF(double x, int Nu1, int Nu2) {
+    if (std::isnan(x) || Nu1 <= 0 || Nu2 <= 0) return NAN;
+    if (x <= 0) return 0.0;
+    const double value = FTails(x, Nu1, Nu2).Lower;
+    return value > 1 ? 1.0 : value;
+}
+
+double FCCDF(double x, int Nu1, int Nu2) {
+    if (std::isnan(x) || Nu1 <= 0 || Nu2 <= 0) return NAN;
+    if (x <= 0) return 1.0;
+    const double value = FTails(x, Nu1, Nu2).Upper;
     return value > 1 ? 1.0 : value;
 }
 
@@ -461,6 +483,13 @@ double GammaCDF(double x, double a, double b) {
     if (AnyNan(x, a, b) || a <= 0 || b <= 0) return NAN;
     if (x <= 0) return 0.0;
     const double value = detail::GammaRatios(a, x / b).Lower;
+    return value > 1 ? 1.0 : value;
+}
+
+double GammaCCDF(double x, double a, double b) {
+    if (AnyNan(x, a, b) || a <= 0 || b <= 0) return NAN;
+    if (x <= 0) return 1.0;
+    const double value = detail::GammaRatios(a, x / b).Upper;
     return value > 1 ? 1.0 : value;
 }
 

@@ -48,6 +48,17 @@ double PoissonCDFInv(double p, double Lambda);
 // Smallest integer x ≥ 0 with negative binomial CDF(x; R, P) ≥ p (+INF for p = 1 and P < 1).
 double NegBinomCDFInv(double p, int R, double P);
 
+// ------------------------------------------------------------------ upper tails
+
+// <Family>CCDF(x, ...) = P(X > x), computed from the upper tail itself (never as 1 − CDF), so
+// that it keeps its relative precision down to about 1e-300 where the CDF rounds to 1.
+// <Family>CCDFInv(q, ...) is the x whose upper tail is q, found by a search on the upper tail;
+// for the discrete families the smallest integer x ≥ 0 with P(X > x) ≤ q. Same parameters and
+// domain rules as the lower-tail functions (out-of-domain parameters give NAN).
+double ChiSquareCCDF(double x, int Nu);
+double FCCDF(double x, int Nu1, int Nu2);
+double GammaCCDF(double x, double a, double b);
+
 // Overloads with complex parameters (the complex-data fits). For parameters whose imaginary
 // parts are 0 they return the real function's result (imaginary part 0).
 // Gamma quantile with a complex scale: b times the quantile of scale 1 (the gamma family scales
