@@ -1,7 +1,18 @@
 // Vector plotting. The position goes into the series' non-mandatory list at the place its
 // order demands and the value into the mandatory list at the same index, so a series that keeps
 // its X values sorted stays sorted whatever the order of the input.
+//
+// Inserting point by point into a sorted list shifts the whole tail each time: a descending
+// input into an ascending list, or shuffled abscissae, cost n²/2 moves (minutes for a million
+// points). The points are therefore put in the list's order first by one stable sort, which
+// keeps equal positions in input order, exactly as insertion after equal values does, and are
+// then appended. A NaN position has no place in an order; NaN positions follow all others, in
+// input order.
 #include "PellaroTee.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "Math387.h"
 
@@ -17,33 +28,54 @@ int ThinningCount(const TChartSeries& Series, bool DownSample, int Length) {
     return count < Length ? static_cast<int>(count) : 0;
 }
 
-void PlotSingle(const TVec& Y, TChartSeries& Series, double XStep) {
+struct TPlotPoint {
+    double Position;
+    double Value;
+};
+
+// Replaces the series' content by Points, in the order of its position list.
+void Plot(std::vector<TPlotPoint>& Points, TChartSeries& Series) {
     Series.Clear();
     TChartValueList& values = Series.MandatoryValueList();
     TChartValueList& positions = Series.NotMandatoryValueList();
-    const int n = Y.Length();
+    if (positions.Order != loNone) {
+        const bool ascending = positions.Order == loAscending;
+        // A strict weak order with every NaN after every number.
+        auto before = [ascending](const TPlotPoint& a, const TPlotPoint& b) {
+            if (std::isnan(b.Position)) return !std::isnan(a.Position);
+            return ascending ? a.Position < b.Position : a.Position > b.Position;
+        };
+        if (!std::is_sorted(Points.begin(), Points.end(), before))
+            std::stable_sort(Points.begin(), Points.end(), before);
+    }
+    const int n = static_cast<int>(Points.size());
     values.Reserve(n);
     positions.Reserve(n);
-    const double* y = Y.Values();
-    for (int i = 0; i < n; ++i) {
-        if (IsNanOrInf(y[i])) continue;
-        values.InsertAt(positions.InsertValue(i * XStep), y[i]);
-    }
+    // In order, each position lands at the back of the list, where the insertion looks first.
+    for (const TPlotPoint& p : Points) values.InsertAt(positions.InsertValue(p.Position), p.Value);
     Series.RefreshSeries();
 }
 
+void PlotSingle(const TVec& Y, TChartSeries& Series, double XStep) {
+    const int n = Y.Length();
+    std::vector<TPlotPoint> points;
+    points.reserve(static_cast<std::size_t>(n));
+    const double* y = Y.Values();
+    for (int i = 0; i < n; ++i) {
+        if (IsNanOrInf(y[i])) continue;
+        points.push_back({i * XStep, y[i]});
+    }
+    Plot(points, Series);
+}
+
 void PlotPairs(const TVec& X, const TVec& Y, TChartSeries& Series) {
-    Series.Clear();
-    TChartValueList& values = Series.MandatoryValueList();
-    TChartValueList& positions = Series.NotMandatoryValueList();
     // The lengths agree for the caller's vectors; the thinned pair is read only as far as both go.
     const int n = X.Length() < Y.Length() ? X.Length() : Y.Length();
-    values.Reserve(n);
-    positions.Reserve(n);
+    std::vector<TPlotPoint> points(static_cast<std::size_t>(n));
     const double* x = X.Values();
     const double* y = Y.Values();
-    for (int i = 0; i < n; ++i) values.InsertAt(positions.InsertValue(x[i]), y[i]);
-    Series.RefreshSeries();
+    for (int i = 0; i < n; ++i) points[static_cast<std::size_t>(i)] = {x[i], y[i]};
+    Plot(points, Series);
 }
 
 }  // namespace

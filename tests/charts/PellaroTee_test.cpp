@@ -37,6 +37,83 @@ TEST(DrawValues, PairsGoIntoTheSortedListByX) {
     EXPECT_EQ(s.YValues().Values(), (std::vector<double>{10, 20, 30}));
 }
 
+// A million points into a sorted position list, in orders that point-by-point insertion turns
+// into n²/2 element moves. Y[i] = i names the input point, so the check reads back, for every
+// stored point, that its position is the one given for it, that the list is in its order with
+// NaN positions last, and that equal positions keep their input order.
+struct TOrderedPlotCase {
+    const char* Name;
+    TChartListOrder Order;
+    bool Pairs;     // DrawValues(X, Y) with X[i] = Position(i); otherwise DrawValues(Y, XStep)
+    double XStep;   // single-vector form only
+    double (*Position)(int i, double XStep);
+};
+
+constexpr int OrderedN = 1000000;
+// 7919 is prime to 10⁶, so i·7919 mod 10⁶ visits every index once, far from in order.
+double Shuffled(int i, double) { return static_cast<double>((i * 7919LL) % OrderedN); }
+double ShuffledTiesAndNaN(int i, double) { return i % 9973 == 0 ? NAN : static_cast<double>((i * 7919LL) % OrderedN % 1000); }
+double Stepped(int i, double XStep) { return i * XStep; }
+
+const TOrderedPlotCase OrderedPlotCases[] = {
+    {"negative step into an ascending list", loAscending, false, -1, Stepped},
+    {"positive step into a descending list", loDescending, false, 0.5, Stepped},
+    {"shuffled pairs into an ascending list", loAscending, true, 0, Shuffled},
+    {"shuffled pairs into a descending list", loDescending, true, 0, Shuffled},
+    {"ties and NaN abscissae, ascending", loAscending, true, 0, ShuffledTiesAndNaN},
+    {"ties and NaN abscissae, descending", loDescending, true, 0, ShuffledTiesAndNaN},
+};
+
+TEST(DrawValues, SortedListsTakeMillionsOfPointsInTheirOrder) {
+    TVec x, y;
+    y.Size(OrderedN, false);
+    for (int i = 0; i < OrderedN; ++i) y.Values()[i] = i;
+    for (const TOrderedPlotCase& c : OrderedPlotCases) {
+        SCOPED_TRACE(c.Name);
+        TPointSeries s;
+        s.XValues().Order = c.Order;
+        if (c.Pairs) {
+            x.Size(OrderedN, false);
+            for (int i = 0; i < OrderedN; ++i) x.Values()[i] = c.Position(i, 0);
+            DrawValues(x, y, s);
+        } else {
+            DrawValues(y, s, false, c.XStep);
+        }
+        ASSERT_EQ(s.Count(), OrderedN);
+        const std::vector<double>& xs = s.XValues().Values();
+        const std::vector<double>& ys = s.YValues().Values();
+        std::vector<bool> seen(OrderedN, false);
+        int wrong = 0;
+        for (int k = 0; k < OrderedN && wrong < 5; ++k) {
+            const double v = ys[static_cast<std::size_t>(k)];
+            const int i = static_cast<int>(v);
+            if (!(v >= 0 && v < OrderedN) || seen[static_cast<std::size_t>(i)]) {
+                ADD_FAILURE() << "stored value " << v << " at " << k << " is no input point, or a repeated one";
+                ++wrong;
+                continue;
+            }
+            seen[static_cast<std::size_t>(i)] = true;
+            const double want = c.Position(i, c.XStep), got = xs[static_cast<std::size_t>(k)];
+            if (!(got == want || (std::isnan(got) && std::isnan(want)))) {
+                ADD_FAILURE() << "point " << i << " stored at position " << got << ", given " << want;
+                ++wrong;
+            }
+            if (k == 0) continue;
+            const double prev = xs[static_cast<std::size_t>(k - 1)];
+            const bool same = prev == got || (std::isnan(prev) && std::isnan(got));
+            const bool inOrder = same ? ys[static_cast<std::size_t>(k - 1)] < v
+                                 : std::isnan(got) ? true
+                                 : std::isnan(prev) ? false
+                                 : c.Order == loAscending ? prev < got : prev > got;
+            if (!inOrder) {
+                ADD_FAILURE() << "out of order at " << k << ": (" << prev << ", " << ys[static_cast<std::size_t>(k - 1)]
+                              << ") before (" << got << ", " << v << ")";
+                ++wrong;
+            }
+        }
+    }
+}
+
 TEST(DrawValues, HorizontalSeriesTakeTheValuesInX) {
     THorizBoxSeries b;
     TVec v;
