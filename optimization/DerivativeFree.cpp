@@ -17,6 +17,7 @@
 // processor orders them (every comparison with NaN is false), and the iteration limits bound the
 // work. No allocation happens inside the loops (progress lines aside).
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "Optimization.h"
@@ -133,8 +134,14 @@ int Simplex(const TObjectiveFunction& Fun, std::span<double> Pars, std::span<con
         const double* a = p.Values(hi);
         const double* b = p.Values(lo);
         for (int k = 0; k < n; ++k) size = std::max(size, std::fabs(a[k] - b[k]));
+        // iter + 1 > MaxIter, written so that MaxIter = INT_MAX cannot overflow the counter
+        // (which then stays at INT_MAX).
+        if (iter >= MaxIter) {
+            iter = iter < INT_MAX ? iter + 1 : INT_MAX;
+            break;
+        }
         ++iter;
-    } while (size >= Tol && iter <= MaxIter);
+    } while (size >= Tol);
 
     std::copy(p.Values(lo), p.Values(lo) + n, Pars.begin());
     FMin = y[lo];

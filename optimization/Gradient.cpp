@@ -13,12 +13,19 @@
 // Newton step ends the iteration and leaves the inverse Hessian at the solution in VarCovar.
 //
 // Both stop when every coordinate moved by less than Tol relative to its old value (Tol absolute
-// for a zero coordinate). Weak regions: BFGS keeps no positive-definiteness safeguard beyond
+// for a zero coordinate), and at once when the objective at their current point is not finite
+// (at the start, or at the point a step has just reached): no gradient or damped Hessian built
+// from a NaN or an infinity can lead anywhere, and every further iteration would be wasted work
+// (with a large MaxIter, a practically endless one). FMin then holds that value and Pars that
+// point, which is how the caller learns of it. A non-finite value at a trial point of a line
+// search or of Marquardt's damping is no reason to stop: the search moves on to better points.
+// Weak regions: BFGS keeps no positive-definiteness safeguard beyond
 // stopping when a curvature product is exactly zero; a singular damped Hessian is not raised by
 // the inversion (its status says so) and yields non-finite steps, which end in the iteration limit.
 // No allocation happens inside the loops for up to 1024 parameters (32 for Marquardt's
 // matrices), progress lines aside; the inversion's own workspace is its business.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -114,6 +121,10 @@ std::string ProgressLine(int Iteration, double FMin, int Decimals) {
 // the tenfold steps from the smallest subnormal to above 1000 and never binds.
 constexpr int MaxDampingTrials = 330;
 
+// The counter once the limit has stopped the iteration: one past the last iteration, as the
+// loop's own count would be, or INT_MAX when that is where the count stands.
+int PastLimit(int Iter) { return Iter < INT_MAX ? Iter + 1 : INT_MAX; }
+
 }  // namespace
 
 int BFGS(const TObjectiveFunction& Fun, const TGradientProcedure& GradProc, std::span<double> Pars,
@@ -139,9 +150,12 @@ int BFGS(const TObjectiveFunction& Fun, const TGradientProcedure& GradProc, std:
     double* u = uT->Values();
 
     FMin = Fun(Span(*xT), Consts, ext);
-    GradProc(Fun, Span(*xT), Consts, ext, *gT);
-    KeepLength(*gT, n);
-    for (int i = 0; i < n; ++i) d[i] = -gT->Values()[i];
+    const bool finiteStart = std::isfinite(FMin);
+    if (finiteStart) {
+        GradProc(Fun, Span(*xT), Consts, ext, *gT);
+        KeepLength(*gT, n);
+        for (int i = 0; i < n; ++i) d[i] = -gT->Values()[i];
+    }
 
     int decimals = 0;
     if (Verbose != nullptr) {
@@ -151,6 +165,10 @@ int BFGS(const TObjectiveFunction& Fun, const TGradientProcedure& GradProc, std:
     }
 
     int iter = 1;
+    if (!finiteStart) {
+        std::copy(x, x + n, Pars.begin());
+        return iter;
+    }
     for (;;) {
         if (Verbose != nullptr) Verbose->Add(ProgressLine(iter, FMin, decimals));
 
@@ -167,9 +185,10 @@ int BFGS(const TObjectiveFunction& Fun, const TGradientProcedure& GradProc, std:
             d[i] *= lambda;
             x[i] += d[i];
         }
-        if (RelativeStepPassed(xOld, x, n, Tol)) break;
+        if (!std::isfinite(FMin) || RelativeStepPassed(xOld, x, n, Tol)) break;
 
         FMin = Fun(Span(*xT), Consts, ext);
+        if (!std::isfinite(FMin)) break;
         std::copy(gT->Values(), gT->Values() + n, gOld);
         GradProc(Fun, Span(*xT), Consts, ObjConst, *gT);
         KeepLength(*gT, n);
@@ -188,8 +207,12 @@ int BFGS(const TObjectiveFunction& Fun, const TGradientProcedure& GradProc, std:
         MulMatVec(InvHess, g, d, n);
         for (int i = 0; i < n; ++i) d[i] = -d[i];
 
+        // iter + 1 > MaxIter, written so that MaxIter = INT_MAX cannot overflow the counter.
+        if (iter >= MaxIter) {
+            iter = PastLimit(iter);
+            break;
+        }
         ++iter;
-        if (iter > MaxIter) break;
     }
     std::copy(x, x + n, Pars.begin());
     return iter;
@@ -222,6 +245,10 @@ int Marquardt(const TObjectiveFunction& Fun, const TGradHessProcedure& GradHessP
         decimals = detail::ProgressDecimals(Tol);
         Verbose->Add("Marquardt");
         Verbose->Add("Iteration Fun                Lambda");
+    }
+    if (!std::isfinite(FMin)) {
+        std::copy(x, x + n, Pars.begin());
+        return 1;
     }
 
     // VarCovar := inverse of hDamped; s := VarCovar·g.
@@ -274,9 +301,15 @@ int Marquardt(const TObjectiveFunction& Fun, const TGradHessProcedure& GradHessP
             converged = RelativeStepPassed(xOld, x, n, Tol);
             lambda *= 0.1;
             FMin = fNew;
+            done = !std::isfinite(FMin);
+        }
+        // iter + 1 > MaxIter, written so that MaxIter = INT_MAX cannot overflow the counter.
+        if (iter >= MaxIter) {
+            iter = PastLimit(iter);
+            break;
         }
         ++iter;
-    } while (!done && iter <= MaxIter);
+    } while (!done);
 
     std::copy(x, x + n, Pars.begin());
     return iter;

@@ -11,7 +11,8 @@
 // objective must rely only on the caller's leading entries.
 //
 // Every minimizer stops at its iteration limit whatever the objective returns (NaN and infinities
-// included), takes its scratch objects from the pool and returns them on every exit path, and
+// included); the gradient minimizers stop sooner, at the first non-finite value at their current
+// point, and return it in FMin with that point in Pars. Every minimizer takes its scratch objects from the pool and returns them on every exit path, and
 // lets exceptions of the callbacks propagate. Progress lines go to an optional string list:
 // a header, then per iteration the counter ("0001", at least four digits), six blanks and the
 // current value in a fixed format with one significant digit and d = round(|log10(Tol)|)
@@ -48,8 +49,9 @@ using TGradHessProcedure =
     std::function<void(const TObjectiveFunction& Fun, std::span<const double> Pars, std::span<const double> Consts,
                        TObjConstArray ObjConst, TVec& Grad, TMtx& Hess)>;
 
-// The minimizer nonlinear regression uses.
-enum TOptMethod { optSimplex, optBFGS, optMarquardt };
+// The minimizer nonlinear regression uses. The fixed underlying type makes any int a value of
+// the type, so a caller's out-of-range number is checked and refused rather than undefined.
+enum TOptMethod : int { optSimplex, optBFGS, optMarquardt };
 
 // Relative step of numeric differentiation, shared by the whole process (the nonlinear-regression
 // component writes it). Reads and writes are atomic; concurrent regressions with different
@@ -73,14 +75,16 @@ int MinBrent(const TObjectiveFunction& Fun, double Ax, double Bx, std::span<cons
 
 // BFGS quasi-Newton. InvHess receives the final inverse-Hessian approximation (n x n). Tol is
 // the tolerance of the line search and of the relative step test that stops the iteration.
-// Returns the iteration counter.
+// Returns the iteration counter. A non-finite objective at the start or at the point a step
+// reaches ends the search there (FMin not finite).
 int BFGS(const TObjectiveFunction& Fun, const TGradientProcedure& GradProc, std::span<double> Pars,
          std::span<const double> Consts, TObjConstArray ObjConst, double& FMin, TMtx& InvHess, int MaxIter, double Tol,
          TStrings* Verbose = nullptr);
 
 // Levenberg–Marquardt with initial damping Lambda. VarCovar receives the inverse of the last
 // damped Hessian, or of the Hessian at the solution when the final Newton step ran.
-// Returns the iteration counter.
+// Returns the iteration counter. A non-finite objective at the start or at the point an
+// iteration keeps ends the search there (FMin not finite).
 int Marquardt(const TObjectiveFunction& Fun, const TGradHessProcedure& GradHessProc, std::span<double> Pars,
               std::span<const double> Consts, TObjConstArray ObjConst, double& FMin, TMtx& VarCovar, int MaxIter,
               double Tol, double Lambda, TStrings* Verbose = nullptr);

@@ -1,8 +1,10 @@
 // BFGS and Marquardt: convergence on quadratics and Rosenbrock, the stopping rules (relative step
-// test, zero curvature, damping limit), the extended constant-object array, progress lines,
-// termination on non-finite values and exceptions with the pool restored.
+// test, zero curvature, damping limit, a non-finite value at the current point), the extended
+// constant-object array, progress lines, termination on non-finite values and exceptions with
+// the pool restored.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -215,7 +217,7 @@ TEST(BFGS, ExtendedConstantObjectArray) {
     for (std::size_t i = 1; i < gradSizes.size(); ++i) EXPECT_EQ(gradSizes[i], 1u);
 }
 
-TEST(BFGS, NonFiniteValuesStopAtTheIterationLimit) {
+TEST(BFGS, NonFiniteValuesEverywhereStopAtOnce) {
     for (double value : {NAN, INF}) {
         SCOPED_TRACE(value);
         const TObjectiveFunction f = [value](std::span<const double>, std::span<const double>, TObjConstArray) {
@@ -229,7 +231,7 @@ TEST(BFGS, NonFiniteValuesStopAtTheIterationLimit) {
         double fmin = 0;
         TMtx invHess;
         const TPoolStats before = PoolStats();
-        EXPECT_LE(BFGS(f, g, x, {}, {}, fmin, invHess, 25, 1e-8), 26);
+        EXPECT_EQ(BFGS(f, g, x, {}, {}, fmin, invHess, 25, 1e-8), 1);
         EXPECT_TRUE(SamePool(before, PoolStats()));
     }
 }
@@ -425,6 +427,76 @@ TEST(Marquardt, CallbackExceptionsPropagateAndReturnTemporaries) {
             EXPECT_THROW(Marquardt(f, gh, c, {}, {}, fmin, varCovar, 50, 1e-10, 0.001), std::runtime_error);
             EXPECT_TRUE(SamePool(before, PoolStats()));
             EXPECT_EQ(c, (std::vector<double>{0, 0}));
+        }
+    }
+}
+
+// ================================================================== both gradient minimizers
+
+// A non-finite objective at the current point ends the search there, however many iterations
+// MaxIter would allow (here all of them: the old behaviour, iterating on NaN, never returned): at
+// the start, before any derivative is asked for, or at the point the first step reaches. FMin
+// reports the value and Pars holds that point. The objective is Start at the start point and
+// Elsewhere anywhere else; the derivatives are harmless constants.
+TEST(GradientMinimizers, StopAtTheFirstNonFiniteValueAtTheCurrentPoint) {
+    struct TCase {
+        const char* Name;
+        bool Marquardt;
+        double Start;
+        double Elsewhere;
+        int Iterations;  // the counter returned
+    };
+    const TCase cases[] = {
+        {"BFGS, NaN at the start", false, NAN, 1, 1},
+        {"BFGS, +Inf at the start", false, INF, 1, 1},
+        {"BFGS, -Inf at the start", false, -INF, 1, 1},
+        {"BFGS, NaN after the first step", false, 1, NAN, 1},
+        {"BFGS, +Inf after the first step", false, 1, INF, 1},
+        {"Marquardt, NaN at the start", true, NAN, 1, 1},
+        {"Marquardt, -Inf at the start", true, -INF, 1, 1},
+        {"Marquardt, NaN after the first iteration", true, 1, NAN, 2},
+        {"Marquardt, +Inf after the first iteration", true, 1, INF, 2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::vector<double> start{1, 2};
+        int objectiveCalls = 0;
+        int derivativeCalls = 0;
+        const TObjectiveFunction f = [&](std::span<const double> X, std::span<const double>, TObjConstArray) {
+            ++objectiveCalls;
+            return X[0] == start[0] && X[1] == start[1] ? c.Start : c.Elsewhere;
+        };
+        const TGradientProcedure g = [&](const TObjectiveFunction&, std::span<const double>, std::span<const double>,
+                                         TObjConstArray, TVec& G) {
+            ++derivativeCalls;
+            G.Size(2, false).SetVal(1);
+        };
+        const TGradHessProcedure gh = [&](const TObjectiveFunction&, std::span<const double>,
+                                          std::span<const double>, TObjConstArray, TVec& G, TMtx& H) {
+            ++derivativeCalls;
+            G.Size(2, false).SetVal(1);
+            H.SetZero();
+            H.Values(0)[0] = H.Values(1)[1] = 1;
+        };
+        std::vector<double> x = start;
+        double fmin = 0;
+        TMtx work;
+        const TPoolStats before = PoolStats();
+        const int iter = c.Marquardt ? Marquardt(f, gh, x, {}, {}, fmin, work, INT_MAX, 1e-10, 0.001)
+                                     : BFGS(f, g, x, {}, {}, fmin, work, INT_MAX, 1e-10);
+        EXPECT_EQ(iter, c.Iterations);
+        EXPECT_FALSE(std::isfinite(fmin));
+        EXPECT_TRUE(SamePool(before, PoolStats()));
+        if (!std::isfinite(c.Start)) {
+            EXPECT_EQ(objectiveCalls, 1);
+            EXPECT_EQ(derivativeCalls, 0);
+            EXPECT_EQ(x, start);
+            EXPECT_TRUE(std::isnan(fmin) ? std::isnan(c.Start) : fmin == c.Start);
+        } else {
+            // One line search (BFGS) or one damping sequence of line searches (Marquardt).
+            EXPECT_EQ(derivativeCalls, 1);
+            EXPECT_LE(objectiveCalls, 1000);
+            EXPECT_NE(x, start);
         }
     }
 }
