@@ -70,6 +70,13 @@ void CheckDoubleCount(std::int64_t Doubles) {
     if (Doubles > MaxDoubleCount) throw std::bad_alloc();
 }
 
+// The element count of an array for an object of the given kind; an array of more doubles than
+// one object can count fails as an allocation instead of wrapping to a short (or negative) length.
+int ElementCount(std::size_t Elements, bool Complex) {
+    if (Elements > static_cast<std::size_t>(MaxDoubleCount) / static_cast<std::size_t>(Kind(Complex))) throw std::bad_alloc();
+    return static_cast<int>(Elements);
+}
+
 struct TShapeCapacity {
     int Rows;
     int Cols;
@@ -204,7 +211,7 @@ TVec& TVec::CopyMtx(const TMtx& Mtx) {
 }
 
 TVec& TVec::SetIt(bool AComplex, std::span<const double> A) {
-    const int count = static_cast<int>(AComplex ? A.size() / 2 : A.size());
+    const int count = ElementCount(AComplex ? A.size() / 2 : A.size(), AComplex);
     Size(count, AComplex);
     CopyDoubles(FBlock.Data, A.data(), static_cast<std::size_t>(DoubleCount()));
     return *this;
@@ -224,13 +231,13 @@ TVec& TVec::SetValues(std::span<const double> A) {
 }
 
 TVec& TVec::CopyFromArray(std::span<const double> A) {
-    Size(static_cast<int>(A.size()), false);
+    Size(ElementCount(A.size(), false), false);
     CopyDoubles(FBlock.Data, A.data(), A.size());
     return *this;
 }
 
 TVec& TVec::CopyFromArray(std::span<const TCplx> A) {
-    Size(static_cast<int>(A.size()), true);
+    Size(ElementCount(A.size(), true), true);
     CopyDoubles(FBlock.Data, reinterpret_cast<const double*>(A.data()), 2 * A.size());
     return *this;
 }
@@ -620,7 +627,11 @@ TMtx& TMtx::SetIt(int ARows, int ACols, bool AComplex, std::span<const double> A
     Size(ARows, ACols, AComplex);
     const auto needed = static_cast<std::size_t>(DoubleCount());
     if (ConditionCheck && A.size() != needed) ERaise(FComplex ? "Rows*Cols*2 <> (High(A)+1)" : "Rows*Cols <> (High(A)+1)");
-    CopyDoubles(FBlock.Data, A.data(), std::min(needed, A.size()));
+    // Unchecked, a short list fills the leading elements and the rest are zero, so no element is
+    // left as whatever the block held; a long one is cut at the matrix's own doubles.
+    const std::size_t given = std::min(needed, A.size());
+    CopyDoubles(FBlock.Data, A.data(), given);
+    FillDoubles(FBlock.Data + given, needed - given, 0.0);
     return *this;
 }
 
@@ -635,20 +646,20 @@ TMtx& TMtx::ReshapeFromVec(const TVec& Vec, int NrRows) {
 }
 
 TMtx& TMtx::CopyFromArray(const T2DSampleArray& A) {
-    const int rows = static_cast<int>(A.size());
-    const int cols = rows == 0 ? 0 : static_cast<int>(A[0].size());
+    const int rows = ElementCount(A.size(), false);
+    const int cols = rows == 0 ? 0 : ElementCount(A[0].size(), false);
     for (const auto& row : A)
-        if (static_cast<int>(row.size()) != cols) ERaise("Array rows differ in length");
+        if (row.size() != static_cast<std::size_t>(cols)) ERaise("Array rows differ in length");
     Size(rows, cols, false);
     for (int r = 0; r < rows; ++r) CopyDoubles(Values(r), A[static_cast<std::size_t>(r)].data(), static_cast<std::size_t>(cols));
     return *this;
 }
 
 TMtx& TMtx::CopyFromArray(const T2DCplxArray& A) {
-    const int rows = static_cast<int>(A.size());
-    const int cols = rows == 0 ? 0 : static_cast<int>(A[0].size());
+    const int rows = ElementCount(A.size(), false);
+    const int cols = rows == 0 ? 0 : ElementCount(A[0].size(), true);
     for (const auto& row : A)
-        if (static_cast<int>(row.size()) != cols) ERaise("Array rows differ in length");
+        if (row.size() != static_cast<std::size_t>(cols)) ERaise("Array rows differ in length");
     Size(rows, cols, true);
     for (int r = 0; r < rows; ++r)
         CopyDoubles(reinterpret_cast<double*>(CValues(r)), reinterpret_cast<const double*>(A[static_cast<std::size_t>(r)].data()),

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "Pellaro.h"
 #include "Strings.h"
@@ -394,6 +395,46 @@ TEST(MtxCopy, BlockCopyPlainAndTransposedWithChecks) {
         {[&] { dst.SetIt(1, 2, true, {1, 2, 3}); }, "Rows*Cols*2 <> (High(A)+1)"},
     };
     for (const auto& c : cases) EXPECT_EQ(RaisedMessage(c.Call), c.Message);
+}
+
+// Unchecked SetIt with a list of the wrong length: the given doubles lead, every other element is
+// zero. The matrix first holds 99 in every double of the same shape, so an element left unwritten
+// shows as 99.
+TEST(MtxCopy, UncheckedSetItFillsShortListsWithZeroAndCutsLongOnes) {
+    struct Case {
+        const char* Name;
+        int Rows, Cols;
+        bool Complex;
+        std::vector<double> Given;
+        std::vector<double> Expected;  // the matrix's doubles, row-major
+    };
+    const Case cases[] = {
+        {"short real", 2, 2, false, {1, 2, 3}, {1, 2, 3, 0}},
+        {"empty list", 2, 3, false, {}, {0, 0, 0, 0, 0, 0}},
+        {"short complex, odd count", 1, 2, true, {1, 2, 3}, {1, 2, 3, 0}},
+        {"long real", 2, 1, false, {1, 2, 3, 4}, {1, 2}},
+        {"long complex", 1, 1, true, {5, 6, 7}, {5, 6}},
+        {"exact", 2, 2, false, {4, 3, 2, 1}, {4, 3, 2, 1}},
+        {"beyond the small block", 40, 40, false, {8}, {}},
+    };
+    for (const auto& c : cases) {
+        TMtx m;
+        m.Size(c.Rows, c.Cols, c.Complex);
+        const int doubles = c.Rows * c.Cols * (c.Complex ? 2 : 1);
+        std::fill_n(m.Values1D(), doubles, 99.0);
+        m.ConditionCheck = false;
+        m.SetIt(c.Rows, c.Cols, c.Complex, c.Given);
+        ASSERT_EQ(m.Rows(), c.Rows) << c.Name;
+        ASSERT_EQ(m.Cols(), c.Cols) << c.Name;
+        ASSERT_EQ(m.Complex(), c.Complex) << c.Name;
+        std::vector<double> expected = c.Expected;
+        if (expected.empty()) {  // the given doubles, then zeros
+            expected.assign(static_cast<std::size_t>(doubles), 0.0);
+            std::copy(c.Given.begin(), c.Given.end(), expected.begin());
+        }
+        ASSERT_EQ(static_cast<int>(expected.size()), doubles) << c.Name;
+        for (int i = 0; i < doubles; ++i) EXPECT_EQ(m.Values1D()[i], expected[static_cast<std::size_t>(i)]) << c.Name << " at " << i;
+    }
 }
 
 TEST(MtxCopy, AssignReshapeAndArrays) {
