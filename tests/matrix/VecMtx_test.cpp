@@ -14,6 +14,7 @@
 
 #include "Pellaro.h"
 #include "Strings.h"
+#include "matrix/detail/Memory.h"
 #include "TestSupport.h"
 
 using namespace Tesmora;
@@ -227,8 +228,9 @@ TEST(VecSort, RealWithIndexAndNaNStaysInRange) {
 
 TEST(VecSort, LongVectorsMatchAComparisonSortAndTheIndexPointsBack) {
     // Long enough for the radix path, with the awkward values mixed in: both zeros, infinities,
-    // subnormals, duplicates and NaNs.
-    for (const int n : {100, 5000, 100003}) {
+    // subnormals, duplicates and NaNs. 600000 needs work arrays of more than 4 MiB, which are
+    // mappings of their own.
+    for (const int n : {100, 5000, 100003, 600000}) {
         std::mt19937_64 rng(static_cast<std::uint64_t>(n));
         std::uniform_real_distribution<double> uniform(-1e6, 1e6);
         const double specials[] = {0.0, -0.0, INF, -INF, 4.9e-324, -4.9e-324, 1.0, 1.0, NAN};
@@ -253,6 +255,21 @@ TEST(VecSort, LongVectorsMatchAComparisonSortAndTheIndexPointsBack) {
         TVec plain(original);
         plain.SortAscend();
         for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(plain.Values()[i], expected[i]);
+    }
+}
+
+// Scratch either side of the size from which it is a mapping of its own: every byte up to the
+// last is there and keeps what was written, and the start is aligned for any vector width.
+TEST(VecSort, ScratchHoldsEveryRequestedByte) {
+    constexpr std::size_t MiB = std::size_t{1} << 20;
+    for (const std::size_t bytes : {std::size_t{8}, 4 * MiB - 8, 4 * MiB, 4 * MiB + 8, 9 * MiB + 8, 33 * MiB}) {
+        const std::size_t count = bytes / sizeof(std::uint64_t);
+        detail::TScratch<std::uint64_t> scratch(count);
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(scratch.data()) % 64, 0u) << bytes;
+        for (std::size_t i = 0; i < count; i += 511) scratch[i] = i;
+        scratch[count - 1] = ~std::uint64_t{0};
+        for (std::size_t i = 0; i + 1 < count; i += 511) ASSERT_EQ(scratch[i], i) << bytes;
+        EXPECT_EQ(scratch[count - 1], ~std::uint64_t{0}) << bytes;
     }
 }
 
