@@ -241,7 +241,8 @@ void RoundedDigits(double A, int Decimals, std::string& IntPart, std::string& Fr
 // Decimal exponent of A > 0: A lies in [10^E, 10^(E+1)).
 int DecimalExponent(double A) {
     char Text[64];
-    const auto Res = std::to_chars(Text, Text + sizeof Text, A, std::chars_format::scientific, 25);
+    const auto Res = std::to_chars(Text, Text + sizeof Text - 1, A, std::chars_format::scientific, 25);
+    *Res.ptr = '\0';  // atoi reads up to a terminator, never into what to_chars left unwritten
     const char* Exp = Text;
     while (Exp < Res.ptr && *Exp != 'e') ++Exp;
     return std::atoi(Exp + 1);
@@ -456,10 +457,30 @@ std::string FloatToStrG(double x, int Digits) {
     return out;
 }
 
+namespace {
+
+// A probability strictly inside (0, 1): enough decimals that its distance to the nearer end
+// keeps two significant digits, so the text never rounds to that end (the rounding error is at
+// most a twentieth of the distance). 1 - p is exact for p >= 0.5, and for p > 0.5 the distance
+// is at least 2^-53, so 17 decimals always suffice.
+std::string FormatProbability(const std::string& Base, double P) {
+    if (P < 0.001) return FormatFloat("0.#E-00", P);
+    const double Tail = std::min(P, 1 - P);
+    const int Wanted = static_cast<int>(std::floor(-std::log10(Tail))) + 2;
+    const int Decimals = std::clamp(std::max(Wanted, CachedPattern(Base).Sections[0].FracPlaceholders), 1, 17);
+    return FormatFloat("0." + std::string(static_cast<std::size_t>(Decimals), '#'), P);
+}
+
+}  // namespace
+
 std::string FormatFloat(const std::string& Format, double Value) {
     if (std::isnan(Value)) return "NAN";
     if (std::isinf(Value)) return Value > 0 ? "INF" : "-INF";
     if (Format.empty()) return FloatToStrG(Value);
+    if (Format[0] == '~') {
+        const std::string Base = Format.substr(1);
+        return Value > 0 && Value < 1 ? FormatProbability(Base, Value) : FormatFloat(Base, Value);
+    }
 
     const TPattern& Pattern = CachedPattern(Format);
     const auto& Sections = Pattern.Sections;

@@ -3,7 +3,8 @@
 // Patterns: digit placeholders '0' (always a digit) and '#' (a digit when significant), '.'
 // for the decimal point, ',' for thousands grouping, "E+00"/"E-00" (or 'e') exponents, quoted
 // or plain literal text, and up to three ';'-separated sections for positive, negative and zero
-// values. Any other character, '%' included, is literal text: callers scale percentages
+// values. A leading '~' marks a probability pattern (ProbabilityFormat below). Any other
+// character, '%' included, is literal text: callers scale percentages
 // themselves, as in "0.00 %" applied to (1 - Alpha)*100. Rounding is half away from zero on the
 // decimal digits. NaN and infinities give "NAN", "INF" and "-INF". The decimal point is written
 // with Tesmora::DecimalSeparator(), the thousands separator is ',' (or '.' when the decimal
@@ -25,5 +26,12 @@ std::string FloatToStrG(double x, int Digits = 0);
 
 // Formats Value by Format; an empty Format gives the general 15-digit form.
 std::string FormatFloat(const std::string& Format, double Value);
+
+// The pattern of probability axes. A '~' in front of a pattern keeps tail probabilities apart
+// from 0 and 1: a value strictly between 0 and 1 is written with at least the pattern's
+// decimals and with two significant digits of its distance to the nearer of 0 and 1, a value
+// below 0.001 in exponent form ("0.5", "0.023", "0.9987", "0.999968", "3.2E-05"); any other
+// value by the pattern after the '~'.
+inline constexpr const char* ProbabilityFormat = "~#,##0.###";
 
 }  // namespace Tesmora
