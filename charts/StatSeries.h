@@ -58,6 +58,12 @@ private:
     TChartPen FCLPen;
 };
 
+// Every control chart raises "<Routine>: (Confidence <= 0) or (Confidence >= 1)"; the attribute
+// charts raise "<Routine>: SampleSize <= 0" and, for a count below 0, "<Routine>: Data < 0", and
+// the P and NP charts, whose counts are items of the sample, "<Routine>: Data > SampleSize". These
+// come before any output changes; errors of the routines they call (no samples, complex data)
+// leave with "<Routine> : " in front. A NaN count gives NaN lines.
+//
 // Variable charts: Data has one row per sample and one column per observation.
 void QCXChart(const TMtx& Data, TVec& Values, double& CL, double& UCL, double& LCL, double Confidence);
 void QCRChart(const TMtx& Data, TVec& Values, double& CL, double& UCL, double& LCL, double Confidence);
@@ -67,7 +73,9 @@ void QCPChart(const TVec& Data, int SampleSize, TVec& Values, double& CL, double
 void QCNPChart(const TVec& Data, int SampleSize, TVec& Values, double& CL, double& UCL, double& LCL, double Confidence);
 void QCUChart(const TVec& Data, int SampleSize, TVec& Values, double& CL, double& UCL, double& LCL, double Confidence);
 void QCCChart(const TVec& Data, TVec& Values, double& CL, double& UCL, double& LCL, double Confidence);
-// Expected fraction outside [LSL, USL] and the indices Cp, Cpk with (1 − Alpha) intervals.
+// Expected fraction outside [LSL, USL] and the indices Cp, Cpk with (1 − Alpha) intervals. With a
+// limit at infinity only p is computed: the indices and both intervals are NaN. Raises
+// "QCCapability: LSL > USL" before any output changes.
 void QCCapability(const TVec& Data, double LSL, double USL, double& p, double& Cp, double& Cpk,
                   std::array<double, 2>& CpCI, std::array<double, 2>& CpkCI, double Alpha);
 

@@ -18,12 +18,14 @@
 // same step, so Φ(x + w) is read off the grid. Against the closed forms for n = 2 (d2 = 2/√π,
 // d3 = √(2 − 4/π)) the error is below 1e-8; the cost is about 10^5 powers per call.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Math387.h"
 #include "Probabilities.h"
 #include "StatSeries.h"
 #include "Statistics.h"
+#include "detail/Guard.h"
 #include "detail/RangeFactors.h"
 
 namespace Tesmora {
@@ -96,96 +98,154 @@ void CopyDivided(const TVec& Data, int SampleSize, TVec& Values) {
     for (int i = 0; i < Values.Length(); ++i) v[i] /= k;
 }
 
+// The preconditions, each raised as "<Routine>: <what>" before any output changes. Confidence is
+// a one-sided probability: 0 and 1 put the limits at infinity, and no probability has no limits.
+void CheckConfidence(const char* Routine, double Confidence) {
+    if (!(Confidence > 0 && Confidence < 1)) ERaise(std::string(Routine) + ": (Confidence <= 0) or (Confidence >= 1)");
+}
+
+void CheckSampleSize(const char* Routine, int SampleSize) {
+    if (SampleSize <= 0) ERaise(std::string(Routine) + ": SampleSize <= 0");
+}
+
+// Counts of a real Data: never negative and, where they count items of the sample (defectives),
+// never more than SampleSize. A NaN count is degenerate data and passes, giving NaN limits.
+// Complex Data is left to the computation, which raises for it.
+void CheckCounts(const char* Routine, const TVec& Data, int SampleSize, bool CountsItems) {
+    if (Data.Complex()) return;
+    const double* d = Data.Values();
+    const double most = CountsItems ? static_cast<double>(SampleSize) : INF;
+    for (int i = 0; i < Data.Length(); ++i) {
+        if (d[i] < 0) ERaise(std::string(Routine) + ": Data < 0");
+        if (d[i] > most) ERaise(std::string(Routine) + ": Data > SampleSize");
+    }
+}
+
 }  // namespace
 
 void QCXChart(const TMtx& Data, TVec& Values, double& CL, double& UCL, double& LCL, double Confidence) {
-    const double z = NormalCDFInv(Confidence, 0, 1);
-    const int n = Data.Cols();
-    TVecTemp rowStd;
-    const double sbar = MeanRowStdDev(Data, *rowStd);
-    const double h = z * sbar / (detail::C4(n) * std::sqrt(static_cast<double>(n)));
-    Data.MeanRows(Values);
-    CL = Values.Mean();
-    SetLimits(CL, h, UCL, LCL);
+    CheckConfidence("QCXChart", Confidence);
+    detail::Guarded("QCXChart : ", [&] {
+        const double z = NormalCDFInv(Confidence, 0, 1);
+        const int n = Data.Cols();
+        TVecTemp rowStd;
+        const double sbar = MeanRowStdDev(Data, *rowStd);
+        const double h = z * sbar / (detail::C4(n) * std::sqrt(static_cast<double>(n)));
+        Data.MeanRows(Values);
+        CL = Values.Mean();
+        SetLimits(CL, h, UCL, LCL);
+    });
 }
 
 void QCSChart(const TMtx& Data, TVec& Values, double& CL, double& UCL, double& LCL, double Confidence) {
-    const double z = NormalCDFInv(Confidence, 0, 1);
-    const double c4 = detail::C4(Data.Cols());
-    StdRows(Data, Values);
-    CL = Values.Mean();
-    SetLimits(CL, z * CL * std::sqrt(1 - c4 * c4) / c4, UCL, LCL);
-    if (LCL < 0) LCL = 0;
+    CheckConfidence("QCSChart", Confidence);
+    detail::Guarded("QCSChart : ", [&] {
+        const double z = NormalCDFInv(Confidence, 0, 1);
+        const double c4 = detail::C4(Data.Cols());
+        StdRows(Data, Values);
+        CL = Values.Mean();
+        SetLimits(CL, z * CL * std::sqrt(1 - c4 * c4) / c4, UCL, LCL);
+        if (LCL < 0) LCL = 0;
+    });
 }
 
 void QCRChart(const TMtx& Data, TVec& Values, double& CL, double& UCL, double& LCL, double Confidence) {
-    const double z = NormalCDFInv(Confidence, 0, 1);
-    const int n = Data.Cols();
-    TVecTemp rowStd;
-    const double sbar = MeanRowStdDev(Data, *rowStd);
-    double d2, d3;
-    detail::RangeMoments(n, d2, d3);
-    RangeRows(Data, Values);
-    CL = Values.Mean();
-    SetLimits(CL, z * d3 * sbar / detail::C4(n), UCL, LCL);
-    if (LCL < 0) LCL = 0;
+    CheckConfidence("QCRChart", Confidence);
+    detail::Guarded("QCRChart : ", [&] {
+        const double z = NormalCDFInv(Confidence, 0, 1);
+        const int n = Data.Cols();
+        TVecTemp rowStd;
+        const double sbar = MeanRowStdDev(Data, *rowStd);
+        double d2, d3;
+        detail::RangeMoments(n, d2, d3);
+        RangeRows(Data, Values);
+        CL = Values.Mean();
+        SetLimits(CL, z * d3 * sbar / detail::C4(n), UCL, LCL);
+        if (LCL < 0) LCL = 0;
+    });
 }
 
 void QCPChart(const TVec& Data, int SampleSize, TVec& Values, double& CL, double& UCL, double& LCL, double Confidence) {
-    const double z = NormalCDFInv(Confidence, 0, 1);
-    CopyDivided(Data, SampleSize, Values);
-    CL = Values.Mean();
-    SetLimits(CL, z * std::sqrt(CL * (1 - CL) / SampleSize), UCL, LCL);
+    CheckSampleSize("QCPChart", SampleSize);
+    CheckCounts("QCPChart", Data, SampleSize, true);
+    CheckConfidence("QCPChart", Confidence);
+    detail::Guarded("QCPChart : ", [&] {
+        const double z = NormalCDFInv(Confidence, 0, 1);
+        CopyDivided(Data, SampleSize, Values);
+        CL = Values.Mean();
+        SetLimits(CL, z * std::sqrt(CL * (1 - CL) / SampleSize), UCL, LCL);
+    });
 }
 
 void QCNPChart(const TVec& Data, int SampleSize, TVec& Values, double& CL, double& UCL, double& LCL, double Confidence) {
-    const double z = NormalCDFInv(Confidence, 0, 1);
-    Values.Copy(Data);
-    CL = Values.Mean();
-    const double k = SampleSize;
-    const double p = CL / k;
-    SetLimits(CL, z * std::sqrt(k * p * (1 - p)), UCL, LCL);
+    CheckSampleSize("QCNPChart", SampleSize);
+    CheckCounts("QCNPChart", Data, SampleSize, true);
+    CheckConfidence("QCNPChart", Confidence);
+    detail::Guarded("QCNPChart : ", [&] {
+        const double z = NormalCDFInv(Confidence, 0, 1);
+        Values.Copy(Data);
+        CL = Values.Mean();
+        const double k = SampleSize;
+        const double p = CL / k;
+        SetLimits(CL, z * std::sqrt(k * p * (1 - p)), UCL, LCL);
+    });
 }
 
 void QCUChart(const TVec& Data, int SampleSize, TVec& Values, double& CL, double& UCL, double& LCL, double Confidence) {
-    const double z = NormalCDFInv(Confidence, 0, 1);
-    CopyDivided(Data, SampleSize, Values);
-    CL = Values.Mean();
-    SetLimits(CL, z * std::sqrt(CL / SampleSize), UCL, LCL);
+    CheckSampleSize("QCUChart", SampleSize);
+    CheckCounts("QCUChart", Data, SampleSize, false);  // a unit may have several defects
+    CheckConfidence("QCUChart", Confidence);
+    detail::Guarded("QCUChart : ", [&] {
+        const double z = NormalCDFInv(Confidence, 0, 1);
+        CopyDivided(Data, SampleSize, Values);
+        CL = Values.Mean();
+        SetLimits(CL, z * std::sqrt(CL / SampleSize), UCL, LCL);
+    });
 }
 
 void QCCChart(const TVec& Data, TVec& Values, double& CL, double& UCL, double& LCL, double Confidence) {
-    const double z = NormalCDFInv(Confidence, 0, 1);
-    Values.Copy(Data);
-    CL = Values.Mean();
-    SetLimits(CL, z * std::sqrt(CL), UCL, LCL);
+    CheckCounts("QCCChart", Data, 0, false);
+    CheckConfidence("QCCChart", Confidence);
+    detail::Guarded("QCCChart : ", [&] {
+        const double z = NormalCDFInv(Confidence, 0, 1);
+        Values.Copy(Data);
+        CL = Values.Mean();
+        SetLimits(CL, z * std::sqrt(CL), UCL, LCL);
+    });
 }
 
 void QCCapability(const TVec& Data, double LSL, double USL, double& p, double& Cp, double& Cpk,
                   std::array<double, 2>& CpCI, std::array<double, 2>& CpkCI, double Alpha) {
-    const int n = Data.Length();
-    const double m = Data.Mean();
-    const double s = Data.StdDev(m);
-    Cp = NAN;
-    Cpk = NAN;
-    if (IsInf(LSL)) {
-        p = 1 - NormalCDF(USL, m, s);
-        return;
-    }
-    if (IsInf(USL)) {
-        p = NormalCDF(LSL, m, s);
-        return;
-    }
-    p = (1 - NormalCDF(USL, m, s)) + NormalCDF(LSL, m, s);
-    Cpk = Min(m - LSL, USL - m) / (3 * s);
-    Cp = (USL - LSL) / (6 * s);
-    const double dn = n;
-    CpCI[0] = Cp * std::sqrt(ChiSquareCDFInv(Alpha / 2, n - 1) / (dn - 1));
-    CpCI[1] = Cp * std::sqrt(ChiSquareCDFInv(1 - Alpha / 2, n - 1) / (dn - 1));
-    const double zc = NormalCDFInv(1 - Alpha / 2, 0, 1);
-    const double hk = zc * std::sqrt(Cpk * Cpk / (2 * dn - 6) * (1 + 6 / (dn - 1)) + (dn - 1) / (9 * dn * dn - 1));
-    CpkCI[0] = Cpk - hk;
-    CpkCI[1] = Cpk + hk;
+    if (LSL > USL) ERaise("QCCapability: LSL > USL");
+    detail::Guarded("QCCapability : ", [&] {
+        const int n = Data.Length();
+        const double m = Data.Mean();
+        const double s = Data.StdDev(m);
+        Cp = NAN;
+        Cpk = NAN;
+        // With one limit at infinity there is no width to compare the spread with: the indices and
+        // their intervals do not exist.
+        CpCI = {NAN, NAN};
+        CpkCI = {NAN, NAN};
+        if (IsInf(LSL)) {
+            p = 1 - NormalCDF(USL, m, s);
+            return;
+        }
+        if (IsInf(USL)) {
+            p = NormalCDF(LSL, m, s);
+            return;
+        }
+        p = (1 - NormalCDF(USL, m, s)) + NormalCDF(LSL, m, s);
+        Cpk = Min(m - LSL, USL - m) / (3 * s);
+        Cp = (USL - LSL) / (6 * s);
+        const double dn = n;
+        CpCI[0] = Cp * std::sqrt(ChiSquareCDFInv(Alpha / 2, n - 1) / (dn - 1));
+        CpCI[1] = Cp * std::sqrt(ChiSquareCDFInv(1 - Alpha / 2, n - 1) / (dn - 1));
+        const double zc = NormalCDFInv(1 - Alpha / 2, 0, 1);
+        const double hk = zc * std::sqrt(Cpk * Cpk / (2 * dn - 6) * (1 + 6 / (dn - 1)) + (dn - 1) / (9 * dn * dn - 1));
+        CpkCI[0] = Cpk - hk;
+        CpkCI[1] = Cpk + hk;
+    });
 }
 
 }  // namespace Tesmora

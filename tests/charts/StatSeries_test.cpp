@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "ChartGallery.h"
 #include "ChartTestSupport.h"
@@ -163,11 +164,71 @@ TEST(QCAttributeCharts, CentreAndHalfWidths) {
         EXPECT_NEAR(ucl - cl, c.HalfWidth, 1e-12) << c.Name;
         EXPECT_NEAR(cl - lcl, c.HalfWidth, 1e-12) << c.Name;  // attribute limits are not clipped
     }
-    // A sample size of 0 gives infinities or NaN, not an error.
-    TVec v;
-    double cl, ucl, lcl;
-    EXPECT_NO_THROW(QCPChart(counts, 0, v, cl, ucl, lcl, 0.998));
-    EXPECT_FALSE(std::isfinite(cl));
+}
+
+// Input that has no chart: each raises its routine's message before any output changes, and an
+// error of the routines they call carries the routine's name.
+TEST(QCCharts, InputWithoutAChartRaisesNamingTheRoutine) {
+    TVec counts, tooMany, negative, complexCounts, none;
+    counts.SetIt(false, {2, 4, 6, 8});
+    tooMany.SetIt(false, {2, 101, 6});
+    negative.SetIt(false, {2, -1, 6});
+    complexCounts.SetIt(true, {2, 0, 4, 0});
+    TMtx samples = Samples(4), empty, complexSamples;
+    complexSamples.SetIt(2, 2, true, {1, 0, 2, 0, 3, 0, 4, 0});
+    struct TCase {
+        const char* Name;
+        std::function<void(TVec&, double&, double&, double&)> Run;
+        const char* Message;
+    };
+    using F = std::function<void(TVec&, double&, double&, double&)>;
+    auto variable = [](auto Chart, const TMtx& Data, double Confidence) -> F {
+        return [=, &Data](TVec& v, double& c, double& u, double& l) { Chart(Data, v, c, u, l, Confidence); };
+    };
+    auto attribute = [](auto Chart, const TVec& Data, int SampleSize, double Confidence) -> F {
+        return [=, &Data](TVec& v, double& c, double& u, double& l) { Chart(Data, SampleSize, v, c, u, l, Confidence); };
+    };
+    const TCase cases[] = {
+        {"P, sample size 0", attribute(QCPChart, counts, 0, 0.998), "QCPChart: SampleSize <= 0"},
+        {"NP, negative sample size", attribute(QCNPChart, counts, -100, 0.998), "QCNPChart: SampleSize <= 0"},
+        {"U, sample size 0", attribute(QCUChart, counts, 0, 0.998), "QCUChart: SampleSize <= 0"},
+        {"P, more defectives than items", attribute(QCPChart, tooMany, 100, 0.998), "QCPChart: Data > SampleSize"},
+        {"NP, more defectives than items", attribute(QCNPChart, tooMany, 100, 0.998), "QCNPChart: Data > SampleSize"},
+        {"P, a negative count", attribute(QCPChart, negative, 100, 0.998), "QCPChart: Data < 0"},
+        {"U, a negative count", attribute(QCUChart, negative, 100, 0.998), "QCUChart: Data < 0"},
+        {"C, a negative count",
+         [&](TVec& v, double& c, double& u, double& l) { QCCChart(negative, v, c, u, l, 0.998); }, "QCCChart: Data < 0"},
+        {"X, confidence 1", variable(QCXChart, samples, 1), "QCXChart: (Confidence <= 0) or (Confidence >= 1)"},
+        {"R, confidence 0", variable(QCRChart, samples, 0), "QCRChart: (Confidence <= 0) or (Confidence >= 1)"},
+        {"S, confidence NaN", variable(QCSChart, samples, NAN), "QCSChart: (Confidence <= 0) or (Confidence >= 1)"},
+        {"P, confidence as a percentage", attribute(QCPChart, counts, 100, 99.8),
+         "QCPChart: (Confidence <= 0) or (Confidence >= 1)"},
+        {"NP, negative confidence", attribute(QCNPChart, counts, 100, -0.5),
+         "QCNPChart: (Confidence <= 0) or (Confidence >= 1)"},
+        {"U, confidence 1", attribute(QCUChart, counts, 100, 1), "QCUChart: (Confidence <= 0) or (Confidence >= 1)"},
+        {"C, confidence above 1",
+         [&](TVec& v, double& c, double& u, double& l) { QCCChart(counts, v, c, u, l, 1.5); },
+         "QCCChart: (Confidence <= 0) or (Confidence >= 1)"},
+        {"X, no samples", variable(QCXChart, empty, 0.998), "QCXChart : Length = 0"},
+        {"R, no samples", variable(QCRChart, empty, 0.998), "QCRChart : Length = 0"},
+        {"S, no samples", variable(QCSChart, empty, 0.998), "QCSChart : Length = 0"},
+        {"P, no samples", attribute(QCPChart, none, 100, 0.998), "QCPChart : Length = 0"},
+        {"NP, no samples", attribute(QCNPChart, none, 100, 0.998), "QCNPChart : Length = 0"},
+        {"U, no samples", attribute(QCUChart, none, 100, 0.998), "QCUChart : Length = 0"},
+        {"C, no samples", [&](TVec& v, double& c, double& u, double& l) { QCCChart(none, v, c, u, l, 0.998); },
+         "QCCChart : Length = 0"},
+        {"X, complex samples", variable(QCXChart, complexSamples, 0.998), "QCXChart : Complex = True"},
+        {"P, complex counts", attribute(QCPChart, complexCounts, 100, 0.998), "QCPChart : Complex = True"},
+        {"C, complex counts", [&](TVec& v, double& c, double& u, double& l) { QCCChart(complexCounts, v, c, u, l, 0.998); },
+         "QCCChart : Complex = True"},
+    };
+    for (const TCase& c : cases) {
+        TVec v;
+        v.SetIt(false, {-7});
+        double cl = -7, ucl = -7, lcl = -7;
+        EXPECT_EQ(RaisedMessage([&] { c.Run(v, cl, ucl, lcl); }), c.Message) << c.Name;
+        EXPECT_TRUE(cl == -7 && ucl == -7 && lcl == -7) << c.Name << ": a line changed";
+    }
 }
 
 TEST(QCCapability, IndicesIntervalsAndOneSidedLimits) {
@@ -185,14 +246,43 @@ TEST(QCCapability, IndicesIntervalsAndOneSidedLimits) {
     EXPECT_NEAR(cpci[0], cp * std::sqrt(ChiSquareCDFInv(0.025, 9) / 9), 1e-12);
     EXPECT_NEAR(cpkci[0] + cpkci[1], 2 * cpk, 1e-12);
 
-    std::array<double, 2> untouched{-1, -1}, untouched2{-1, -1};
-    QCCapability(data, -INF, 10.3, p, cp, cpk, untouched, untouched2, 0.05);
-    EXPECT_NEAR(p, 1 - NormalCDF((10.3 - m) / s, 0, 1), 1e-12);
-    EXPECT_TRUE(std::isnan(cp) && std::isnan(cpk));
-    EXPECT_EQ(untouched[0], -1);
-    QCCapability(data, 9.7, INF, p, cp, cpk, untouched, untouched2, 0.05);
-    EXPECT_NEAR(p, NormalCDF((9.7 - m) / s, 0, 1), 1e-12);
-    EXPECT_EQ(untouched2[1], -1);
+    // One limit at infinity: p of the other side; no indices and no intervals (NaN, not stale values).
+    struct {
+        const char* Name;
+        double LSL, USL, P;
+    } oneSided[] = {
+        {"no lower limit", -INF, 10.3, 1 - NormalCDF((10.3 - m) / s, 0, 1)},
+        {"no upper limit", 9.7, INF, NormalCDF((9.7 - m) / s, 0, 1)},
+    };
+    for (const auto& c : oneSided) {
+        std::array<double, 2> ci{-1, -1}, ci2{-1, -1};
+        QCCapability(data, c.LSL, c.USL, p, cp, cpk, ci, ci2, 0.05);
+        EXPECT_NEAR(p, c.P, 1e-12) << c.Name;
+        EXPECT_TRUE(std::isnan(cp) && std::isnan(cpk)) << c.Name;
+        for (double e : {ci[0], ci[1], ci2[0], ci2[1]}) EXPECT_TRUE(std::isnan(e)) << c.Name;
+    }
+}
+
+TEST(QCCapability, LimitsTheWrongWayRoundOrNoDataRaise) {
+    TVec data, none;
+    data.SetIt(false, {9.8, 10.1, 10.0, 9.9, 10.2});
+    struct {
+        const char* Name;
+        const TVec& Data;
+        double LSL, USL;
+        const char* Message;
+    } cases[] = {
+        {"LSL above USL", data, 10.8, 9.4, "QCCapability: LSL > USL"},
+        {"LSL +INF, USL finite", data, INF, 10, "QCCapability: LSL > USL"},
+        {"no data", none, 9.4, 10.8, "QCCapability : Length = 0"},
+    };
+    for (const auto& c : cases) {
+        double p = -7, cp = -7, cpk = -7;
+        std::array<double, 2> ci{-7, -7}, ci2{-7, -7};
+        EXPECT_EQ(RaisedMessage([&] { QCCapability(c.Data, c.LSL, c.USL, p, cp, cpk, ci, ci2, 0.05); }), c.Message)
+            << c.Name;
+        EXPECT_TRUE(p == -7 && cp == -7 && cpk == -7 && ci[0] == -7 && ci2[1] == -7) << c.Name << ": an output changed";
+    }
 }
 
 // ================================================================== TQCSeries
