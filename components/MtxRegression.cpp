@@ -1,5 +1,6 @@
 #include "MtxRegression.h"
 
+#include "ComponentStream.h"
 #include "Probabilities.h"
 
 namespace Tesmora {
@@ -162,7 +163,9 @@ const TPropertyList& TMtxNonLinReg::Properties() const {
 
 void TMtxNonLinReg::SetDeriveEPS(double Value) {
     if (!ChangeParameter(FDeriveEPS, Value)) return;
-    GradEPS = Value;
+    // The step is the process's, not the component's: a stream read that fails after this line
+    // must leave it as it was, so a read passes it on only once it has succeeded.
+    AfterComponentRead([Value] { GradEPS = Value; });
     if (AutoUpdate() && !Loading()) Recalc();
 }
 

@@ -132,7 +132,8 @@ private:
 
 // Recalc: NLinRegress of RegressFunction to (X, Y) from the start values in B, which receives the
 // fit; YCalc the fitted values. Without a RegressFunction nothing is computed. DeriveEPS is also
-// the process-wide GradEPS, written when DeriveEPS changes.
+// the process-wide GradEPS, written when DeriveEPS changes; a value read from a stream is written
+// once the whole read has succeeded, and a read that fails leaves GradEPS as it was.
 class TMtxNonLinReg : public TMtxStatBase {
 public:
     explicit TMtxNonLinReg(TComponent* AOwner = nullptr) : TMtxStatBase(AOwner) {}

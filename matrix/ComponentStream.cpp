@@ -8,7 +8,8 @@
 //
 // The reader works in two passes: a parse of the whole text into a tree of entries (so that a
 // truncated or malformed stream fails before any component exists), then the creation of the
-// components and the application of the entries through the setters.
+// components and the application of the entries through the setters. Effects outside the
+// components that a setter asks for (AfterComponentRead) wait until the whole read succeeded.
 #include "ComponentStream.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <climits>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -655,17 +657,60 @@ void SaveComponentToFile(const std::string& FileName, const TComponent& Componen
     if (!File) throw Exception("Error writing file \"" + FileName + "\"");
 }
 
-std::unique_ptr<TComponent> ComponentFromText(std::string_view Text) {
+namespace {
+
+// The effects deferred by the read in progress on this thread; null outside a read.
+thread_local std::vector<std::function<void()>>* PendingEffects = nullptr;
+
+// One read's deferred effects. Commit hands them on once the read has succeeded (to the read
+// that encloses this one, if a Loaded reads a stream of its own, or runs them); a read that
+// fails leaves the scope without committing and the effects are dropped.
+class TReadEffects {
+public:
+    TReadEffects() : FOuter(PendingEffects) { PendingEffects = &FEffects; }
+    ~TReadEffects() { PendingEffects = FOuter; }
+    TReadEffects(const TReadEffects&) = delete;
+    TReadEffects& operator=(const TReadEffects&) = delete;
+
+    void Commit() {
+        PendingEffects = FOuter;
+        std::vector<std::function<void()>> Effects;
+        Effects.swap(FEffects);
+        for (std::function<void()>& Effect : Effects) AfterComponentRead(std::move(Effect));
+    }
+
+private:
+    std::vector<std::function<void()>>* FOuter;
+    std::vector<std::function<void()>> FEffects;
+};
+
+}  // namespace
+
+void AfterComponentRead(std::function<void()> Effect) {
+    if (!Effect) return;
+    if (PendingEffects != nullptr)
+        PendingEffects->push_back(std::move(Effect));
+    else
+        Effect();
+}
+
+std::unique_ptr<TComponent> detail::ComponentFromText(std::string_view Text,
+                                                      const std::function<void(const TComponent&)>& CheckRoot) {
     const TNode Root = TParser(Text).Root();
+    TReadEffects Effects;
     std::unique_ptr<TComponent> C;
     AtLine(Root.Line, [&] { C = CreateComponent(Root.ClassName); });
+    if (CheckRoot) CheckRoot(*C);
     std::vector<TComponent*> ReadOrder;
     TApplier().Node(Root, *C, ReadOrder);
     // Loaded runs only once everything is read, so a component's recomputation sees its owner's
     // and its siblings' settings complete.
     for (TComponent* Each : ReadOrder) Each->Loaded();
+    Effects.Commit();
     return C;
 }
+
+std::unique_ptr<TComponent> ComponentFromText(std::string_view Text) { return detail::ComponentFromText(Text, {}); }
 
 std::unique_ptr<TComponent> ReadComponent(std::istream& Stream) {
     const std::string Text((std::istreambuf_iterator<char>(Stream)), std::istreambuf_iterator<char>());

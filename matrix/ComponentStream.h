@@ -26,6 +26,7 @@
 // that fails destroys everything it built: no half-built component is ever returned.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -45,16 +46,29 @@ std::unique_ptr<TComponent> ReadComponent(std::istream& Stream);
 std::unique_ptr<TComponent> ComponentFromText(std::string_view Text);
 std::unique_ptr<TComponent> LoadComponentFromFile(const std::string& FileName);
 
+// Work that changes state outside the components being read (a process-wide setting that a
+// setter writes) runs at once, except while a read is in progress on this thread: then it waits
+// until the whole read has succeeded, Loaded calls included, and runs in the order it was asked
+// for; a read that fails drops it. A failed read thus changes nothing outside what it destroys.
+// Effect must not raise.
+void AfterComponentRead(std::function<void()> Effect);
+
+namespace detail {
+// ComponentFromText whose root, once created and before anything is applied to it, is handed to
+// CheckRoot, which raises to refuse it.
+std::unique_ptr<TComponent> ComponentFromText(std::string_view Text,
+                                              const std::function<void(const TComponent&)>& CheckRoot);
+}  // namespace detail
+
 // The same, for a stream that must hold a T (or a descendant); any other class raises
-// "Stream holds a <class>, not a <T's class>".
+// "Stream holds a <class>, not a <T's class>" before anything is read into it.
 template <class T>
 std::unique_ptr<T> ComponentFromTextAs(std::string_view Text) {
-    std::unique_ptr<TComponent> C = ComponentFromText(Text);
-    if (auto* P = dynamic_cast<T*>(C.get())) {
-        C.release();
-        return std::unique_ptr<T>(P);
-    }
-    throw Exception("Stream holds a " + C->ClassName() + ", not a " + T().ClassName());
+    std::unique_ptr<TComponent> C = detail::ComponentFromText(Text, [](const TComponent& Root) {
+        if (dynamic_cast<const T*>(&Root) == nullptr)
+            throw Exception("Stream holds a " + Root.ClassName() + ", not a " + T().ClassName());
+    });
+    return std::unique_ptr<T>(static_cast<T*>(C.release()));
 }
 
 }  // namespace Tesmora

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "ComponentTestSupport.h"
 #include "Probabilities.h"
+#include "StatTools.h"
 
 namespace Tesmora {
 namespace {
@@ -256,6 +258,51 @@ TEST(MtxNonLinReg, DeriveEPSWritesGradEPSOnlyWhenItChanges) {
     GradEPS = 0.25;
     Other.Assign(N);
     EXPECT_EQ(GradEPS.load(), 0.25);
+    GradEPS = DefaultGradEPS;
+}
+
+// A read that fails destroys what it built and leaves the process-wide step as it was, however
+// late it fails: in a later property, in a later component's Loaded, or because the caller
+// wanted another class.
+TEST(MtxNonLinReg, AFailedReadLeavesGradEPSAlone) {
+    struct {
+        const char* Name;
+        std::function<void()> Read;
+        std::string Message;
+    } Cases[] = {
+        {"NaN step, then a property that does not exist",
+         [] { ComponentFromText("object X: TMtxNonLinReg\n  DeriveEPS = NAN\n  Bogus = 1\nend"); },
+         "Error reading component stream at line 3: property Bogus does not exist"},
+        {"a step, then a bad value",
+         [] { ComponentFromText("object X: TMtxNonLinReg\n  DeriveEPS = 1e-6\n  MaxIteration = 'many'\nend"); },
+         "Error reading component stream at line 3: invalid value for property MaxIteration"},
+        {"a step, then a component whose recomputation fails in Loaded",
+         [] {
+             ComponentFromText("object Form: TComponent\n"
+                               "  object N: TMtxNonLinReg\n    DeriveEPS = 1e-6\n  end\n"
+                               "  object M: TMtxMulLinReg\n    AutoUpdate = True\n  end\n"
+                               "end");
+         },
+         ""},
+        {"a step in a stream of another class",
+         [] { ComponentFromTextAs<TMtxPCA>("object X: TMtxNonLinReg\n  DeriveEPS = 1e-6\nend"); },
+         "Stream holds a TMtxNonLinReg, not a TMtxPCA"},
+    };
+    for (const auto& Case : Cases) {
+        GradEPS = 0.375;
+        const std::string Message = RaisedMessage(Case.Read);
+        EXPECT_NE(Message, "") << Case.Name;
+        if (!Case.Message.empty()) {
+            EXPECT_EQ(Message, Case.Message) << Case.Name;
+        }
+        EXPECT_EQ(GradEPS.load(), 0.375) << Case.Name;
+    }
+    // What reads to the end still sets the step, the last component read winning.
+    ComponentFromText("object Form: TComponent\n"
+                      "  object N: TMtxNonLinReg\n    DeriveEPS = 1e-6\n  end\n"
+                      "  object O: TMtxNonLinReg\n    DeriveEPS = 1e-7\n  end\n"
+                      "end");
+    EXPECT_EQ(GradEPS.load(), 1e-7);
     GradEPS = DefaultGradEPS;
 }
 

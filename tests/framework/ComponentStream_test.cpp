@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 
@@ -264,6 +265,89 @@ TEST_F(ComponentStream, FailedReadFreesEverythingItBuilt) {
     EXPECT_EQ(RaisedMessage([&] { ComponentFromText(InLoaded); }), "recomputation failed");
     EXPECT_EQ(TCountedProbe::Live, 0);
     EXPECT_EQ(TCountedProbe::Order, (std::vector<std::string>{"A", "B"}));
+}
+
+// A probe whose Shared property stands for a process-wide setting: its setter asks the reader
+// to write the value only once the read has succeeded. Its Loaded records how many writes had
+// happened by then, and can read a stream of its own.
+class TEffectProbe : public TCountedProbe {
+public:
+    explicit TEffectProbe(TComponent* AOwner = nullptr) : TCountedProbe(AOwner) {}
+    std::string ClassName() const override { return "TEffectProbe"; }
+    const TPropertyList& Properties() const override {
+        using T = TEffectProbe;
+        static const TPropertyList List(TStreamProbe::Properties(), {
+            Property("Shared", &T::Shared, &T::SetShared).Default(0),
+            Property("InnerText", &T::InnerText, &T::SetInnerText).Default(""),
+        });
+        return List;
+    }
+    int Shared() const { return FShared; }
+    void SetShared(int Value) {
+        FShared = Value;
+        AfterComponentRead([Value] { Written.push_back(Value); });
+    }
+    const std::string& InnerText() const { return FInnerText; }
+    void SetInnerText(const std::string& Value) { FInnerText = Value; }
+    void Loaded() override {
+        WrittenAtLoaded.push_back(static_cast<int>(Written.size()));
+        if (!FInnerText.empty()) ComponentFromText(FInnerText);
+        TCountedProbe::Loaded();
+    }
+    static inline std::vector<int> Written;
+    static inline std::vector<int> WrittenAtLoaded;
+
+private:
+    int FShared = 0;
+    std::string FInnerText;
+};
+
+TEST_F(ComponentStream, EffectsOutsideTheComponentsWaitForTheWholeRead) {
+    RegisterClass<TEffectProbe>();
+    const std::string Inner = "object TEffectProbe'#10'  Shared = 7'#10'end";
+    struct {
+        const char* Name;
+        std::function<void()> Read;
+        std::string Message;          // "" for a read that succeeds
+        std::vector<int> Written;     // writes once the read is over
+        std::vector<int> AtLoaded;    // writes seen by each Loaded, in read order
+    } Cases[] = {
+        {"a read that succeeds writes once it is over, in the order asked",
+         [] { ComponentFromText("object A: TEffectProbe\n Shared = 1\n object B: TEffectProbe\n  Shared = 2\n end\nend"); },
+         "", {1, 2}, {0, 0}},
+        {"a later property fails", [] { ComponentFromText("object A: TEffectProbe\n Shared = 1\n Count = -1\nend"); },
+         "Error reading component stream at line 3: Count < 0", {}, {}},
+        {"a later component's Loaded fails",
+         [] {
+             ComponentFromText("object A: TEffectProbe\n Shared = 1\n object B: TEffectProbe\n  Title = 'fail in Loaded'\n end\nend");
+         },
+         "recomputation failed", {}, {0, 0}},
+        {"the caller refuses the class",
+         [] { ComponentFromTextAs<TEffectProbe>("object A: TCountedProbe\n object B: TEffectProbe\n  Shared = 1\n end\nend"); },
+         "Stream holds a TCountedProbe, not a TEffectProbe", {}, {}},
+        {"a read inside Loaded waits for the read around it",
+         [&] { ComponentFromText("object A: TEffectProbe\n Shared = 1\n InnerText = '" + Inner + "'\nend"); }, "", {1, 7},
+         {0, 0}},
+        {"a read inside Loaded is dropped when the read around it fails",
+         [&] {
+             ComponentFromText("object A: TEffectProbe\n InnerText = '" + Inner +
+                               "'\n object B: TEffectProbe\n  Title = 'fail in Loaded'\n end\nend");
+         },
+         "recomputation failed", {}, {0, 0, 0}},
+    };
+    for (const auto& Case : Cases) {
+        TEffectProbe::Written.clear();
+        TEffectProbe::WrittenAtLoaded.clear();
+        EXPECT_EQ(RaisedMessage(Case.Read), Case.Message) << Case.Name;
+        EXPECT_EQ(TEffectProbe::Written, Case.Written) << Case.Name;
+        EXPECT_EQ(TEffectProbe::WrittenAtLoaded, Case.AtLoaded) << Case.Name;
+        EXPECT_EQ(TCountedProbe::Live, 0) << Case.Name;
+    }
+    // Outside a read the setter writes at once.
+    TEffectProbe::Written.clear();
+    TEffectProbe P;
+    P.SetShared(5);
+    EXPECT_EQ(TEffectProbe::Written, std::vector<int>{5});
 }
 
 TEST_F(ComponentStream, FilesAndStreams) {
