@@ -67,13 +67,36 @@ constexpr double LN_MIN = -750.0;
 // Residual on the side of the target that is at most ½: lower r = ln F − ln p, upper
 // r = ln(1−p) − ln(1−F); Slope from dF/dt = Derivative, Curvature from LogSlope = d ln(dF/dt)/dt:
 // (ln F)'' = r'·(LogSlope − r') and −(ln(1−F))'' = r'·(LogSlope + r').
+// The logarithms are taken of the ratio where it is finite: near the root it is close to 1 and its
+// logarithm exact to ε, where ln F − ln p of two tails near 1e-300 would each round at 1e-13.
+double LogRatio(double Numerator, double Denominator) {
+    const double ratio = Numerator / Denominator;
+    if (ratio > 0 && ratio <= std::numeric_limits<double>::max()) return std::log(ratio);
+    return std::log(Numerator) - std::log(Denominator);
+}
+
 TResidual TailResidual(const TTailPair& Target, const TTailPair& Value, double Derivative, double LogSlope) {
     if (Target.Lower <= 0.5) {
         const double slope = Derivative / Value.Lower;
-        return {std::log(Value.Lower) - std::log(Target.Lower), slope, slope * (LogSlope - slope)};
+        return {LogRatio(Value.Lower, Target.Lower), slope, slope * (LogSlope - slope)};
     }
     const double slope = Derivative / Value.Upper;
-    return {std::log(Target.Upper) - std::log(Value.Upper), slope, slope * (LogSlope + slope)};
+    return {LogRatio(Target.Upper, Value.Upper), slope, slope * (LogSlope + slope)};
+}
+
+// A root t found in logarithmic coordinates (ln x, or the log-odds) is a double, so the quantile
+// e^t (or e^-t) carries its rounding |t|·ε/2: 8e-14 at t = 700. Beyond |t| = PolishFrom one more
+// Newton step is applied to the quantile itself, as the factor e^(−r/r') (δ = r/r' is at the
+// rounding level of t, far below it in relative terms).
+constexpr double PolishFrom = 16.0;
+
+// The Newton correction −r/r' at t, or 0 where it cannot be formed or is not small (t not at a
+// root: the search ended at the edge of its bracket).
+template <class TEval>
+double PolishStep(const TEval& Eval, double t) {
+    const TResidual res = Eval(t);
+    const double step = -res.Value / res.Slope;
+    return std::isfinite(step) && std::fabs(step) < 1e-9 ? step : 0.0;
 }
 
 // Standard gamma quantile (scale 1) for 0 < p < 1: the x with P(a, x) = p.
@@ -110,7 +133,10 @@ double GammaQuantileStd(const TTailPair& Target, double a) {
     // A root below the subnormal range ends the search at the bracket's edge, where x is the
     // smallest subnormal (or 0) and still above the root: the quantile underflows.
     if (std::exp(t) < std::numeric_limits<double>::min() && eval(t).Value > 0) return 0.0;
-    return std::exp(t);
+    const double x = std::exp(t);
+    if (std::fabs(t) > PolishFrom && x >= std::numeric_limits<double>::min() && std::isfinite(x))
+        return x * std::exp(PolishStep(eval, t));
+    return x;
 }
 
 struct TBetaRoot {
@@ -190,29 +216,32 @@ TBetaRoot BetaQuantile(const TTailPair& Target, double a, double b, double Start
     constexpr double tiny = std::numeric_limits<double>::min();
     if (pair.Y < tiny && eval(t).Value < 0) return {1.0, 0.0};
     if (pair.X < tiny && eval(t).Value > 0) return {0.0, 1.0};
+    if (std::fabs(t) > PolishFrom && pair.X >= tiny && pair.Y >= tiny) {
+        // d ln x/dt = y and d ln y/dt = −x.
+        const double step = PolishStep(eval, t);
+        return {pair.X * std::exp(step * pair.Y), pair.Y * std::exp(-step * pair.X)};
+    }
     return pair;
 }
 
-// F quantile with real degrees of freedom (shared by the scalar and the vector overloads).
-double FQuantile(double p, double Nu1, double Nu2) {
-    if (AnyNan(p, Nu1, Nu2) || !(Nu1 > 0) || !(Nu2 > 0)) return NAN;
-    if (p == 1) return INF;
-    if (!(p > 0 && p < 1)) return 0.0;
+// F quantile with real degrees of freedom for a target strictly inside (0, 1), given as the pair
+// {P(X ≤ x), P(X > x)} so that the lower and the upper quantile both search on the exact one.
+double FQuantileInterior(const TTailPair& Target, double Nu1, double Nu2) {
     if (std::isinf(Nu1) || std::isinf(Nu2)) return NAN;
     // Beyond 1e36 degrees of freedom a chi-square over its degrees of freedom is 1 to within
     // 40·√(2/ν) < 1e-16, so the quantile is that of the limit: 1, χ²(ν1)/ν1 or ν2/χ²(ν2).
     constexpr double LimitDof = 1e36;
     if (Nu1 >= LimitDof || Nu2 >= LimitDof) {
         if (Nu1 >= LimitDof && Nu2 >= LimitDof) return 1.0;
-        if (Nu2 >= LimitDof) return 2.0 * GammaQuantileStd(TTailPair{p, 1.0 - p}, 0.5 * Nu1) / Nu1;
-        const double chi = 2.0 * GammaQuantileStd(TTailPair{1.0 - p, p}, 0.5 * Nu2);
+        if (Nu2 >= LimitDof) return 2.0 * GammaQuantileStd(Target, 0.5 * Nu1) / Nu1;
+        const double chi = 2.0 * GammaQuantileStd(TTailPair{Target.Upper, Target.Lower}, 0.5 * Nu2);
         if (chi == 0) return INF;
         const double quantile = Nu2 / chi;
         return std::isfinite(quantile) ? quantile : std::exp(std::log(Nu2) - std::log(chi));
     }
-    // t = BetaCDFInv(1 − p, ν2/2, ν1/2); the quantile is ν2·(1 − t)/(ν1·t). The upper target p is
-    // exact, 1 − p is exact where it is used (p ≥ ½).
-    const TBetaRoot root = BetaQuantile(TTailPair{1.0 - p, p}, 0.5 * Nu2, 0.5 * Nu1);
+    // t = BetaCDFInv(P(X > x), ν2/2, ν1/2); the quantile is ν2·(1 − t)/(ν1·t). Of the target pair
+    // the member the search reads (the one at most ½) is exact.
+    const TBetaRoot root = BetaQuantile(TTailPair{Target.Upper, Target.Lower}, 0.5 * Nu2, 0.5 * Nu1);
     // Results from arithmetic on infinities carry the processor's NaN (sign bit set); the unit
     // returns its own NAN.
     if (std::isnan(root.X) || std::isnan(root.Y)) return NAN;
@@ -225,6 +254,14 @@ double FQuantile(double p, double Nu1, double Nu2) {
     // Degrees of freedom far apart (1e-300 against 1e300): the ratios overflow or underflow
     // on their own while the quantile may not; in logarithms they cannot.
     return std::exp((std::log(Nu2) - std::log(Nu1)) + (std::log(root.Y) - std::log(root.X)));
+}
+
+// F quantile with real degrees of freedom (shared by the scalar and the vector overloads).
+double FQuantile(double p, double Nu1, double Nu2) {
+    if (AnyNan(p, Nu1, Nu2) || !(Nu1 > 0) || !(Nu2 > 0)) return NAN;
+    if (p == 1) return INF;
+    if (!(p > 0 && p < 1)) return 0.0;
+    return FQuantileInterior(detail::TargetFromP(p), Nu1, Nu2);
 }
 
 // Start of the t quantile search for the two-sided tail P (ν ≥ 2), in the log-odds of the beta
@@ -292,17 +329,19 @@ struct TNegBinomCdf {
     }
 };
 
-// Smallest integer k ≥ 0 with CDF(k) ≥ p for 0 < p < 1. The comparison is made on the side of
-// p that is at most ½ (P(X > k) ≤ 1 − p for p > ½) so that it is exact to the CDF's accuracy.
+// Smallest integer k ≥ 0 with CDF(k) ≥ p for a target pair {p, 1 − p} strictly inside (0, 1)
+// (the upper quantiles pass {1 − q, q}: CDF(k) ≥ 1 − q is P(X > k) ≤ q). The comparison is made
+// on the member of the pair that is at most ½ (P(X > k) ≤ 1 − p for p > ½), which is exact, so
+// that it holds to the CDF's accuracy.
 // From the approximate start the search walks outward with doubling steps until the answer is
 // bracketed, then bisects: a start off by d costs about 2·log2(d) CDF evaluations.
 template <class TCdf>
-double DiscreteQuantile(double p, double start, const TCdf& Cdf) {
+double DiscreteQuantile(const TTailPair& Target, double start, const TCdf& Cdf) {
     constexpr double MaxCount = 9007199254740992.0;  // 2^53: beyond it integers are not exact
     auto reaches = [&](double k) {
         const TTailPair v = Cdf(k);
         if (std::isnan(v.Lower)) return true;
-        return p <= 0.5 ? v.Lower >= p : v.Upper <= 1.0 - p;
+        return Target.Lower <= 0.5 ? v.Lower >= Target.Lower : v.Upper <= Target.Upper;
     };
     double k = std::floor(start);
     if (!(k >= 0)) k = 0;
@@ -362,6 +401,20 @@ double NormalCDFInv(double p, double Mu, double Sigma) {
     return Mu + Sigma * detail::NormalQuantile(p);
 }
 
+double NormalCCDF(double x, double Mu, double Sigma) {
+    if (AnyNan(x, Mu, Sigma) || !(Sigma > 0)) return NAN;
+    const double r = detail::NormalTails((x - Mu) / Sigma).Upper;
+    return r > 1 ? 1.0 : r;
+}
+
+double NormalCCDFInv(double q, double Mu, double Sigma) {
+    if (AnyNan(q, Mu, Sigma) || q < 0 || q > 1 || !(Sigma > 0)) return NAN;
+    if (q == 0) return INF;
+    if (q == 1) return -INF;
+    // −Φ⁻¹(q): the quantile function reads q itself when q < ½, so a tiny q keeps its digits.
+    return Mu - Sigma * detail::NormalQuantileInterior(q);
+}
+
 // ------------------------------------------------------------------ Student t
 
 double StudentCDF(double x, int Nu) {
@@ -400,6 +453,15 @@ double StudentCDFInv(double p, int Nu) {
     return p < 0.5 ? -x : x;
 }
 
+// The t distribution is symmetric: P(T > x) = P(T ≤ −x) exactly, and the upper quantile of q is
+// minus the lower one (both read the tail q itself, never 1 − q).
+double StudentCCDF(double x, int Nu) { return StudentCDF(-x, Nu); }
+
+double StudentCCDFInv(double q, int Nu) {
+    const double x = StudentCDFInv(q, Nu);
+    return x == 0 ? 0.0 : -x;
+}
+
 // ------------------------------------------------------------------ chi-square
 
 double ChiSquareCDF(double x, int Nu) {
@@ -415,6 +477,11 @@ double ChiSquareCCDF(double x, int Nu) {
 double ChiSquareCDFInv(double p, int Nu) {
     if (Nu < 0) return NAN;
     return GammaCDFInv(p, 0.5 * Nu, 2.0);
+}
+
+double ChiSquareCCDFInv(double q, int Nu) {
+    if (Nu < 0) return NAN;
+    return GammaCCDFInv(q, 0.5 * Nu, 2.0);
 }
 
 // ------------------------------------------------------------------ F
@@ -459,6 +526,13 @@ double FCDFInv(double p, int Nu1, int Nu2) {
     return FQuantile(p, Nu1, Nu2);
 }
 
+double FCCDFInv(double q, int Nu1, int Nu2) {
+    if (std::isnan(q) || Nu1 <= 0 || Nu2 <= 0 || q < 0 || q > 1) return NAN;
+    if (q == 0) return INF;
+    if (q == 1) return 0.0;
+    return FQuantileInterior(detail::TargetFromQ(q), Nu1, Nu2);
+}
+
 double detail::FQuantileReal(double p, double Nu1, double Nu2) { return FQuantile(p, Nu1, Nu2); }
 
 // ------------------------------------------------------------------ gamma
@@ -499,6 +573,14 @@ double GammaCDFInv(double p, double a, double b) {
     if (p == 0) return 0.0;  // the distribution's quantile at 0
     if (std::isinf(a) || std::isinf(b)) return NAN;
     return b * GammaQuantileStd(detail::TargetFromP(p), a);
+}
+
+double GammaCCDFInv(double q, double a, double b) {
+    if (AnyNan(q, a, b) || q < 0 || q > 1 || a <= 0 || b <= 0) return NAN;
+    if (q == 0) return INF;
+    if (q == 1) return 0.0;
+    if (std::isinf(a) || std::isinf(b)) return NAN;
+    return b * GammaQuantileStd(detail::TargetFromQ(q), a);
 }
 
 TCplx GammaCDFInv(double p, double a, const TCplx& b) {
@@ -567,6 +649,22 @@ double BetaCDFInv(double p, double a, double b) {
     return BetaQuantile(detail::TargetFromP(p), a, b).X;
 }
 
+double BetaCCDF(double x, double a, double b) {
+    if (AnyNan(x, a, b) || a <= 0 || b <= 0) return NAN;
+    if (x >= 1) return 0.0;
+    if (x <= 0) return 1.0;
+    const double value = detail::BetaRatios(x, 1.0 - x, a, b, nullptr).Upper;
+    return value > 1 ? 1.0 : value;
+}
+
+double BetaCCDFInv(double q, double a, double b) {
+    if (AnyNan(q, a, b) || q < 0 || q > 1 || a <= 0 || b <= 0) return NAN;
+    if (q == 0) return 1.0;
+    if (q == 1) return 0.0;
+    if (std::isinf(a) || std::isinf(b)) return NAN;
+    return BetaQuantile(detail::TargetFromQ(q), a, b).X;
+}
+
 // ------------------------------------------------------------------ Weibull
 
 double WeibullPDF(double x, double a, double b) {
@@ -595,6 +693,29 @@ double WeibullCDFInv(double p, double a, double b) {
     return std::pow(-std::log1p(-p) / a, 1.0 / b);
 }
 
+double WeibullCCDF(double x, double a, double b) {
+    if (AnyNan(x, a, b) || a <= 0 || b <= 0) return NAN;
+    if (x <= 0) return 1.0;
+    if (std::isinf(x)) return 0.0;
+    // e^(−a·x^b) with the product a·x^b = hi + lo exact (fma): its rounding would otherwise reach
+    // the result multiplied by a·x^b, up to 745 in the far tail.
+    const double power = std::pow(x, b);
+    const double hi = a * power;
+    if (!(hi < 746.0)) return 0.0;  // beyond the smallest subnormal (also an infinite power)
+    const double lo = std::fma(a, power, -hi);
+    const double scaled = std::exp(-hi);
+    return std::fma(-lo, scaled, scaled);
+}
+
+double WeibullCCDFInv(double q, double a, double b) {
+    if (AnyNan(q, a, b) || a <= 0 || b <= 0 || q < 0 || q > 1) return NAN;
+    if (q == 0) return INF;
+    if (q == 1) return 0.0;
+    // −ln q; near 1 through log1p of q − 1, which is exact there.
+    const double minusLog = q >= 0.5 ? -std::log1p(q - 1.0) : -std::log(q);
+    return std::pow(minusLog / a, 1.0 / b);
+}
+
 // ------------------------------------------------------------------ binomial
 
 double BinomCDF(double x, int n, double p) {
@@ -606,6 +727,46 @@ double BinomCDF(double x, int n, double p) {
     if (k == 0) return detail::BinomialTerm(0.0, n, p, q);  // (1 − p)^n
     // 1 − I_p(k + 1, n − k) = I_{1−p}(n − k, k + 1): the upper member of the pair is direct.
     return detail::BetaRatios(p, q, k + 1.0, n - k, nullptr).Upper;
+}
+
+double BinomCCDF(double x, int n, double p) {
+    if (AnyNan(x, p) || p < 0 || p > 1 || n <= 0 || n < x) return NAN;
+    if (x < 0) return 1.0;
+    const double k = static_cast<double>(Trunc(x));
+    if (k >= n) return 0.0;
+    // P(X > k) = I_p(k + 1, n − k), the lower member of the pair.
+    const double value = detail::BetaRatios(p, 1.0 - p, k + 1.0, n - k, nullptr).Lower;
+    return value > 1 ? 1.0 : value;
+}
+
+namespace {
+
+struct TBinomCdf {
+    double N;
+    double P;
+    double OneMinusP;
+    TTailPair operator()(double k) const {
+        if (k < 0) return {0.0, 1.0};
+        if (k >= N) return {1.0, 0.0};
+        // P(X ≤ k) = I_{1−p}(n − k, k + 1), P(X > k) = I_p(k + 1, n − k).
+        const TTailPair ratio = detail::BetaRatios(P, OneMinusP, k + 1.0, N - k, nullptr);
+        return {ratio.Upper, ratio.Lower};
+    }
+};
+
+}  // namespace
+
+double BinomCCDFInv(double q, int n, double p) {
+    if (AnyNan(q, p) || q < 0 || q > 1 || p < 0 || p > 1 || n <= 0) return NAN;
+    if (q == 1 || p == 0) return 0.0;
+    if (q == 0 || p == 1) return n;
+    // Cornish-Fisher start: mean n·p, variance n·p·(1 − p), skewness (1 − 2p)/sd.
+    const double oneMinusP = 1.0 - p;
+    const double sd = std::sqrt(n * p * oneMinusP);
+    const double z = -detail::NormalQuantile(q);
+    const double skew = sd > 0 ? (oneMinusP - p) / sd : 0.0;
+    const double start = std::min(static_cast<double>(n), n * p + sd * (z + skew * (z * z - 1.0) / 6.0) - 0.5);
+    return DiscreteQuantile(detail::TargetFromQ(q), start, TBinomCdf{static_cast<double>(n), p, oneMinusP});
 }
 
 // ------------------------------------------------------------------ hypergeometric
@@ -745,6 +906,68 @@ double HypGeometricCDFInv(double p, int M, int K, int N) {
     return HypQuantileNearStart(p, M, K, N);
 }
 
+namespace {
+
+// Tail pair {P(X ≤ k), P(X > k)} for an integer k. The tail that does not hold the mode is summed
+// term by term away from it, so it is direct (and small where it matters); the other is 1 minus
+// it. Past the mode the term ratios fall (the distribution is log-concave), so the rest of a sum
+// after a term t with ratio r < 1 to the next is below t·r/(1 − r): the sum stops once that is
+// under 1e-17 of it. Work: about ten standard deviations of terms.
+struct THypTails {
+    int M, K, N;
+    TTailPair operator()(double k) const {
+        const double lo = std::max(0.0, static_cast<double>(N) + K - M);
+        const double hi = std::min(N, K);
+        if (k < lo) return {0.0, 1.0};
+        if (k >= hi) return {1.0, 0.0};
+        const double mode = std::floor((N + 1.0) * (K + 1.0) / (static_cast<double>(M) + 2.0));
+        const THypTerms terms{M, K, N};
+        constexpr double Negligible = 1e-17;
+        double sum = 0.0;
+        long steps = 0;
+        if (k + 1.0 >= mode) {
+            double term = 0.0;
+            for (double j = k + 1.0; j <= hi; ++j, ++steps) {
+                term = steps == 0 ? HypGeometricPDF(j, M, K, N) : terms.Next(j, term, steps);
+                sum += term;
+                const double r = j < hi ? terms.Ratio(j + 1.0) : 0.0;
+                if (term == 0 || (r < 1 && term * r <= Negligible * sum * (1.0 - r))) break;
+            }
+            const double upper = std::min(sum, 1.0);
+            return {1.0 - upper, upper};
+        }
+        double term = 0.0;
+        for (double j = k; j >= lo; --j, ++steps) {
+            term = steps == 0 ? HypGeometricPDF(j, M, K, N) : terms.Previous(j, term, steps);
+            sum += term;
+            const double r = j > lo ? 1.0 / terms.Ratio(j) : 0.0;  // P(j − 1)/P(j)
+            if (term == 0 || (r < 1 && term * r <= Negligible * sum * (1.0 - r))) break;
+        }
+        const double lower = std::min(sum, 1.0);
+        return {lower, 1.0 - lower};
+    }
+};
+
+}  // namespace
+
+double HypGeometricCCDF(double x, int M, int K, int N) {
+    if (std::isnan(x) || M < 0 || K < 0 || N < 0 || N > M || K > M) return NAN;
+    if (x < 0) return 1.0;
+    if (x >= std::min(N, K)) return 0.0;  // also +INF
+    return THypTails{M, K, N}(std::floor(x)).Upper;
+}
+
+double HypGeometricCCDFInv(double q, int M, int K, int N) {
+    if (std::isnan(q) || M < 0 || K < 0 || N < 0 || N > M || K > M || q < 0 || q > 1) return NAN;
+    if (q == 1 || N == 0 || K == 0) return 0.0;
+    if (q == 0) return std::min(N, K);
+    // Start from the normal approximation; the search steps from there on the exact tails.
+    const double m = M, k = K, n = N;
+    const double sd = std::sqrt(n * (k / m) * (1.0 - k / m) * (m - n) / std::max(m - 1.0, 1.0));
+    const double start = n * k / m - sd * detail::NormalQuantile(q);
+    return DiscreteQuantile(detail::TargetFromQ(q), start, THypTails{M, K, N});
+}
+
 // ------------------------------------------------------------------ Poisson and negative binomial
 
 double PoissonCDFInv(double p, double Lambda) {
@@ -755,7 +978,24 @@ double PoissonCDFInv(double p, double Lambda) {
     const double z = detail::NormalQuantile(p);
     const double sd = std::sqrt(Lambda);
     const double start = Lambda + sd * (z + (z * z - 1.0) / (6.0 * sd)) - 0.5;
-    return DiscreteQuantile(p, start, TPoissonCdf{Lambda});
+    return DiscreteQuantile(detail::TargetFromP(p), start, TPoissonCdf{Lambda});
+}
+
+double PoissonCCDF(double x, double Lambda) {
+    if (AnyNan(x, Lambda) || Lambda < 0 || std::isinf(Lambda)) return NAN;
+    if (x < 0) return 1.0;
+    if (std::isinf(x)) return 0.0;
+    return TPoissonCdf{Lambda}(std::floor(x)).Upper;
+}
+
+double PoissonCCDFInv(double q, double Lambda) {
+    if (AnyNan(q, Lambda) || q < 0 || q > 1 || Lambda < 0 || std::isinf(Lambda)) return NAN;
+    if (q == 1 || Lambda == 0) return 0.0;
+    if (q == 0) return INF;
+    const double z = -detail::NormalQuantile(q);
+    const double sd = std::sqrt(Lambda);
+    const double start = Lambda + sd * (z + (z * z - 1.0) / (6.0 * sd)) - 0.5;
+    return DiscreteQuantile(detail::TargetFromQ(q), start, TPoissonCdf{Lambda});
 }
 
 double PoissonCDFInv(double p, const TCplx& Lambda) { return PoissonCDFInv(p, Lambda.Re); }
@@ -770,7 +1010,27 @@ double NegBinomCDFInv(double p, int R, double P) {
     const double skew = (2.0 - P) / std::sqrt(R * q);
     const double z = detail::NormalQuantile(p);
     const double start = mean + sd * (z + skew * (z * z - 1.0) / 6.0) - 0.5;
-    return DiscreteQuantile(p, start, TNegBinomCdf{static_cast<double>(R), P, q});
+    return DiscreteQuantile(detail::TargetFromP(p), start, TNegBinomCdf{static_cast<double>(R), P, q});
+}
+
+double NegBinomCCDF(double x, int R, double P) {
+    if (AnyNan(x, P) || R < 0 || !(P > 0) || P > 1) return NAN;
+    if (x < 0) return 1.0;
+    if (std::isinf(x) || R == 0 || P == 1) return 0.0;
+    return TNegBinomCdf{static_cast<double>(R), P, 1.0 - P}(std::floor(x)).Upper;
+}
+
+double NegBinomCCDFInv(double q, int R, double P) {
+    if (AnyNan(q, P) || q < 0 || q > 1 || R < 0 || !(P > 0) || P > 1) return NAN;
+    if (q == 1 || R == 0 || P == 1) return 0.0;
+    if (q == 0) return INF;
+    const double oneMinusP = 1.0 - P;
+    const double mean = R * oneMinusP / P;
+    const double sd = std::sqrt(R * oneMinusP) / P;
+    const double skew = (2.0 - P) / std::sqrt(R * oneMinusP);
+    const double z = -detail::NormalQuantile(q);
+    const double start = mean + sd * (z + skew * (z * z - 1.0) / 6.0) - 0.5;
+    return DiscreteQuantile(detail::TargetFromQ(q), start, TNegBinomCdf{static_cast<double>(R), P, oneMinusP});
 }
 
 // ------------------------------------------------------------------ complex-parameter normal quantile

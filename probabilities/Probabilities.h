@@ -55,9 +55,32 @@ double NegBinomCDFInv(double p, int R, double P);
 // <Family>CCDFInv(q, ...) is the x whose upper tail is q, found by a search on the upper tail;
 // for the discrete families the smallest integer x ≥ 0 with P(X > x) ≤ q. Same parameters and
 // domain rules as the lower-tail functions (out-of-domain parameters give NAN).
+double NormalCCDF(double x, double Mu, double Sigma);
+double NormalCCDFInv(double q, double Mu, double Sigma);
+double StudentCCDF(double x, int Nu);
+double StudentCCDFInv(double q, int Nu);
 double ChiSquareCCDF(double x, int Nu);
+double ChiSquareCCDFInv(double q, int Nu);
 double FCCDF(double x, int Nu1, int Nu2);
+double FCCDFInv(double q, int Nu1, int Nu2);
 double GammaCCDF(double x, double a, double b);
+double GammaCCDFInv(double q, double a, double b);
+double BetaCCDF(double x, double a, double b);
+double BetaCCDFInv(double q, double a, double b);
+// P(X > x) = e^(−a·x^b).
+double WeibullCCDF(double x, double a, double b);
+double WeibullCCDFInv(double q, double a, double b);
+// x is truncated as in BinomCDF, and x > n gives NAN as there.
+double BinomCCDF(double x, int n, double p);
+double BinomCCDFInv(double q, int n, double p);
+// 0 from the top of the support min(N, K) on, 1 below 0.
+double HypGeometricCCDF(double x, int M, int K, int N);
+double HypGeometricCCDFInv(double q, int M, int K, int N);
+double PoissonCCDF(double x, double Lambda);
+// +INF for q = 0 (λ > 0), as PoissonCDFInv at p = 1.
+double PoissonCCDFInv(double q, double Lambda);
+double NegBinomCCDF(double x, int R, double P);
+double NegBinomCCDFInv(double q, int R, double P);
 
 // Overloads with complex parameters (the complex-data fits). For parameters whose imaginary
 // parts are 0 they return the real function's result (imaginary part 0).

@@ -166,6 +166,37 @@ void LogErfcAndRatio(double x, double& logErfc, double& ratio) {
     ratio = h * x / 2.0;
 }
 
+// ln Γ(1 + a) for 0 < a < 1 to full relative precision: 1 + a rounds, and near the zero of ln Γ
+// at 1 that rounding (up to 1.1e-16 absolute) would be all of the error; it is put back through
+// the slope ψ(1 + a) ≈ −γ + ζ(2)·a, which it needs to a few digits only.
+double LogGamma1p(double a) {
+    constexpr double EulerGamma = 0.57721566490153286061;
+    constexpr double Zeta2 = 1.6449340668482264365;
+    const double s = 1.0 + a;
+    const double rounding = a - (s - 1.0);
+    int sign = 0;
+    return ::lgamma_r(s, &sign) + rounding * (-EulerGamma + Zeta2 * a);
+}
+
+// Q(a, x) for a shape below SmallShape and x < a + 1, where P is the series' side but Q may be
+// small (Q(0.001, 1) = 2.2e-4: 1 − P would keep 12 digits): Q = −expm1(E) − e^E·a·T with
+// E = a·ln x − ln Γ(1 + a) and T = Σ_{n≥1} (−x)^n/(n!·(a + n)) (from γ(a, x) =
+// Σ (−1)^n x^(a+n)/(n!·(a + n))), whose two parts cancel by a factor of at most 5 for x < 1.1.
+// (The continued fraction converges there too, but near x = 1 it keeps only about 14 digits.)
+constexpr double SmallShape = 0.1;
+
+double SmallShapeUpper(double a, double x) {
+    double term = 1.0, sum = 0.0;
+    for (int n = 1; n < 60; ++n) {  // x < 1.1: 22 terms reach ε
+        term *= -x / n;
+        const double next = sum + term / (a + n);
+        if (next == sum) break;
+        sum = next;
+    }
+    const double e = a * std::log(x) - LogGamma1p(a);
+    return -std::expm1(e) - std::exp(e) * a * sum;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ incomplete gamma
@@ -187,6 +218,9 @@ TTailPair GammaRatios(double a, double x, double* Prefactor) {
     if (Prefactor) *Prefactor = prefactor;
     if (x < a + 1.0) {
         const double p = GammaSeriesSum(a, x) * prefactor;
+        // Tiny shapes put most of the mass below x < a + 1: the upper tail is then small and
+        // computed on its own.
+        if (a < SmallShape && p > 0.5) return {p, SmallShapeUpper(a, x)};
         return {p, 1.0 - p};
     }
     const double q = GammaContFracValue(a, x) * prefactor;

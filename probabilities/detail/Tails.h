@@ -18,5 +18,7 @@ inline TTailPair MakeTails(double Lower, double Upper) { return TTailPair{Lower,
 // Target of a quantile search: p and 1 − p. 1 − p is exact for p ≥ 0.5 (Sterbenz), which is
 // where it is used; a search works on whichever of the two is at most 0.5.
 inline TTailPair TargetFromP(double p) { return TTailPair{p, 1.0 - p}; }
+// The same for an upper-tail probability q: 1 − q and q, 1 − q exact for q ≥ 0.5.
+inline TTailPair TargetFromQ(double q) { return TTailPair{1.0 - q, q}; }
 
 }  // namespace Tesmora::detail

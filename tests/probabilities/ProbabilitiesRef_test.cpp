@@ -3,7 +3,9 @@
 // of about 1e-300 in both tails, so a tail computed with cancellation shows up here.
 // The hard region (tests/data/prob_hard_ref.csv, 60-digit values from
 // scripts/refdata/prob_hard_ref.py): shapes and degrees of freedom up to 1e7, far apart or both
-// large, probabilities down to 1e-300.
+// large, probabilities down to 1e-300. The upper tails of every family
+// (tests/data/prob_upper_ref.csv, 60-digit values from scripts/refdata/prob_upper_ref.py): P(X > x)
+// and its inverse from the body down to 1e-300, where 1 − CDF has rounded to 0.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -84,6 +86,35 @@ const std::map<std::string, TFuncSpec>& Functions() {
          }}},
         {"PoissonCDFInv", {[](const TRefRow& r) { return PoissonCDFInv(r.X, r.P1); }, true}},
         {"NegBinomCDFInv", {[](const TRefRow& r) { return NegBinomCDFInv(r.X, static_cast<int>(r.P1), r.P2); }, true}},
+        {"NormalCCDF", {[](const TRefRow& r) { return NormalCCDF(r.X, r.P1, r.P2); }}},
+        {"NormalCCDFInv", {[](const TRefRow& r) { return NormalCCDFInv(r.X, r.P1, r.P2); }}},
+        {"StudentCCDF", {[](const TRefRow& r) { return StudentCCDF(r.X, static_cast<int>(r.P1)); }}},
+        {"StudentCCDFInv", {[](const TRefRow& r) { return StudentCCDFInv(r.X, static_cast<int>(r.P1)); }}},
+        {"ChiSquareCCDF", {[](const TRefRow& r) { return ChiSquareCCDF(r.X, static_cast<int>(r.P1)); }}},
+        {"ChiSquareCCDFInv", {[](const TRefRow& r) { return ChiSquareCCDFInv(r.X, static_cast<int>(r.P1)); }}},
+        {"FCCDF", {[](const TRefRow& r) { return FCCDF(r.X, static_cast<int>(r.P1), static_cast<int>(r.P2)); }}},
+        {"FCCDFInv", {[](const TRefRow& r) { return FCCDFInv(r.X, static_cast<int>(r.P1), static_cast<int>(r.P2)); }}},
+        {"GammaCCDF", {[](const TRefRow& r) { return GammaCCDF(r.X, r.P1, r.P2); }}},
+        {"GammaCCDFInv", {[](const TRefRow& r) { return GammaCCDFInv(r.X, r.P1, r.P2); }}},
+        {"BetaCCDF", {[](const TRefRow& r) { return BetaCCDF(r.X, r.P1, r.P2); }}},
+        {"BetaCCDFInv", {[](const TRefRow& r) { return BetaCCDFInv(r.X, r.P1, r.P2); }}},
+        {"WeibullCCDF", {[](const TRefRow& r) { return WeibullCCDF(r.X, r.P1, r.P2); }}},
+        {"WeibullCCDFInv", {[](const TRefRow& r) { return WeibullCCDFInv(r.X, r.P1, r.P2); }}},
+        {"BinomCCDF", {[](const TRefRow& r) { return BinomCCDF(r.X, static_cast<int>(r.P1), r.P2); }}},
+        {"BinomCCDFInv", {[](const TRefRow& r) { return BinomCCDFInv(r.X, static_cast<int>(r.P1), r.P2); }, true}},
+        {"HypGeometricCCDF",
+         {[](const TRefRow& r) {
+             return HypGeometricCCDF(r.X, static_cast<int>(r.P1), static_cast<int>(r.P2), static_cast<int>(r.P3));
+         }}},
+        {"HypGeometricCCDFInv",
+         {[](const TRefRow& r) {
+              return HypGeometricCCDFInv(r.X, static_cast<int>(r.P1), static_cast<int>(r.P2), static_cast<int>(r.P3));
+          },
+          true}},
+        {"PoissonCCDF", {[](const TRefRow& r) { return PoissonCCDF(r.X, r.P1); }}},
+        {"PoissonCCDFInv", {[](const TRefRow& r) { return PoissonCCDFInv(r.X, r.P1); }, true}},
+        {"NegBinomCCDF", {[](const TRefRow& r) { return NegBinomCCDF(r.X, static_cast<int>(r.P1), r.P2); }}},
+        {"NegBinomCCDFInv", {[](const TRefRow& r) { return NegBinomCCDFInv(r.X, static_cast<int>(r.P1), r.P2); }, true}},
     };
     return table;
 }
@@ -95,9 +126,10 @@ double RelativeError(double value, double expected) {
     return std::fabs(value - expected) / std::fabs(expected);
 }
 
-// Every row of a table within Tolerance (exact for the discrete quantiles); prints the largest
-// error of each function.
-void CheckTable(const std::vector<TRefRow>& rows, double Tolerance) {
+// Every row of a table within Tolerance, or the function's own entry of PerFunction where it has
+// one (exact for the discrete quantiles); prints the largest error of each function.
+void CheckTable(const std::vector<TRefRow>& rows, double Tolerance,
+                const std::map<std::string, double>& PerFunction = {}) {
     std::map<std::string, double> worst;
     std::map<std::string, int> counted;
     int failures = 0;
@@ -108,7 +140,9 @@ void CheckTable(const std::vector<TRefRow>& rows, double Tolerance) {
         const double error = RelativeError(value, row.Expected);
         worst[row.Func] = std::max(worst[row.Func], error);
         ++counted[row.Func];
-        const bool ok = it->second.Exact ? value == row.Expected : error <= Tolerance;
+        const auto own = PerFunction.find(row.Func);
+        const double tolerance = own == PerFunction.end() ? Tolerance : own->second;
+        const bool ok = it->second.Exact ? value == row.Expected : error <= tolerance;
         if (!ok && ++failures <= 40) {
             ADD_FAILURE() << std::setprecision(17) << row.Func << "(" << row.X << "; " << row.P1 << ", " << row.P2
                           << ", " << row.P3 << ") = " << value << ", expected " << row.Expected
@@ -130,6 +164,16 @@ TEST(ProbabilitiesReference, HugeShapesAndDegreesOfFreedomWithin5e12) {
     const std::vector<TRefRow> rows = LoadReference("prob_hard_ref.csv", 2);
     ASSERT_GT(rows.size(), 1000u) << "reference table missing or truncated";
     CheckTable(rows, 5e-12);
+}
+
+TEST(ProbabilitiesReference, UpperTailsDownTo1e300) {
+    const std::vector<TRefRow> rows = LoadReference("prob_upper_ref.csv", 3);
+    ASSERT_GT(rows.size(), 1500u) << "reference table missing or truncated";
+    // The bar of the lower tails (1e-12 relative) holds for the upper ones too; the worst
+    // measured are about 5e-13, deep in the F and gamma tails, where a tail of 1e-250 moves by
+    // hundreds of ulps per ulp of x. The normal tail is held to a few ulps.
+    const std::map<std::string, double> tolerances = {{"NormalCCDF", 1e-15}, {"NormalCCDFInv", 1e-15}};
+    CheckTable(rows, 1e-12, tolerances);
 }
 
 }  // namespace
