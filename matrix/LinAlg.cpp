@@ -34,9 +34,8 @@
 // Failed factorizations are not raised: the LAPACK INFO code goes to Status() and a text to
 // LastMessage(). Non-finite values flow through the library calls and propagate as NaN/Inf.
 //
-// Floating-point precision: the design switches an x87 FPU to 53-bit precision around the least
-// squares and SVD calls. On x86-64 all double arithmetic runs in SSE at 53 bits already, so the
-// switch has nothing to do here and is omitted.
+// Floating-point precision: the least squares and SVD calls need 53-bit arithmetic throughout.
+// On x86-64 all double arithmetic runs in SSE at 53 bits, so no precision switch surrounds them.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -440,7 +439,7 @@ lapack_int Getrf(lapack_int n, T* a, lapack_int* ipiv) {
         return LAPACKE_dgetrf_work(COL, n, n, a, n, ipiv);
 }
 
-// Inverts the n x n matrix M in place by type; status and text as the design describes.
+// Inverts the n x n matrix M in place by type; Status and Message receive the outcome.
 template <class T>
 void InvertTyped(TMtx& M, TMtxType Type, int& Status, std::string& Message) {
     constexpr bool cplx = IsCplx<T>;

@@ -58,9 +58,10 @@ inline constexpr double INVSQRT2 = 0.7071067811865476;
 inline constexpr double EPS = 2.220446049250313e-16;
 inline constexpr double MINNORMAL = std::bit_cast<double>(std::uint64_t{0x0010000000000001});
 
-// The two x87 control words of the original design: extended precision and double precision,
-// both with every exception masked. On x86-64 arithmetic runs in SSE, where the equivalent
-// state is the MXCSR; these words document the intent and are what FpuControlWord reports.
+// x87 control words with every exception masked: 0x133F selects extended precision (64-bit
+// significand), 0x123F double precision. They are for callers that load the x87 control word
+// themselves; the library's own double arithmetic runs in SSE, always at double precision, and
+// MaskFPUExceptions masks the exceptions in the MXCSR.
 inline constexpr std::uint16_t FPU_CW_EXTENDED = 0x133F;
 inline constexpr std::uint16_t FPU_CW_DOUBLE = 0x123F;
 

@@ -56,7 +56,7 @@ struct TUniformStream {
     bool Initialized = false;
 };
 struct TGaussStream {
-    double Mean = 0;  // recorded first, as the design asks of the Gaussian state
+    double Mean = 0;  // mean and standard deviation lead the Gaussian state
     double StdDev = 1;
     std::uint64_t State[4] = {0, 0, 0, 0};
     bool Initialized = false;
@@ -84,6 +84,8 @@ public:
     bool Complex() const noexcept { return FComplex; }
     int Capacity() const noexcept { return FCapacity; }
     int PoolIndex() const noexcept { return FPoolIndex; }
+    // Sets the length as Size does: when the capacity changes the vector moves to a fresh block
+    // and its values are not kept. Resize keeps them.
     TVec& SetLength(int Value);
     TVec& SetComplex(bool Value);
 

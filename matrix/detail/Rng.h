@@ -10,8 +10,9 @@
 //
 // Normal: the ziggurat method of Marsaglia and Tsang ("The ziggurat method for generating
 // random variables", J. Stat. Software 5(8), 2000) with 256 layers and 52-bit magnitudes taken
-// from one 64-bit output (8 bits choose the layer, 1 bit the sign, 52 bits the abscissa; the
-// fields do not overlap, which avoids the layer/value correlation of the 32-bit original).
+// from one 64-bit output (8 bits choose the layer, 1 bit the sign, 52 bits the abscissa). The
+// fields do not overlap: a layer index taken from the same bits as the abscissa correlates the
+// two (Doornik, "An improved ziggurat method to generate normal random samples", 2005).
 // About 99 % of the draws take the fast path (one output, one multiply, one compare); the tail
 // beyond r = 3.6541528853610088 uses Marsaglia's exponential rejection (1964), so the tail is
 // exact rather than truncated.
