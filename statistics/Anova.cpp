@@ -11,11 +11,15 @@
 // about 1 to 20, far below its rounding. The direct form reaches the ceiling the input rounding
 // leaves on every NIST set (SmLs07–09: about 4 digits; README, certification table).
 //
-// Tests: F = (SSx/dfx)/(SSe/dfe), probability 1 − FCDF(F, dfx, dfe), critical value
-// FCDFInv(1 − Alpha, dfx, dfe); a zero error sum gives F = INF (or 0 when the effect is zero
-// too), and the one-way test reports F = 0, P = 1 whenever the between-group sum is zero.
+// Tests: F = (SSx/dfx)/(SSe/dfe), probability FCCDF(F, dfx, dfe), the upper tail computed as
+// such (1 − FCDF would keep only the digits of FCDF's distance from 1: none below about 1e-16),
+// critical value FCDFInv(1 − Alpha, dfx, dfe); a zero error sum gives F = INF (or 0 when the
+// effect is zero too), and the one-way test reports F = 0, P = 1 whenever the between-group sum
+// is zero. Every NaN in a table is the library's positive NAN.
+//
+// Group numbers (the vector form) are renumbered to the groups that occur before anything is
+// summed, so a number that no observation carries is no group and costs nothing.
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -23,6 +27,7 @@
 #include "Regress.h"
 #include "detail/AccurateSum.h"
 #include "detail/Guard.h"
+#include "detail/PositiveNaN.h"
 #include "detail/Simd.h"
 
 namespace Tesmora {
@@ -90,9 +95,12 @@ TPoint VecPoint(const TVec& V, int I) {
 
 // The general decision rule: F and its probability for an effect against the error term.
 void FTest(double SSx, int DFx, double SSe, int DFe, double& F, double& P) {
-    if (SSe != 0) {
+    if (DFx <= 0 || DFe <= 0) {
+        // No degrees of freedom on one side: the ratio has no distribution.
+        F = P = NAN;
+    } else if (SSe != 0) {
         F = (SSx / DFx) / (SSe / DFe);
-        P = 1 - FCDF(F, DFx, DFe);
+        P = FCCDF(F, DFx, DFe);
     } else if (SSx != 0) {
         F = INF;
         P = 0;
@@ -100,6 +108,19 @@ void FTest(double SSx, int DFx, double SSe, int DFe, double& F, double& P) {
         F = 0;
         P = 1;
     }
+}
+
+void PositiveNaNs(TAnova1Table& T) {
+    for (double* f : {&T.SSBetween, &T.SSWithin, &T.SSTotal, &T.DFBetween, &T.DFWithin, &T.DFTotal, &T.MSBetween,
+                      &T.MSWithin, &T.F, &T.FCrit})
+        *f = detail::PositiveNaN(*f);
+}
+
+void PositiveNaNs(TAnova2Table& T) {
+    for (double* f : {&T.SSRows, &T.SSCols, &T.SSInter, &T.SSError, &T.SSTotal, &T.DFRows, &T.DFCols, &T.DFInter,
+                      &T.DFError, &T.DFTotal, &T.MSRows, &T.MSCols, &T.MSInter, &T.MSError, &T.FRows, &T.FCols,
+                      &T.FInter, &T.FCritRows, &T.FCritCols, &T.FCritInter})
+        *f = detail::PositiveNaN(*f);
 }
 
 // The one-way table from its sums of squares and degrees of freedom.
@@ -121,6 +142,8 @@ TAnova1Table OneWayTable(double SSBetween, double SSWithin, double SSTotal, int 
         FTest(SSBetween, DFBetween, SSWithin, DFWithin, t.F, P);
     }
     t.FCrit = FCDFInv(1 - Alpha, DFBetween, DFWithin);
+    PositiveNaNs(t);
+    P = detail::PositiveNaN(P);
     return t;
 }
 
@@ -163,6 +186,31 @@ double MergeColumns(const double* Hi, const double* Lo, int Cols) {
     for (int j = 0; j < Cols; ++j) s.Add(Hi[j]);
     for (int j = 0; j < Cols; ++j) s.Add(Lo[j]);
     return s.Value();
+}
+
+// Numbers the groups: Index[i] := the rank of trunc(Group[i]) among the distinct truncated group
+// numbers that occur (0, 1, …, in increasing order), and returns how many there are. Numbers
+// that occur nowhere are no group, and the work and memory follow the data, not the size of the
+// numbers: up to about twice the number of observations they index a table directly, beyond
+// that they are sorted. Every Group[i] is finite and >= 0.
+int NumberGroups(const double* Group, int N, int* Index) {
+    double largest = 0;
+    for (int i = 0; i < N; ++i) largest = std::max(largest, std::trunc(Group[i]));
+    if (largest < 2.0 * N + 16) {
+        std::vector<int> rank(static_cast<std::size_t>(largest) + 1, 0);
+        for (int i = 0; i < N; ++i) rank[static_cast<std::size_t>(Group[i])] = 1;
+        int g = 0;
+        for (int& r : rank) r = r != 0 ? g++ : -1;
+        for (int i = 0; i < N; ++i) Index[i] = rank[static_cast<std::size_t>(Group[i])];
+        return g;
+    }
+    std::vector<double> numbers(static_cast<std::size_t>(N));
+    for (int i = 0; i < N; ++i) numbers[static_cast<std::size_t>(i)] = std::trunc(Group[i]);
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    for (int i = 0; i < N; ++i)
+        Index[i] = static_cast<int>(std::lower_bound(numbers.begin(), numbers.end(), std::trunc(Group[i])) - numbers.begin());
+    return static_cast<int>(numbers.size());
 }
 
 }  // namespace
@@ -229,49 +277,50 @@ TAnova1Table ANOVA1(const TMtx& Data, double& P, double Alpha) {
 TAnova1Table ANOVA1(const TVec& Data, const TVec& Group, double& P, double Alpha) {
     if (Data.Length() != Group.Length()) ERaise("ANOVA1: Data.Length <> Group.Length");
     if (Group.Complex()) ERaise("ANOVA1: GroupIndex.Complex = true");
-    // A group number indexes the group sums: a negative, NaN or huge one would address memory
-    // outside them, so it is refused rather than assumed away.
+    // Group numbers are whole numbers 0, 1, … (fractions truncated): a negative, NaN or infinite
+    // one names no group.
     const int n = Data.Length();
-    double largest = 0;
     for (int i = 0; i < n; ++i) {
         const double g = Group.Values()[i];
-        if (!(g >= 0 && g < static_cast<double>(INT_MAX - 1))) ERaise("ANOVA1: Group number out of range");
-        largest = std::max(largest, g);
+        if (!(g >= 0 && g < INF)) ERaise("ANOVA1: Group number out of range");
     }
     return detail::Guarded("ANOVA1 : ", [&] {
-        const int g = n > 0 ? static_cast<int>(largest) : 0;
-        const auto groups = static_cast<std::size_t>(g) + 1;
+        std::vector<int> index(static_cast<std::size_t>(n));
+        const int g = NumberGroups(Group.Values(), n, index.data());
+        if (g == 0) {
+            // No observations: no group, no table.
+            TAnova1Table t;
+            t.SSBetween = t.SSWithin = t.SSTotal = t.MSBetween = t.MSWithin = t.F = t.FCrit = NAN;
+            t.DFBetween = t.DFWithin = t.DFTotal = 0;
+            P = NAN;
+            return t;
+        }
+        const auto groups = static_cast<std::size_t>(g);
         std::vector<TDDPoint> sums(groups);
         std::vector<double> counts(groups, 0.0);
         TDDPoint all;
         for (int i = 0; i < n; ++i) {
-            const auto k = static_cast<std::size_t>(Group.Values()[i]);
+            const auto k = static_cast<std::size_t>(index[static_cast<std::size_t>(i)]);
             const TPoint x = VecPoint(Data, i);
             sums[k].Add(x);
             counts[k] += 1;
             all.Add(x);
         }
+        // Every group has an observation: the numbering left out the numbers that occur nowhere.
         std::vector<TDDPointMean> means(groups);
-        for (std::size_t k = 0; k < groups; ++k)
-            if (counts[k] > 0) means[k] = sums[k].Mean(counts[k]);
+        for (std::size_t k = 0; k < groups; ++k) means[k] = sums[k].Mean(counts[k]);
         const TDDPointMean m = all.Mean(n);
-        bool allEqual = true;
-        const TDDPointMean* first = nullptr;
-        for (std::size_t k = 0; k < groups; ++k)
-            if (counts[k] > 0) {
-                if (first == nullptr) first = &means[k];
-                allEqual = allEqual && means[k] == *first;
-            }
+        const bool allEqual =
+            std::all_of(means.begin(), means.end(), [&](const TDDPointMean& c) { return c == means.front(); });
         detail::TDDAccumulator between, within, total;
         if (!allEqual)
-            for (std::size_t k = 0; k < groups; ++k)
-                if (counts[k] > 0) between.AddProduct(counts[k], SquaredDifference(means[k], m));
+            for (std::size_t k = 0; k < groups; ++k) between.AddProduct(counts[k], SquaredDifference(means[k], m));
         for (int i = 0; i < n; ++i) {
             const TPoint x = VecPoint(Data, i);
-            AddSquaredDeviation(within, x, means[static_cast<std::size_t>(Group.Values()[i])]);
+            AddSquaredDeviation(within, x, means[static_cast<std::size_t>(index[static_cast<std::size_t>(i)])]);
             AddSquaredDeviation(total, x, m);
         }
-        return OneWayTable(between.Value(), within.Value(), total.Value(), g, n - g - 1, Alpha, P);
+        return OneWayTable(between.Value(), within.Value(), total.Value(), g - 1, n - g, Alpha, P);
     });
 }
 
@@ -375,7 +424,11 @@ TAnova2Table ANOVA2(const TMtx& Data, double& P1, double& P2, double& P3, int Re
             t.MSInter = t.SSInter / dfInter;
             FTest(t.SSInter, dfInter, t.SSError, dfError, t.FInter, P3);
             t.FCritInter = FCDFInv(1 - Alpha, dfInter, dfError);
+            P3 = detail::PositiveNaN(P3);
         }
+        PositiveNaNs(t);
+        P1 = detail::PositiveNaN(P1);
+        P2 = detail::PositiveNaN(P2);
         return t;
     });
 }

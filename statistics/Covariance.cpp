@@ -13,20 +13,31 @@
 // ("Algorithms for computing the sample variance", Amer. Statist. 37, 1983): it removes the
 // rounding error of the mean, so data with a large common offset (1e9 + noise) lose nothing
 // beyond the resolution of the data themselves. The result is exactly symmetric (Hermitian).
-// Correlation divides element (i, j) by sqrt(C_ii·conj(C_jj)) through the reciprocal of the
-// diagonal (one outer product, one square root and one elementwise product).
+// Correlation multiplies element (i, j) by 1/sqrt(C_ii)·1/sqrt(C_jj) (square roots taken one by
+// one, so that no product of two variances over- or underflows).
+//
+// Correlation is scale-free, but the covariance it is made from is not: products of values
+// beyond about 1e154 overflow and below about 1e-154 underflow. A column whose variance comes out
+// infinite, NaN or below 2^-900 is scanned (detail/Columns.h): one holding a NaN or an infinity,
+// or with every value equal, has no correlation with anything, and its whole row and column are
+// NaN (as R's cor gives NA); any other is rescaled by a power of two, which is exact, and the
+// covariance formed again. Ordinary data never take that path and pay nothing for it.
 //
 // Accuracy: against R's cov and cor (tests/data/cov_ref.csv, scripts/refdata/cov_ref.R) on
 // 10^5 x 20 data, with and without an offset of 1e9, every entry agrees to 1e-13 relative to the
-// largest entry of its row and column (measured: below 3e-15). A constant column has variance 0
-// and gives NaN or infinite correlations, through the masked floating-point mode; so does a
-// single observation with the divisor n - 1.
+// largest entry of its row and column (measured: below 3e-15). A constant column has variance 0;
+// a single observation with the divisor n - 1 gives NaN variances. Every NaN a routine returns is
+// the positive quiet NaN.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cfloat>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "Statistics.h"
+#include "detail/Columns.h"
 #include "detail/Guard.h"
 #include "detail/Simd.h"
 
@@ -34,8 +45,9 @@ namespace Tesmora {
 
 namespace {
 
-// The threshold of the reciprocals (the smallest value whose reciprocal stays finite).
-constexpr double InvThreshold = 5.56268464626801E-309;
+// Variances at or above this are formed without loss to underflow, whatever the number of
+// observations (each product lost is below 2^-1022; n of them stay far below 2^-900·eps).
+constexpr double SmallestExactVariance = 0x1p-900;
 
 TCplx operator*(TCplx A, double B) { return TCplx{A.Re * B, A.Im * B}; }
 
@@ -182,7 +194,7 @@ void CovarianceOfFewColumns(const TMtx& A, TMtx& Res, double d) {
 }
 
 // Res := op(A - means)·(A - means) / d, the matrix overload's computation.
-void CovarianceOfColumns(const TMtx& A, TMtx& Res, bool Divisor) {
+void CovarianceOfColumnsBody(const TMtx& A, TMtx& Res, bool Divisor) {
     const int n = A.Rows();
     const int p = A.Cols();
     const bool cplx = A.Complex();
@@ -229,6 +241,12 @@ void CovarianceOfColumns(const TMtx& A, TMtx& Res, bool Divisor) {
         }
 }
 
+void CovarianceOfColumns(const TMtx& A, TMtx& Res, bool Divisor) {
+    CovarianceOfColumnsBody(A, Res, Divisor);
+    // 0/0 (one observation with the divisor n - 1) and ∞ - ∞ give the sign-bit NaN.
+    detail::PositiveNaN(Res.Values1D(), static_cast<std::size_t>(Res.DoubleCount()));
+}
+
 // X as column 0 and Y as column 1 of an n x 2 matrix.
 void PairMatrix(const TVec& X, const TVec& Y, TMtx& M) {
     const int n = X.Length();
@@ -244,15 +262,72 @@ void ColumnMajorElements(const TMtx& A, TVec& V) {
     V.CopyMtx(*t);
 }
 
-// C := C ∘ sqrt(r ⊗ conj(r)) with r the reciprocal diagonal of C.
-void NormalizeToCorrelation(TMtx& C) {
-    TVecTemp d, r;
-    TMtxTemp t;
-    d->Diag(C, 0);
-    r->Inv(*d, InvThreshold);
-    t->TensorProd(*r, *r, false, C.Complex());
-    t->SqrtElem();
-    C.MulElem(*t);
+// Variance of column J of the covariance C (the real part for complex data).
+double DiagonalOf(const TMtx& C, int J) { return C.Complex() ? C.CValues(J)[J].Re : C.Values(J)[J]; }
+
+// C := the correlation matrix, C being on entry the covariance (divisor n - 1) of the columns of
+// the data that MakeData builds into the matrix it is given (called only when a variance is out
+// of range, so the data need not be at hand otherwise).
+void NormalizeToCorrelation(TMtx& C, const std::function<void(TMtx&)>& MakeData) {
+    const int p = C.Rows();
+    const bool cplx = C.Complex();
+    std::vector<char> noCorrelation(static_cast<std::size_t>(p), 0);
+    bool outOfRange = false;
+    for (int j = 0; j < p; ++j) {
+        const double d = DiagonalOf(C, j);
+        outOfRange |= !(d >= SmallestExactVariance && d <= DBL_MAX);
+    }
+    if (outOfRange) {
+        TMtxTemp data;
+        MakeData(*data);
+        const int n = data->Rows();
+        const int kind = cplx ? 2 : 1;
+        const auto pitch = static_cast<std::size_t>(p) * kind;
+        bool rescale = false;
+        for (int j = 0; j < p; ++j) {
+            const double d = DiagonalOf(C, j);
+            if (d >= SmallestExactVariance && d <= DBL_MAX) continue;
+            const detail::TColumnScan scan =
+                detail::ScanColumn(data->Values1D(), static_cast<std::size_t>(n), pitch, kind, static_cast<std::size_t>(j));
+            if (!scan.Finite || scan.Constant || n < 2) {
+                noCorrelation[static_cast<std::size_t>(j)] = 1;
+                continue;
+            }
+            // Every value times the same power of two: exact, and the column's correlations unchanged.
+            const double f = detail::UnitScale(scan.MaxAbs);
+            double* a = data->Values1D() + static_cast<std::size_t>(j) * kind;
+            for (int i = 0; i < n; ++i)
+                for (int t = 0; t < kind; ++t) a[static_cast<std::size_t>(i) * pitch + t] *= f;
+            rescale = true;
+        }
+        if (rescale) CovarianceOfColumns(*data, C, false);
+    }
+    // C[i][j]·(1/sqrt(C_ii))·(1/sqrt(C_jj)).
+    std::vector<double> r(static_cast<std::size_t>(p));
+    for (int j = 0; j < p; ++j) r[static_cast<std::size_t>(j)] = 1 / std::sqrt(DiagonalOf(C, j));
+    for (int i = 0; i < p; ++i) {
+        const double ri = r[static_cast<std::size_t>(i)];
+        if (cplx) {
+            TCplx* c = C.CValues(i);
+            for (int j = 0; j < p; ++j) c[j] = (c[j] * ri) * r[static_cast<std::size_t>(j)];
+        } else {
+            double* c = C.Values(i);
+            for (int j = 0; j < p; ++j) c[j] = (c[j] * ri) * r[static_cast<std::size_t>(j)];
+        }
+    }
+    for (int k = 0; k < p; ++k) {
+        if (!noCorrelation[static_cast<std::size_t>(k)]) continue;
+        for (int j = 0; j < p; ++j) {
+            if (cplx) {
+                C.CValues(k)[j] = CNAN;
+                C.CValues(j)[k] = CNAN;
+            } else {
+                C.Values(k)[j] = NAN;
+                C.Values(j)[k] = NAN;
+            }
+        }
+    }
+    detail::PositiveNaN(C.Values1D(), static_cast<std::size_t>(C.DoubleCount()));
 }
 
 }  // namespace
@@ -278,6 +353,7 @@ void Covariance(const TVec& X, double& V, bool Divisor) {
         }
         const double norm = xc->NormL2();
         V = (norm * norm - correction) / (Divisor ? n : n - 1.0);
+        if (std::isnan(V)) V = NAN;  // not the sign-bit NaN of 0/0
     });
 }
 
@@ -307,24 +383,37 @@ void Covariance(const TMtx& A, const TMtx& B, TMtx& Res, bool Divisor) {
     });
 }
 
+// The correlation overloads form the covariance in a scratch matrix, so that Res may be one of
+// the inputs, which the rescaling may still need.
 void CorrCoef(const TVec& X, const TVec& Y, TMtx& Res) {
     detail::Guarded("CorrCoef : ", [&] {
-        Covariance(X, Y, Res, false);
-        NormalizeToCorrelation(Res);
+        TMtxTemp c;
+        Covariance(X, Y, *c, false);
+        NormalizeToCorrelation(*c, [&](TMtx& M) { PairMatrix(X, Y, M); });
+        Res.Copy(*c);
     });
 }
 
 void CorrCoef(const TMtx& A, TMtx& Res) {
     detail::Guarded("CorrCoef : ", [&] {
-        Covariance(A, Res, false);
-        NormalizeToCorrelation(Res);
+        TMtxTemp c;
+        Covariance(A, *c, false);
+        NormalizeToCorrelation(*c, [&](TMtx& M) { M.Copy(A); });
+        Res.Copy(*c);
     });
 }
 
 void CorrCoef(const TMtx& A, const TMtx& B, TMtx& Res) {
     detail::Guarded("CorrCoef : ", [&] {
-        Covariance(A, B, Res, false);
-        NormalizeToCorrelation(Res);
+        TMtxTemp c;
+        Covariance(A, B, *c, false);
+        NormalizeToCorrelation(*c, [&](TMtx& M) {
+            TVecTemp x, y;
+            ColumnMajorElements(A, *x);
+            ColumnMajorElements(B, *y);
+            PairMatrix(*x, *y, M);
+        });
+        Res.Copy(*c);
     });
 }
 

@@ -18,6 +18,10 @@
 //     cascade), first for the means, then for the squared deviations about them. StdRows reads
 //     each row with the core's pairwise Mean and StdDev. Both are two-pass, divisor n − 1.
 //   - Sums that feed the means are the core's pairwise sums.
+//   - Ranges scan the values once: NaN anywhere gives NaN (the core's Max and Min would keep or
+//     lose it by where it stands), and so does ∞ − ∞.
+//   - Every NaN a routine returns is the library's positive NAN, also where an invalid operation
+//     on infinities (∞ − ∞, 0·∞) made it.
 //
 // Accuracy. On the NIST StRD univariate sets (tests/statistics/Descriptive_test.cpp) StdCols
 // agrees with the exact standard deviation of the stored doubles (scripts/refdata/
@@ -33,10 +37,13 @@
 
 #include "Statistics.h"
 #include "detail/Guard.h"
+#include "detail/PositiveNaN.h"
 
 namespace Tesmora {
 
 namespace {
+
+TCplx PositiveNaN(const TCplx& Z) { return {detail::PositiveNaN(Z.Re), detail::PositiveNaN(Z.Im)}; }
 
 // The smallest reciprocal threshold the harmonic mean uses (bit pattern 0x0004000000000001).
 constexpr double HarmonicThreshold = 5.56268464626801E-309;
@@ -229,7 +236,7 @@ double MeanG(const TVec& X) {
     return detail::Guarded("MeanG : ", [&] {
         TVecTemp logs;
         logs->Ln(X);
-        return std::exp(logs->Sum() / X.Length());
+        return detail::PositiveNaN(std::exp(logs->Sum() / X.Length()));
     });
 }
 
@@ -242,7 +249,7 @@ void MeanG(const TVec& X, TCplx& M) {
         logs->Ln(X);
         TCplx sum;
         logs->Sum(sum);
-        M = Exp(sum / TCplx{static_cast<double>(X.Length()), 0});
+        M = PositiveNaN(Exp(sum / TCplx{static_cast<double>(X.Length()), 0}));
     });
 }
 
@@ -251,7 +258,7 @@ double MeanH(const TVec& X) {
     return detail::Guarded("MeanH : ", [&] {
         TVecTemp reciprocals;
         reciprocals->Inv(X, HarmonicThreshold);
-        return 1.0 / (reciprocals->Sum() / X.Length());
+        return detail::PositiveNaN(1.0 / (reciprocals->Sum() / X.Length()));
     });
 }
 
@@ -265,7 +272,7 @@ void MeanH(const TVec& X, TCplx& M) {
         TCplx sum;
         reciprocals->Sum(sum);
         const double n = X.Length();
-        M = C_ONE / TCplx{sum.Re / n, sum.Im / n};
+        M = PositiveNaN(C_ONE / TCplx{sum.Re / n, sum.Im / n});
     });
 }
 
@@ -281,8 +288,9 @@ double MeanT(const TVec& X, double Percent) {
         double* out = kept->Values();
         for (double v : X.RealSpan())
             if (lo <= v && v <= hi) out[count++] = v;
-        kept->SetLength(count);
-        return count == 0 ? NAN : kept->Sum() / count;
+        // Resize keeps the values; a shorter length may move the vector to a new block.
+        kept->Resize(count);
+        return count == 0 ? NAN : detail::PositiveNaN(kept->Sum() / count);
     });
 }
 
@@ -293,64 +301,82 @@ double Moment(const TVec& X, double Mean, int Order) {
         TVecTemp powers;
         powers->Normalize(X, Mean, 1.0);
         powers->IntPower(Order);
-        return powers->Sum() / X.Length();
+        return detail::PositiveNaN(powers->Sum() / X.Length());
     });
 }
 
 double Percentile(const TVec& X, double P) {
     if (X.Complex()) ERaise("Percentile: X.Complex");
     if (!(P >= 0 && P <= 1)) ERaise("Percentile:(p<0) or (p>1)");
-    return detail::Guarded("Percentile : ", [&] { return PercentileOf(X, P); });
+    return detail::Guarded("Percentile : ", [&] { return detail::PositiveNaN(PercentileOf(X, P)); });
 }
 
 double InterQuartile(const TVec& X) {
     try {
-        return Percentile(X, 0.75) - Percentile(X, 0.25);
+        return detail::PositiveNaN(Percentile(X, 0.75) - Percentile(X, 0.25));
     } catch (...) {
         return 0;
     }
 }
 
+namespace {
+
+// Largest minus smallest of Count doubles Stride apart: NaN when there are none, when any of
+// them is NaN, and for ∞ − ∞.
+double RealRange(const double* X, std::ptrdiff_t Count, std::ptrdiff_t Stride) {
+    if (Count == 0) return NAN;
+    double lo = INF, hi = -INF;
+    for (std::ptrdiff_t i = 0; i < Count; ++i) {
+        const double v = X[i * Stride];
+        if (std::isnan(v)) return NAN;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    return detail::PositiveNaN(hi - lo);
+}
+
+// The core's complex maximum minus its complex minimum (by modulus) over a complex vector, or
+// CNAN when a part of any element is NaN.
+TCplx ComplexRange(const TVec& Line, int Length) {
+    if (Length == 0) return CNAN;
+    for (double v : Line.RealSpan().first(2 * static_cast<std::size_t>(Length)))
+        if (std::isnan(v)) return CNAN;
+    TCplx mx, mn;
+    Line.Max(mx, 0, Length);
+    Line.Min(mn, 0, Length);
+    return PositiveNaN(mx - mn);
+}
+
+}  // namespace
+
 double Range(const TVec& X) {
     if (X.Complex()) ERaise("Range: X.Complex := true");
-    return detail::Guarded("Range : ", [&] { return X.Max() - X.Min(); });
+    return detail::Guarded("Range : ", [&] { return RealRange(X.Values(), X.Length(), 1); });
 }
 
 void Range(const TVec& X, TCplx& R) {
     if (!X.Complex()) ERaise("Range: X.Complex := false");
-    detail::Guarded("Range : ", [&] {
-        TCplx mx, mn;
-        X.Max(mx, 0, X.Length());
-        X.Min(mn, 0, X.Length());
-        R = mx - mn;
-    });
+    detail::Guarded("Range : ", [&] { R = ComplexRange(X, X.Length()); });
 }
 
 namespace {
 
-// Res[i] := Max − Min of line i (a row or a column), read into a scratch vector so the core's
-// rules for NaN and for complex extremes apply unchanged.
-template <class Fetch>
-void RangeLines(const TMtx& A, int Lines, int LineLength, TVec& Res, Fetch fetch) {
+// Res[i] := largest − smallest of line i (a row or a column). Real lines are read in place
+// (Stride apart from First(i)); complex ones are fetched into a scratch vector for the core's
+// complex extremes.
+template <class First, class Fetch>
+void RangeLines(const TMtx& A, int Lines, int LineLength, std::ptrdiff_t Stride, TVec& Res, First first, Fetch fetch) {
     Res.Size(Lines, A.Complex());
+    if (!A.Complex()) {
+        // An empty line has no storage to point into (the matrix may hold no block at all).
+        for (int i = 0; i < Lines; ++i)
+            Res.Values()[i] = LineLength == 0 ? NAN : RealRange(first(i), LineLength, Stride);
+        return;
+    }
     TVecTemp line;
     for (int i = 0; i < Lines; ++i) {
-        if (LineLength == 0) {
-            if (A.Complex())
-                Res.CValues()[i] = CNAN;
-            else
-                Res.Values()[i] = NAN;
-            continue;
-        }
-        fetch(*line, i);
-        if (A.Complex()) {
-            TCplx mx, mn;
-            line->Max(mx, 0, LineLength);
-            line->Min(mn, 0, LineLength);
-            Res.CValues()[i] = mx - mn;
-        } else {
-            Res.Values()[i] = line->Max() - line->Min();
-        }
+        if (LineLength > 0) fetch(*line, i);
+        Res.CValues()[i] = ComplexRange(*line, LineLength);
     }
 }
 
@@ -358,13 +384,17 @@ void RangeLines(const TMtx& A, int Lines, int LineLength, TVec& Res, Fetch fetch
 
 void RangeRows(const TMtx& A, TVec& Res) {
     detail::Guarded("RangeRows : ", [&] {
-        RangeLines(A, A.Rows(), A.Cols(), Res, [&](TVec& line, int i) { line.GetRow(A, i); });
+        RangeLines(
+            A, A.Rows(), A.Cols(), 1, Res, [&](int i) { return A.Values(i); },
+            [&](TVec& line, int i) { line.GetRow(A, i); });
     });
 }
 
 void RangeCols(const TMtx& A, TVec& Res) {
     detail::Guarded("RangeCols : ", [&] {
-        RangeLines(A, A.Cols(), A.Rows(), Res, [&](TVec& line, int j) { line.GetCol(A, j); });
+        RangeLines(
+            A, A.Cols(), A.Rows(), A.Cols(), Res, [&](int j) { return A.Values1D() + j; },
+            [&](TVec& line, int j) { line.GetCol(A, j); });
     });
 }
 
@@ -430,15 +460,19 @@ void RunningSumDown(const double* Src, double* Dst, int Rows, std::ptrdiff_t Wid
 
 }  // namespace
 
+// Running sums through ∞ and −∞ meet ∞ − ∞: the NaN they leave is made the library's.
 void CumulativeSum(TVec& X) {
-    detail::Guarded("CumulativeSum : ",
-                    [&] { RunningSum(X.Values(), X.Values(), X.Length(), X.Complex() ? 2 : 1); });
+    detail::Guarded("CumulativeSum : ", [&] {
+        RunningSum(X.Values(), X.Values(), X.Length(), X.Complex() ? 2 : 1);
+        detail::PositiveNaN(X.Values(), static_cast<std::size_t>(X.DoubleCount()));
+    });
 }
 
 void CumulativeSum(const TVec& X, TVec& Res) {
     detail::Guarded("CumulativeSum : ", [&] {
         Res.Size(X);
         RunningSum(X.Values(), Res.Values(), X.Length(), X.Complex() ? 2 : 1);
+        detail::PositiveNaN(Res.Values(), static_cast<std::size_t>(Res.DoubleCount()));
     });
 }
 
@@ -446,12 +480,14 @@ void CumulativeSum(const TMtx& A, TMtx& Res) {
     detail::Guarded("CumulativeSum : ", [&] {
         Res.Size(A);
         RunningSumDown(A.Values1D(), Res.Values1D(), A.Rows(), static_cast<std::ptrdiff_t>(A.Cols()) * (A.Complex() ? 2 : 1));
+        detail::PositiveNaN(Res.Values1D(), static_cast<std::size_t>(Res.DoubleCount()));
     });
 }
 
 void CumulativeSum(TMtx& A) {
     detail::Guarded("CumulativeSum : ", [&] {
         RunningSumDown(A.Values1D(), A.Values1D(), A.Rows(), static_cast<std::ptrdiff_t>(A.Cols()) * (A.Complex() ? 2 : 1));
+        detail::PositiveNaN(A.Values1D(), static_cast<std::size_t>(A.DoubleCount()));
     });
 }
 

@@ -13,6 +13,9 @@
 //     from 100 on;
 //   - Rayleigh: chi-square quantiles with 2n degrees of freedom;
 //   - uniform: B − d … A and B … A + d with d = (B − A)/Alpha.
+// A bound ν₁F/(ν₂ + ν₁F) at an infinite F quantile (probability 1, Alpha = 0) is its limit 1.
+// Every NaN an estimate or bound comes out as (the mean of −∞ and ∞, ∞ − ∞ in a uniform bound)
+// is the library's positive NAN.
 // Which calls run under the routine's prefix follows the design: every interval form and the
 // point estimators BinomFit and GeometricFit guard their computation; the interval forms of
 // ExponentFit, NormalFit, PoissonFit and UniformFit call their point estimator before the
@@ -25,12 +28,27 @@
 
 #include "Statistics.h"
 #include "detail/Guard.h"
+#include "detail/PositiveNaN.h"
 
 namespace Tesmora {
 
 namespace {
 
+using detail::PositiveNaN;
+
 TCplx Real(double x) { return TCplx{x, 0}; }
+TCplx PositiveNaN(const TCplx& Z) { return {PositiveNaN(Z.Re), PositiveNaN(Z.Im)}; }
+
+template <class T>
+void PositiveNaN(std::span<T, 2> Interval) {
+    for (T& bound : Interval) bound = PositiveNaN(bound);
+}
+
+// ν₁F/(ν₂ + ν₁F), the beta quantile an F quantile stands for.
+double FToProportion(double Nu1, double Nu2, double F) {
+    if (F == INF) return 1;
+    return PositiveNaN(Nu1 * F / (Nu2 + Nu1 * F));
+}
 
 void CheckComplex(const TVec& X, bool WantComplex, const char* Message) {
     if (X.Complex() != WantComplex) ERaise(Message);
@@ -47,7 +65,7 @@ void BinomFit(const TVec& X, double n, TVec& PHat) {
         PHat.Size(X.Length(), false);
         const double* x = X.Values();
         double* p = PHat.Values();
-        for (int i = 0; i < X.Length(); ++i) p[i] = x[i] / n;
+        for (int i = 0; i < X.Length(); ++i) p[i] = PositiveNaN(x[i] / n);
     });
 }
 
@@ -58,7 +76,7 @@ void BinomFit(const TVec& X, const TVec& N, TVec& PHat) {
         const double* x = X.Values();
         const double* trials = N.Values();
         double* p = PHat.Values();
-        for (int i = 0; i < X.Length(); ++i) p[i] = x[i] / trials[i];
+        for (int i = 0; i < X.Length(); ++i) p[i] = PositiveNaN(x[i] / trials[i]);
     });
 }
 
@@ -81,14 +99,14 @@ void BinomFit(const TVec& X, double n, TVec& PHat, TVec& PLow, TVec& PHigh, doub
         FCDFInv(Alpha / 2, *nu1, *nu2, *f);
         for (int i = 0; i < len; ++i) {
             const double a = nu1->Values()[i], b = nu2->Values()[i], q = f->Values()[i];
-            PLow.Values()[i] = x[i] == 0 ? 0.0 : a * q / (b + a * q);
+            PLow.Values()[i] = x[i] == 0 ? 0.0 : FToProportion(a, b, q);
             nu1->Values()[i] = a + 2;
             nu2->Values()[i] = b - 2;
         }
         FCDFInv(1 - Alpha / 2, *nu1, *nu2, *f);
         for (int i = 0; i < len; ++i) {
             const double a = nu1->Values()[i], b = nu2->Values()[i], q = f->Values()[i];
-            PHigh.Values()[i] = x[i] == n ? 1.0 : a * q / (b + a * q);
+            PHigh.Values()[i] = x[i] == n ? 1.0 : FToProportion(a, b, q);
         }
     });
 }
@@ -97,12 +115,13 @@ void BinomFit(const TVec& X, double n, TVec& PHat, TVec& PLow, TVec& PHigh, doub
 
 void ExponentFit(const TVec& X, double& Mu) {
     CheckComplex(X, false, "ExponentFit: X.Complex=True");
-    Mu = X.Mean();
+    Mu = PositiveNaN(X.Mean());
 }
 
 void ExponentFit(const TVec& X, TCplx& Mu) {
     CheckComplex(X, true, "ExponentFit: X.Complex=false");
     X.Mean(Mu);
+    Mu = PositiveNaN(Mu);
 }
 
 void ExponentFit(const TVec& X, double& Mu, std::span<double, 2> MuCI, double Alpha) {
@@ -112,6 +131,7 @@ void ExponentFit(const TVec& X, double& Mu, std::span<double, 2> MuCI, double Al
         const double n = X.Length();
         MuCI[0] = GammaCDFInv(Alpha / 2, n, Mu / n);
         MuCI[1] = GammaCDFInv(1 - Alpha / 2, n, Mu / n);
+        PositiveNaN(MuCI);
     });
 }
 
@@ -122,6 +142,7 @@ void ExponentFit(const TVec& X, TCplx& Mu, std::span<TCplx, 2> MuCI, double Alph
         const double n = X.Length();
         MuCI[0] = GammaCDFInv(Alpha / 2, n, Mu) / Real(n);
         MuCI[1] = GammaCDFInv(1 - Alpha / 2, n, Mu) / Real(n);
+        PositiveNaN(MuCI);
     });
 }
 
@@ -129,7 +150,7 @@ void ExponentFit(const TVec& X, TCplx& Mu, std::span<TCplx, 2> MuCI, double Alph
 
 void GeometricFit(const TVec& X, double& P) {
     CheckComplex(X, false, "GeometricFit: X.Complex=True");
-    detail::Guarded("GeometricFit : ", [&] { P = 1 / (X.Mean() + 1); });
+    detail::Guarded("GeometricFit : ", [&] { P = PositiveNaN(1 / (X.Mean() + 1)); });
 }
 
 void GeometricFit(const TVec& X, double& P, std::span<double, 2> PCI, double Alpha) {
@@ -139,6 +160,7 @@ void GeometricFit(const TVec& X, double& P, std::span<double, 2> PCI, double Alp
         const int n = X.Length();
         PCI[0] = NegBinomCDFInv(Alpha / 2, n, P) * (1.0 / n);
         PCI[1] = NegBinomCDFInv(1 - Alpha / 2, n, P) * (1.0 / n);
+        PositiveNaN(PCI);
     });
 }
 
@@ -146,14 +168,15 @@ void GeometricFit(const TVec& X, double& P, std::span<double, 2> PCI, double Alp
 
 void NormalFit(const TVec& X, double& Mu, double& Sigma) {
     CheckComplex(X, false, "NormalFit: X.Complex=True");
-    Mu = X.Mean();
-    Sigma = X.StdDev(Mu);
+    Mu = PositiveNaN(X.Mean());
+    Sigma = PositiveNaN(X.StdDev(Mu));
 }
 
 void NormalFit(const TVec& X, TCplx& Mu, double& Sigma) {
     CheckComplex(X, true, "NormalFit: X.Complex=False");
     X.Mean(Mu);
-    Sigma = X.StdDev(Mu);
+    Mu = PositiveNaN(Mu);
+    Sigma = PositiveNaN(X.StdDev(Mu));
 }
 
 namespace {
@@ -167,6 +190,7 @@ void NormalIntervals(int n, double Sigma, double Alpha, double (&MuShift)[2], st
     MuShift[1] = Sigma * StudentCDFInv(1 - Alpha / 2, nu) / rootN;
     SigmaCI[0] = Sigma * std::sqrt(nu / ChiSquareCDFInv(1 - Alpha / 2, nu));
     SigmaCI[1] = Sigma * std::sqrt(nu / ChiSquareCDFInv(Alpha / 2, nu));
+    PositiveNaN(SigmaCI);
 }
 
 }  // namespace
@@ -180,6 +204,7 @@ void NormalFit(const TVec& X, double& Mu, double& Sigma, std::span<double, 2> Mu
         NormalIntervals(X.Length(), Sigma, Alpha, shift, SigmaCI);
         MuCI[0] = Mu + shift[0];
         MuCI[1] = Mu + shift[1];
+        PositiveNaN(MuCI);
     });
 }
 
@@ -192,6 +217,7 @@ void NormalFit(const TVec& X, TCplx& Mu, double& Sigma, std::span<TCplx, 2> MuCI
         NormalIntervals(X.Length(), Sigma, Alpha, shift, SigmaCI);
         MuCI[0] = Mu + Real(shift[0]);
         MuCI[1] = Mu + Real(shift[1]);
+        PositiveNaN(MuCI);
     });
 }
 
@@ -199,12 +225,13 @@ void NormalFit(const TVec& X, TCplx& Mu, double& Sigma, std::span<TCplx, 2> MuCI
 
 void PoissonFit(const TVec& X, double& Lambda) {
     CheckComplex(X, false, "PoissonFit: X.Complex=True");
-    Lambda = X.Mean();
+    Lambda = PositiveNaN(X.Mean());
 }
 
 void PoissonFit(const TVec& X, TCplx& Lambda) {
     CheckComplex(X, true, "PoissonFit: X.Complex=False");
     X.Mean(Lambda);
+    Lambda = PositiveNaN(Lambda);
 }
 
 void PoissonFit(const TVec& X, double& Lambda, std::span<double, 2> LambdaCI, double Alpha) {
@@ -216,6 +243,7 @@ void PoissonFit(const TVec& X, double& Lambda, std::span<double, 2> LambdaCI, do
         const double p[2] = {Alpha / 2, 1 - Alpha / 2};
         for (int k = 0; k < 2; ++k)
             LambdaCI[k] = (total < 100 ? PoissonCDFInv(p[k], total) : NormalCDFInv(p[k], total, std::sqrt(total))) / n;
+        PositiveNaN(LambdaCI);
     });
 }
 
@@ -229,6 +257,7 @@ void PoissonFit(const TVec& X, TCplx& Lambda, std::span<TCplx, 2> LambdaCI, doub
         for (int k = 0; k < 2; ++k)
             LambdaCI[k] = total.Re >= 100 ? NormalCDFInv(p[k], total, CSqrt(total)) / Real(n)
                                           : Real(PoissonCDFInv(p[k], total) / n);
+        PositiveNaN(LambdaCI);
     });
 }
 
@@ -238,7 +267,7 @@ void RayleighFit(const TVec& X, double& B) {
     CheckComplex(X, false, "RayleighFit: X.Complex=True");
     TVecTemp squares;
     squares->Sqr(X);
-    B = std::sqrt(squares->Mean() / 2);
+    B = PositiveNaN(std::sqrt(squares->Mean() / 2));
 }
 
 void RayleighFit(const TVec& X, double& B, std::span<double, 2> BCI, double Alpha) {
@@ -248,6 +277,7 @@ void RayleighFit(const TVec& X, double& B, std::span<double, 2> BCI, double Alph
         const int nu = 2 * X.Length();
         BCI[0] = B * std::sqrt(nu / ChiSquareCDFInv(1 - Alpha / 2, nu));
         BCI[1] = B * std::sqrt(nu / ChiSquareCDFInv(Alpha / 2, nu));
+        PositiveNaN(BCI);
     });
 }
 
@@ -255,14 +285,16 @@ void RayleighFit(const TVec& X, double& B, std::span<double, 2> BCI, double Alph
 
 void UniformFit(const TVec& X, double& A, double& B) {
     CheckComplex(X, false, "UniformFit: X.Complex=True");
-    A = X.Min();
-    B = X.Max();
+    A = PositiveNaN(X.Min());
+    B = PositiveNaN(X.Max());
 }
 
 void UniformFit(const TVec& X, TCplx& A, TCplx& B) {
     CheckComplex(X, true, "UniformFit: X.Complex=False");
     X.Min(A, 0, X.Length());
     X.Max(B, 0, X.Length());
+    A = PositiveNaN(A);
+    B = PositiveNaN(B);
 }
 
 void UniformFit(const TVec& X, double& A, double& B, std::span<double, 2> ACI, std::span<double, 2> BCI,
@@ -275,6 +307,8 @@ void UniformFit(const TVec& X, double& A, double& B, std::span<double, 2> ACI, s
         ACI[1] = A;
         BCI[0] = B;
         BCI[1] = A + d;
+        PositiveNaN(ACI);
+        PositiveNaN(BCI);
     });
 }
 
@@ -287,6 +321,8 @@ void UniformFit(const TVec& X, TCplx& A, TCplx& B, std::span<TCplx, 2> ACI, std:
         ACI[1] = A;
         BCI[0] = B;
         BCI[1] = A + d;
+        PositiveNaN(ACI);
+        PositiveNaN(BCI);
     });
 }
 

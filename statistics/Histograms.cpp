@@ -11,13 +11,17 @@
 //     not counted (so the counts add up to the number of non-NaN values). Constant data widen
 //     the range to [c − Floor(N/2) − 0.5, c + Ceil(N/2) + 0.5]; where even that is lost to
 //     rounding (|c| near the largest doubles) every value goes to the bin the widening would
-//     have chosen. A span too small for f to be finite is divided instead of multiplied.
+//     have chosen. A span too small for f to be finite is divided instead of multiplied. A span
+//     beyond the largest double (−1e308 … 1e308) is measured in halves of the values: positions
+//     2·(lo/2 + k·w/2), indices (x/2 − lo/2)·(NumBins/(span/2)).
 //   - Centres: a value counts in bin j when j nudged midpoints of neighbouring centres lie at or
 //     below it (binary search); the midpoint m between two centres is nudged up by
 //     max(|m|·2⁻⁵², 2⁻⁵²) so that a value on it counts in the lower bin. The outer boundaries
 //     do not change any count (the first bin is open to the left, the last to the right), so
-//     the data range is not needed. An unsorted Bins gives counts, not an error.
-//   - Cumulative: running sum of the counts times 1/total.
+//     the data range is not needed. An unsorted Bins gives counts, not an error. Centres whose
+//     distance overflows have the midpoint c₀/2 + c₁/2.
+//   - Cumulative: running sum of the counts times 1/total; with nothing counted (no data, only
+//     NaN) every frequency is NaN.
 //
 // Accuracy: counts are exact; bin positions are lo + w/2 + k·w (centres) or lo + k·w (edges), a
 // rounding or two from the exact positions.
@@ -94,11 +98,16 @@ void EqualWidth(const TVec& Data, int NumBins, TVec& Results, TVec& Bins, bool C
     const double span = hi - lo;
     const double w = span / NumBins;
     const double f = NumBins / span;
+    // hi − lo beyond the largest double: measured in halves, which never overflow.
+    const bool halves = std::isinf(span);
+    const double halfLo = lo / 2, halfW = (hi / 2 - lo / 2) / NumBins, halfF = NumBins / (hi / 2 - lo / 2);
 
     TVecTemp counts;
     counts->Size(NumBins, false);
     double* c = counts->Values();
-    if (std::isnan(lo)) {
+    if (halves) {
+        CountInto(Data, NumBins, c, [&](double v) { return (v / 2 - halfLo) * halfF; });
+    } else if (std::isnan(lo)) {
         // Nothing finite: only infinities can be counted, at the ends.
         CountInto(Data, NumBins, c, [&](double v) { return v < 0 ? -INF : INF; });
     } else if (span == 0) {
@@ -112,13 +121,16 @@ void EqualWidth(const TVec& Data, int NumBins, TVec& Results, TVec& Bins, bool C
         CountInto(Data, NumBins, c, [&](double v) { return (v - lo) / span * NumBins; });
     }
 
+    // Position k (k + 1/2 for a centre) from the halves, kept at or below hi, which the doubled
+    // sum may round past (to INF at the largest doubles).
+    auto halfPosition = [&](double k) { return std::min(2 * (halfLo + k * halfW), hi); };
     if (Centred) {
         Bins.Size(NumBins, false);
-        for (int k = 0; k < NumBins; ++k) Bins.Values()[k] = lo + w / 2 + k * w;
+        for (int k = 0; k < NumBins; ++k) Bins.Values()[k] = halves ? halfPosition(k + 0.5) : lo + w / 2 + k * w;
     } else {
         if (NumBins == INT_MAX) ERaise("NumBins + 1 edges exceed the vector size");
         Bins.Size(NumBins + 1, false);
-        for (int k = 0; k <= NumBins; ++k) Bins.Values()[k] = lo + k * w;
+        for (int k = 0; k <= NumBins; ++k) Bins.Values()[k] = halves ? halfPosition(k) : lo + k * w;
     }
     Results.Copy(*counts);
 }
@@ -131,8 +143,10 @@ void ByCentres(const TVec& Data, const TVec& Bins, TVec& Results) {
     mids->Size(std::max(a - 1, 1), false);
     double* m = mids->Values();
     for (int k = 0; k + 1 < a; ++k) {
-        const double mid = centre[k] + (centre[k + 1] - centre[k]) / 2;
-        m[k] = mid + std::max(std::fabs(mid) * Nudge, Nudge);
+        const double gap = centre[k + 1] - centre[k];
+        const double mid = std::isinf(gap) ? centre[k] / 2 + centre[k + 1] / 2 : centre[k] + gap / 2;
+        // An infinite midpoint stays where it is (∞ plus a nudge of ∞ is NaN).
+        m[k] = std::isfinite(mid) ? mid + std::max(std::fabs(mid) * Nudge, Nudge) : mid;
     }
     counts->Size(a, false);
     // Bin = the number of nudged midpoints at or below x.
@@ -143,6 +157,10 @@ void ByCentres(const TVec& Data, const TVec& Bins, TVec& Results) {
 
 void ToCumulativeRelative(TVec& Results) {
     const double total = Results.Sum();
+    if (!(total > 0)) {
+        Results.SetVal(NAN);  // nothing counted: 0/0
+        return;
+    }
     CumulativeSum(Results);
     Results.Scale(1 / total);
 }
@@ -157,6 +175,7 @@ void Histogram(const TVec& Data, int NumBins, TVec& Results, TVec& Bins, bool Ce
 
 void Histogram(const TVec& Data, const TVec& Bins, TVec& Results) {
     if (Data.Complex()) ERaise("Histogram : Data.Complex = true");
+    if (Bins.Complex()) ERaise("Histogram : Bins.Complex = true");
     if (Bins.Length() < 1) ERaise("Histogram : Bins.Length < 1");
     detail::Guarded("Histogram : ", [&] { ByCentres(Data, Bins, Results); });
 }

@@ -15,7 +15,14 @@
 //     O(n³) additions instead of enumerating 2ⁿ subsets. One-sided significances use W⁺:
 //     left P(T⁺ ≤ W⁺), right P(T⁺ ≥ W⁺); two-sided 2·P(T⁺ ≤ min(W⁺, W⁻)). From 15 on the normal
 //     approximation without continuity correction, variance (n(n+1)(2n+1) − T)/24 with the tie
-//     term T = Σ(t³ − t)/2 (wilcox.test(exact = FALSE, correct = FALSE)).
+//     term T = Σ(t³ − t)/2 (wilcox.test(exact = FALSE, correct = FALSE)). With no non-zero
+//     difference (no data, only NaN, a NaN median) there is nothing to rank: no decision, as the
+//     sign test gives for n′ = 0.
+//   - A hypothesis type outside the enumeration is refused before any output changes. Its
+//     storage is read as the integer it holds: loading such a value as the enumeration type is
+//     itself undefined.
+//   - Significances and interval bounds that come out NaN (∞ − ∞ in the mean of data with
+//     infinities of both signs) are the library's positive NAN.
 //   References: W. J. Conover, Practical Nonparametric Statistics, 3rd ed. (1999), 3.4, 5.7;
 //   R's binom.test, t.test, wilcox.test.
 //
@@ -24,9 +31,12 @@
 // signed-rank and sign-test significances are exact rationals (k/2ⁿ) rounded once.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #include "Statistics.h"
 #include "detail/Guard.h"
+#include "detail/PositiveNaN.h"
 #include "detail/Ranking.h"
 
 namespace Tesmora {
@@ -101,10 +111,29 @@ double HalfBinomialLower(int k, int n) {
 
 bool AlphaValid(double Alpha) { return Alpha > 0 && Alpha < 1; }
 
+// Whether hType names a hypothesis type, read from its storage as an integer.
+bool IsHypothesisType(const THypothesisType& hType) {
+    std::underlying_type_t<THypothesisType> raw;
+    std::memcpy(&raw, &hType, sizeof raw);
+    return raw == htTwoTailed || raw == htRightTailed || raw == htLeftTailed;
+}
+
+void CheckHypothesisType(const THypothesisType& hType, const char* Message) {
+    if (!IsHypothesisType(hType)) ERaise(Message);
+}
+
 THypothesisResult Decide(double& Significance, double Alpha, bool CapAtOne) {
     if (CapAtOne && Significance > 1) Significance = 1;
-    if (std::isnan(Significance)) return hrNan;
+    if (std::isnan(Significance)) {
+        Significance = NAN;
+        return hrNan;
+    }
     return Significance <= Alpha ? hrReject : hrNotReject;
+}
+
+void SetInterval(std::span<double, 2> ConfInt, double Lo, double Hi) {
+    ConfInt[0] = detail::PositiveNaN(Lo);
+    ConfInt[1] = detail::PositiveNaN(Hi);
 }
 
 void NoDecision(THypothesisResult& Result, double& Significance, std::span<double, 2>* ConfInt) {
@@ -140,6 +169,7 @@ void SignTest(const TVec& Data, double Median, double& Significance, THypothesis
               double Alpha) {
     if (Data.Complex()) ERaise("SignTest: Data.Complex := true");
     if (!AlphaValid(Alpha)) ERaise("SignTest :(alpha<=0) or (alpha>=1)");
+    CheckHypothesisType(hType, "SignTest: hType out of range");
     detail::Guarded("SignTest : ", [&] {
         int n = 0, plus = 0;
         for (double x : Data.RealSpan()) {
@@ -181,6 +211,7 @@ void SignTest(const TVec& Data1, const TVec& Data2, double& Significance, THypot
     if (Data1.Length() != Data2.Length()) ERaise("SignTest: (Data1.Length <> Data2.Length)");
     if (Data1.Complex() || Data2.Complex()) ERaise("SignTest: vectors must be real");
     if (!AlphaValid(Alpha)) ERaise("SignTest :(alpha<=0) or (alpha>=1)");
+    CheckHypothesisType(hType, "SignTest: hType out of range");
     detail::Guarded("SignTest : ", [&] {
         TVecTemp diff;
         Differences(Data1, Data2, *diff);
@@ -192,6 +223,7 @@ void SignTest(const TVec& Data1, const TVec& Data2, double& Significance, THypot
 
 void tTest(const TVec& Data, double Mean, THypothesisResult& Result, double& Significance,
            std::span<double, 2> ConfInt, THypothesisType hType, double Alpha) {
+    CheckHypothesisType(hType, "tTest: hType out of range");
     if (!AlphaValid(Alpha)) return NoDecision(Result, Significance, &ConfInt);
     detail::Guarded("tTest : ", [&] {
         if (Data.Complex()) ERaise("tTest: Data.Complex = true");
@@ -202,14 +234,14 @@ void tTest(const TVec& Data, double Mean, THypothesisResult& Result, double& Sig
         const int nu = n - 1;
         Significance = SymmetricTail(t, hType, [&](double x) { return StudentCDF(x, nu); });
         const double h = StudentCDFInv(hType == htTwoTailed ? 1 - Alpha / 2 : 1 - Alpha, nu) * se;
-        ConfInt[0] = m - h;
-        ConfInt[1] = m + h;
+        SetInterval(ConfInt, m - h, m + h);
         Result = Decide(Significance, Alpha, false);
     });
 }
 
 void tTest(const TVec& Data1, const TVec& Data2, THypothesisResult& Result, double& Significance,
            std::span<double, 2> ConfInt, bool Paired, THypothesisType hType, double Alpha) {
+    CheckHypothesisType(hType, "tTest: hType out of range");
     if (!AlphaValid(Alpha)) return NoDecision(Result, Significance, &ConfInt);
     detail::Guarded("tTest : ", [&] {
         if (Data1.Complex() || Data2.Complex()) ERaise("tTest: vectors must be real");
@@ -232,8 +264,7 @@ void tTest(const TVec& Data1, const TVec& Data2, THypothesisResult& Result, doub
         const double se = std::sqrt((squares(Data1, m1) + squares(Data2, m2)) * (1.0 / n1 + 1.0 / n2) / df);
         const double t = d / se;
         const double h = StudentCDFInv(1 - Alpha / 2, df) * se;
-        ConfInt[0] = d - h;
-        ConfInt[1] = d + h;
+        SetInterval(ConfInt, d - h, d + h);
         Significance = SymmetricTail(t, hType, [&](double x) { return StudentCDF(x, df); });
         Result = Decide(Significance, Alpha, false);
     });
@@ -243,6 +274,7 @@ void tTest(const TVec& Data1, const TVec& Data2, THypothesisResult& Result, doub
 
 void ZTest(const TVec& Data, double Mean, double Sigma, THypothesisResult& Result, double& Significance,
            std::span<double, 2> ConfInt, THypothesisType hType, double Alpha) {
+    CheckHypothesisType(hType, "ZTest: hType out of range");
     // A deviation that is not positive would flip or void the statistic: no decision.
     if (!AlphaValid(Alpha) || !(Sigma > 0)) return NoDecision(Result, Significance, &ConfInt);
     detail::Guarded("ZTest : ", [&] {
@@ -253,8 +285,7 @@ void ZTest(const TVec& Data, double Mean, double Sigma, THypothesisResult& Resul
         const double z = (m - Mean) / se;
         Significance = SymmetricTail(z, hType, [](double x) { return NormalCDF(x, 0, 1); });
         const double h = NormalCDFInv(1 - Alpha / 2, 0, 1) * se;
-        ConfInt[0] = m - h;
-        ConfInt[1] = m + h;
+        SetInterval(ConfInt, m - h, m + h);
         Result = Decide(Significance, Alpha, false);
     });
 }
@@ -263,6 +294,7 @@ void ZTest(const TVec& Data, double Mean, double Sigma, THypothesisResult& Resul
 
 void WilcoxonSign(const TVec& Data, double Median, THypothesisResult& Result, double& Significance,
                   THypothesisType hType, double Alpha) {
+    CheckHypothesisType(hType, "WilcoxonSign: hType out of range");
     if (!AlphaValid(Alpha)) return NoDecision(Result, Significance, nullptr);
     detail::Guarded("WilcoxonSign : ", [&] {
         if (Data.Complex()) ERaise("WilcoxonSign: Data.Complex = true");
@@ -273,7 +305,9 @@ void WilcoxonSign(const TVec& Data, double Median, THypothesisResult& Result, do
             const double d = x - Median;
             if (d != 0 && !std::isnan(d)) diff->Values()[n++] = d;
         }
-        diff->SetLength(n);
+        if (n == 0) return NoDecision(Result, Significance, nullptr);
+        // Resize keeps the values; a shorter length may move the vector to a new block.
+        diff->Resize(n);
         magnitude->Size(n, false);
         for (int i = 0; i < n; ++i) magnitude->Values()[i] = std::fabs(diff->Values()[i]);
         double tie = 0;
@@ -317,6 +351,7 @@ void WilcoxonSign(const TVec& Data1, const TVec& Data2, THypothesisResult& Resul
     if (Data1.Length() != Data2.Length()) ERaise("WilcoxonSign: (Data1.Length <> Data2.Length)");
     if (Data1.Complex() || Data2.Complex()) ERaise("WilcoxonSign: vectors must be real");
     if (!AlphaValid(Alpha)) ERaise("WilcoxonSign :(alpha<=0) or (alpha>=1)");
+    CheckHypothesisType(hType, "WilcoxonSign: hType out of range");
     detail::Guarded("WilcoxonSign : ", [&] {
         TVecTemp diff;
         Differences(Data1, Data2, *diff);

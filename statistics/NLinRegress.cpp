@@ -109,7 +109,9 @@ struct TFitSlot {
     bool Valid = false;
 
     bool Holds(std::span<const double> B) const {
-        return Valid && B.size() == At.size() && std::memcmp(B.data(), At.data(), B.size() * sizeof(double)) == 0;
+        // No coefficients: nothing to compare (and an empty span's data may be null).
+        return Valid && B.size() == At.size() &&
+               (B.empty() || std::memcmp(B.data(), At.data(), B.size() * sizeof(double)) == 0);
     }
 };
 
@@ -224,6 +226,14 @@ private:
     }
 };
 
+// True when some weight is below zero (a NaN weight is data, not a sign: it gives a NaN fit).
+bool NegativeWeight(const TVec& Weights) {
+    const double* w = Weights.Values();
+    for (int i = 0; i < Weights.Length(); ++i)
+        if (w[i] < 0) return true;
+    return false;
+}
+
 }  // namespace
 
 void NumericDerive(const TRegressFunction& RegressFun, double X, double Y, std::span<const double> B, TVec& Grad) {
@@ -255,6 +265,13 @@ void NLinRegress(const TVec& X, const TVec& Y, const TRegressFunction& RegressFu
     (void)DeriveStep;  // numeric derivatives take their step from GradEPS
     if (X.Length() != Y.Length()) ERaise("NLinRegress: X.Length <> Y.Length");
     if (Weights != nullptr && Weights->Length() != Y.Length()) ERaise("NLinRegress: Weights.Length <> Y.Length");
+    if (X.Complex() || Y.Complex() || (Weights != nullptr && Weights->Complex()))
+        ERaise("NLinRegress: X.Complex or Y.Complex or Weights.Complex");
+    if (Weights != nullptr && NegativeWeight(*Weights)) ERaise("NLinRegress: Weights < 0");
+    if (Method != optSimplex && Method != optBFGS && Method != optMarquardt)
+        ERaise("NLinRegress: Method out of range");
+    if (MaxIter < 0) ERaise("NLinRegress: MaxIter < 0");
+    if (!(Tol >= 0 && Tol < INF)) ERaise("NLinRegress: (Tol < 0) or (Tol not finite)");
     detail::Guarded("NLinRegress : ", [&] {
         if (B.Complex()) ERaise("B.Complex = True");
         if (!RegressFun) ERaise("RegressFun = nil");
@@ -271,27 +288,37 @@ void NLinRegress(const TVec& X, const TVec& Y, const TRegressFunction& RegressFu
         const TObjectiveFunction objective = [&problem](std::span<const double> Pars, std::span<const double>,
                                                         TObjConstArray) { return problem.Objective(Pars); };
         const std::span<double> pars(B.Values(), static_cast<std::size_t>(p));
-        double fMin = 0;
-        switch (Method) {
-        case optSimplex:
-            Simplex(objective, pars, {}, objConst, fMin, MaxIter, Tol);
-            break;
-        case optBFGS: {
-            const TGradientProcedure grad = [&problem](const TObjectiveFunction&, std::span<const double> Pars,
-                                                       std::span<const double>, TObjConstArray,
-                                                       TVec& Grad) { problem.Gradient(Pars, Grad); };
-            BFGS(objective, grad, pars, {}, objConst, fMin, *workT, MaxIter, Tol);
-            break;
+        // No data determine no coefficients; a sum of squares that is not finite at the start
+        // (a NaN or an infinity in the data, or a model that gives one there) makes every step
+        // of every method meaningless. Either way the fit is NaN, found without a search.
+        double fMin = n > 0 ? problem.Objective(pars) : NAN;
+        if (std::isfinite(fMin)) {
+            switch (Method) {
+            case optSimplex:
+                Simplex(objective, pars, {}, objConst, fMin, MaxIter, Tol);
+                break;
+            case optBFGS: {
+                const TGradientProcedure grad = [&problem](const TObjectiveFunction&, std::span<const double> Pars,
+                                                           std::span<const double>, TObjConstArray,
+                                                           TVec& Grad) { problem.Gradient(Pars, Grad); };
+                BFGS(objective, grad, pars, {}, objConst, fMin, *workT, MaxIter, Tol);
+                break;
+            }
+            case optMarquardt: {
+                const TGradHessProcedure gradHess = [&problem](const TObjectiveFunction&, std::span<const double> Pars,
+                                                               std::span<const double>, TObjConstArray, TVec& Grad,
+                                                               TMtx& Hess) { problem.GradientHessian(Pars, Grad, Hess); };
+                Marquardt(objective, gradHess, pars, {}, objConst, fMin, *workT, MaxIter, Tol, 1e-5);
+                break;
+            }
+            }
         }
-        case optMarquardt: {
-            const TGradHessProcedure gradHess = [&problem](const TObjectiveFunction&, std::span<const double> Pars,
-                                                           std::span<const double>, TObjConstArray, TVec& Grad,
-                                                           TMtx& Hess) { problem.GradientHessian(Pars, Grad, Hess); };
-            Marquardt(objective, gradHess, pars, {}, objConst, fMin, *workT, MaxIter, Tol, 1e-5);
-            break;
-        }
-        default:
-            ERaise("Method not supported");
+        // A search that ended on a non-finite sum of squares has found no fit: its point is
+        // not an estimate, and neither are fitted values from it.
+        if (!std::isfinite(fMin)) {
+            std::fill(pars.begin(), pars.end(), NAN);
+            if (YCalc != nullptr) YCalc->Size(n, false).SetVal(NAN);
+            return;
         }
         if (YCalc != nullptr) {
             const std::span<const double> b(B.Values(), static_cast<std::size_t>(p));

@@ -4,12 +4,16 @@
 // weighted LinRegress with weights y² (times the caller's). The factor y² compensates to first
 // order the transform's distortion of the errors: δ(ln y) ≈ δy/y, so weighting by y² makes the
 // linearized sum of squares approximate the original one. The result is an estimate (also a
-// good starting point for NLinRegress), not the nonlinear least-squares fit.
+// good starting point for NLinRegress), not the nonlinear least-squares fit. With no point the
+// transform can take (power law: none with x > 0 and y > 0; exponential: none with y > 0) the
+// fit is NaN.
 #include "RegModels.h"
 
 #include <cmath>
+#include <string>
 
 #include "detail/Guard.h"
+#include "detail/PositiveNaN.h"
 
 namespace Tesmora {
 
@@ -19,9 +23,16 @@ void NeedTwo(std::span<const double> B) {
     if (B.size() < 2) ERaise("Length(B) < 2");
 }
 
-// The log-linear fits share everything but the abscissa transform.
-void LogFit(TVec& B, const TVec& X, const TVec& Y, const TVec* Weights, bool LogX) {
+// The log-linear fits share everything but the abscissa transform. Name: the caller's name, for
+// its messages.
+void LogFit(TVec& B, const TVec& X, const TVec& Y, const TVec* Weights, bool LogX, const std::string& Name) {
     if (X.Length() != Y.Length()) throw Exception("X.Lenght <> Y.Length");
+    if (X.Complex() || Y.Complex() || (Weights != nullptr && Weights->Complex()))
+        ERaise(Name + ": X.Complex or Y.Complex or Weights.Complex");
+    if (Weights != nullptr && Weights->Length() != X.Length()) ERaise(Name + ": Weights.Length <> X.Length");
+    if (Weights != nullptr)
+        for (int i = 0; i < Weights->Length(); ++i)
+            if (Weights->Values()[i] < 0) ERaise(Name + ": Weights < 0");
     const int n = X.Length();
     TVecTemp uT, vT, wT;
     TVec& u = *uT;
@@ -40,12 +51,16 @@ void LogFit(TVec& B, const TVec& X, const TVec& Y, const TVec* Weights, bool Log
         w.Values()[k] = Weights != nullptr ? y * y * (*Weights)[i] : y * y;
         ++k;
     }
-    if (k == 0) return;
+    if (k == 0) {
+        // No point the transform can take: the data determine no coefficients.
+        B.Size(2, false).SetVal(NAN);
+        return;
+    }
     u.Resize(k);
     v.Resize(k);
     w.Resize(k);
     LinRegress(u, v, B, &w, nullptr, nullptr);
-    B.Values()[0] = std::exp(B.Values()[0]);
+    B.Values()[0] = detail::PositiveNaN(std::exp(B.Values()[0]));
 }
 
 }  // namespace
@@ -83,7 +98,9 @@ void PowerDeriv(const TRegressFunction&, double X, double Y, std::span<const dou
     Grad.SetIt(false, {Y / B[0], Y * Ln(X)});
 }
 
-void PowerFit(TVec& B, const TVec& X, const TVec& Y, const TVec* Weights) { LogFit(B, X, Y, Weights, true); }
+void PowerFit(TVec& B, const TVec& X, const TVec& Y, const TVec* Weights) {
+    LogFit(B, X, Y, Weights, true, "PowerFit");
+}
 
 double ExpEval(std::span<const double> B, double X) {
     NeedTwo(B);
@@ -100,7 +117,9 @@ void ExpDeriv(const TRegressFunction&, double X, double Y, std::span<const doubl
     Grad.SetIt(false, {Y / B[0], Y * X});
 }
 
-void ExpFit(TVec& B, const TVec& X, const TVec& Y, const TVec* Weights) { LogFit(B, X, Y, Weights, false); }
+void ExpFit(TVec& B, const TVec& X, const TVec& Y, const TVec* Weights) {
+    LogFit(B, X, Y, Weights, false, "ExpFit");
+}
 
 double MulLinEval(std::span<const double> B, const TVec& X, bool Constant) {
     const int p = static_cast<int>(B.size());

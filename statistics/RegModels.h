@@ -5,8 +5,9 @@
 // The evaluators read B[0] and B[1] (the multiple linear one, every element of B); a shorter B
 // raises "Length(B) < 2". The derivative procedures ignore RegressFun and take the model value
 // Y from the caller. PowerFit and ExpFit raise their length message directly as the library
-// exception (not through ERaise's path, as their design asks); everything else propagates the
-// messages of the routines it calls.
+// exception (not through ERaise's path, as their design asks) and refuse complex input and
+// negative weights with messages of their own; everything else propagates the messages of the
+// routines it calls.
 #pragma once
 
 #include <span>
@@ -28,14 +29,16 @@ void LineFit(TVec& B, const TVec& X, const TVec& Y, const TVec* Weights = nullpt
 double PowerEval(std::span<const double> B, double X);
 void PowerEval(std::span<const double> B, const TVec& X, TVec& Y);
 void PowerDeriv(const TRegressFunction& RegressFun, double X, double Y, std::span<const double> B, TVec& Grad);
-// Log–log fit over the points with x > 0 and y > 0, weighted by y² (times Weights).
+// Log–log fit over the points with x > 0 and y > 0, weighted by y² (times Weights); NaN when
+// there is no such point.
 void PowerFit(TVec& B, const TVec& X, const TVec& Y, const TVec* Weights = nullptr);
 
 // y = B0·exp(B1·x)
 double ExpEval(std::span<const double> B, double X);
 void ExpEval(std::span<const double> B, const TVec& X, TVec& Y);
 void ExpDeriv(const TRegressFunction& RegressFun, double X, double Y, std::span<const double> B, TVec& Grad);
-// Fit of ln y over the points with y > 0, weighted by y² (times Weights).
+// Fit of ln y over the points with y > 0, weighted by y² (times Weights); NaN when there is no
+// such point.
 void ExpFit(TVec& B, const TVec& X, const TVec& Y, const TVec* Weights = nullptr);
 
 // y = B0 + Σ_{k≥1} Bk·xk with Constant (X[0] unread), y = Σ Bk·xk without.

@@ -15,7 +15,10 @@
 // RidgeRegress: the augmented least-squares problem [Z; √k·I]·B ≈ [Y; 0] through the same refined
 // solver (a square system, m = 0, included).
 //
-// RegressTest: the three sums of squares in double-double about an accurately rounded mean.
+// RegressTest: the three sums of squares in double-double about an accurately rounded mean; the
+// significance is the F distribution's upper tail computed as such (FCCDF), so a p-value of
+// 1e-23 keeps its digits where 1 − FCDF would return 0. No residual degrees of freedom leave
+// the residual variance undetermined: NaN, not the 0 a division by nothing might suggest.
 #include "Regress.h"
 
 #include <algorithm>
@@ -26,8 +29,23 @@
 #include "detail/AccurateSum.h"
 #include "detail/Guard.h"
 #include "detail/LeastSquares.h"
+#include "detail/PositiveNaN.h"
 
 namespace Tesmora {
+
+namespace {
+
+// True when some weight is below zero. A weight is a multiplicity, so a negative one has no
+// meaning (it would turn the sum of squares into a difference, with no minimum). A NaN weight is
+// non-finite data, not a sign: it gives NaN results.
+bool NegativeWeight(const TVec& Weights) {
+    const double* w = Weights.Values();
+    for (int i = 0; i < Weights.Length(); ++i)
+        if (w[i] < 0) return true;
+    return false;
+}
+
+}  // namespace
 
 // ================================================================== LinRegress
 
@@ -36,6 +54,7 @@ void LinRegress(const TVec& X, const TVec& Y, TVec& B, const TVec* Weights, TVec
     if (X.Complex() || Y.Complex()) ERaise("LinRegress : X.Complex or Y.Complex or Weights.Complex");
     if (Weights != nullptr && (Weights->Length() != X.Length() || Weights->Complex()))
         ERaise("LinRegress : (Weights.Length <> X.Length) or Weights.Complex)");
+    if (Weights != nullptr && NegativeWeight(*Weights)) ERaise("LinRegress: Weights < 0");
     detail::Guarded("LinRegress : ", [&] {
         const int n = X.Length();
         const double* x = X.Values();
@@ -84,18 +103,20 @@ void LinRegress(const TVec& X, const TVec& Y, TVec& B, const TVec* Weights, TVec
         }
         sxx -= cx * cx / s;
         sxy -= cx * cy / s;
-        const double c11 = 1.0 / sxx;
-        const double c01 = -xm * c11;
-        const double c00 = 1.0 / s + xm * xm * c11;
-        const double b1 = sxy / sxx;
-        const double b0 = ym - b1 * xm;
+        // All x equal (or no weight) leaves sxx = 0: the results are not finite, and any NaN
+        // among them is the library's.
+        const double c11 = detail::PositiveNaN(1.0 / sxx);
+        const double c01 = detail::PositiveNaN(-xm * c11);
+        const double c00 = detail::PositiveNaN(1.0 / s + xm * xm * c11);
+        const double b1 = detail::PositiveNaN(sxy / sxx);
+        const double b0 = detail::PositiveNaN(ym - b1 * xm);
         B.Size(2, false);
         B.Values()[0] = b0;
         B.Values()[1] = b1;
         if (YCalc != nullptr) {
             YCalc->Size(n, false);
             double* yc = YCalc->Values();
-            for (int i = 0; i < n; ++i) yc[i] = x[i] * b1 + b0;
+            for (int i = 0; i < n; ++i) yc[i] = detail::PositiveNaN(x[i] * b1 + b0);
         }
         if (V != nullptr) V->SetIt(2, 2, false, {c00, c01, c01, c11});
     });
@@ -115,6 +136,7 @@ void MulLinRegress(const TVec& Y, const TMtx& A, TVec& B, bool Constant, TVec* Y
 void MulLinRegress(const TVec& Y, const TMtx& A, TVec& B, const TVec& Weights, bool Constant, TVec* YCalc, TMtx* V) {
     if (Y.Complex() || A.Complex()) ERaise("MulLinRegress: Y.Complex or A.Complex");
     if (Y.Length() != Weights.Length()) ERaise("MulLinRegress: Y.Length<>Weights.Length");
+    if (!Weights.Complex() && NegativeWeight(Weights)) ERaise("MulLinRegress: Weights < 0");
     detail::Guarded("MulLinRegress : ", [&] {
         // The solver's own check, reached here because the weighted form does not compare A.Rows.
         if (A.Rows() != Y.Length()) ERaise("fRows <> B.Length");
@@ -188,44 +210,55 @@ void RidgeRegress(const TVec& Y, const TMtx& A, double k, TVec& B) {
 void RegressTest(const TVec& Y, const TVec& YCalc, TMtx& V, TRegStats& RegStats, const TVec* Weights) {
     if (Y.Length() != YCalc.Length()) ERaise("RegressTest: Y.Length <> YCalc.Length");
     if (Weights != nullptr && Weights->Length() != Y.Length()) ERaise("RegressTest: Weights.Length <> Y.Length");
+    if (Y.Complex() || YCalc.Complex() || V.Complex() || (Weights != nullptr && Weights->Complex()))
+        ERaise("RegressTest: Y.Complex or YCalc.Complex or V.Complex or Weights.Complex");
+    // V is the p x p covariance factor of at least one coefficient: p comes from it.
+    if (V.Rows() != V.Cols()) ERaise("RegressTest: V.Rows <> V.Cols");
+    if (V.Cols() == 0) ERaise("RegressTest: V.Cols = 0");
     detail::Guarded("RegressTest : ", [&] {
         const int n = Y.Length();
         const int p = V.Cols();
         const int df = n - p;
+        const double* y = Y.Values();
+        const double* yc = YCalc.Values();
+        const double* w = Weights != nullptr ? Weights->Values() : nullptr;
+        const double ym = n > 0 ? detail::AccurateMean(y, static_cast<std::size_t>(n)) : NAN;
+        detail::TDDAccumulator sst, ssr, sse;
+        for (int i = 0; i < n; ++i) {
+            const double wi = w != nullptr ? w[i] : 1.0;
+            const double dt = y[i] - ym;
+            const double dr = yc[i] - ym;
+            const double de = y[i] - yc[i];
+            sst.AddProduct(wi * dt, dt);
+            ssr.AddProduct(wi * dr, dr);
+            sse.AddProduct(wi * de, de);
+        }
         TRegStats stats;
+        stats.R2 = detail::PositiveNaN(ssr.Value() / sst.Value());
         if (df > 0) {
-            const double* y = Y.Values();
-            const double* yc = YCalc.Values();
-            const double* w = Weights != nullptr ? Weights->Values() : nullptr;
-            const double ym = detail::AccurateMean(y, static_cast<std::size_t>(n));
-            detail::TDDAccumulator sst, ssr, sse;
-            for (int i = 0; i < n; ++i) {
-                const double wi = w != nullptr ? w[i] : 1.0;
-                const double dt = y[i] - ym;
-                const double dr = yc[i] - ym;
-                const double de = y[i] - yc[i];
-                sst.AddProduct(wi * dt, dt);
-                ssr.AddProduct(wi * dr, dr);
-                sse.AddProduct(wi * de, de);
-            }
             stats.ResidualVar = sse.Value() / df;
-            stats.R2 = ssr.Value() / sst.Value();
-            stats.AdjustedR2 = 1 - (1 - stats.R2) * (n - 1) / df;
+            stats.AdjustedR2 = detail::PositiveNaN(1 - (1 - stats.R2) * (n - 1) / df);
             if (stats.ResidualVar > 0) {
+                // With p = 1 there is no numerator degree of freedom: F divides by zero and
+                // its tail is NaN.
                 stats.F = ssr.Value() / ((p - 1) * stats.ResidualVar);
-                stats.SignifProb = 1 - FCDF(stats.F, p - 1, df);
-            } else {
+                stats.SignifProb = FCCDF(stats.F, p - 1, df);
+            } else if (stats.ResidualVar == 0) {
                 stats.F = INF;
                 stats.SignifProb = 0;
+            } else {
+                // Non-finite data.
+                stats.ResidualVar = stats.F = stats.SignifProb = NAN;
             }
         } else {
-            stats.ResidualVar = 0;
-            stats.R2 = 1;
-            stats.AdjustedR2 = 0;
-            stats.F = 0;
-            stats.SignifProb = 1;
+            // No residual degrees of freedom (as many coefficients as observations, or more):
+            // the residual variance, and everything built on it, is not determined by the data.
+            stats.ResidualVar = stats.AdjustedR2 = stats.F = stats.SignifProb = NAN;
         }
+        stats.F = detail::PositiveNaN(stats.F);
+        stats.SignifProb = detail::PositiveNaN(stats.SignifProb);
         V.Scale(stats.ResidualVar);
+        detail::PositiveNaN(V.Values1D(), static_cast<std::size_t>(p) * static_cast<std::size_t>(p));
         RegStats = stats;
     });
 }
@@ -240,9 +273,9 @@ void RegressTest(const TVec& Y, const TVec& YCalc, TMtx& V, TRegStats& RegStats,
         for (int i = 0; i < n; ++i) res[i] = Y.Values()[i] - YCalc.Values()[i];
         Residuals.Size(n, false);
         std::copy(res, res + n, Residuals.Values());
-        const int k = std::min(V.Rows(), V.Cols());
+        const int k = V.Cols();
         BStdDev.Size(k, false);
-        for (int i = 0; i < k; ++i) BStdDev.Values()[i] = std::sqrt(V.Values(i)[i]);
+        for (int i = 0; i < k; ++i) BStdDev.Values()[i] = detail::PositiveNaN(std::sqrt(V.Values(i)[i]));
     });
 }
 

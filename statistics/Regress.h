@@ -21,7 +21,7 @@ namespace Tesmora {
 // ================================================================== linear least squares
 
 // Straight line y = B[0] + B[1]·x by the closed-form normal equations; Weights (used as given,
-// not squared) make it weighted. YCalc: fitted values. V: 2 x 2 covariance factor.
+// not squared, none negative) make it weighted. YCalc: fitted values. V: 2 x 2 covariance factor.
 void LinRegress(const TVec& X, const TVec& Y, TVec& B, const TVec* Weights = nullptr, TVec* YCalc = nullptr,
                 TMtx* V = nullptr);
 
@@ -30,7 +30,9 @@ void LinRegress(const TVec& X, const TVec& Y, TVec& B, const TVec* Weights = nul
 // extended precision, so the coefficients are those of the exact least-squares solution of the
 // given doubles to nearly full precision; V = R⁻¹R⁻ᵀ from the triangular factor.
 void MulLinRegress(const TVec& Y, const TMtx& A, TVec& B, bool Constant, TVec* YCalc = nullptr, TMtx* V = nullptr);
-// Weighted form: minimizes Σ Weights[i]·(Y[i] − (X·B)[i])²; V = (XᵀWX)⁻¹ for the raw weights.
+// Weighted form: minimizes Σ Weights[i]·(Y[i] − (X·B)[i])² (no weight negative); V = (XᵀWX)⁻¹
+// for the raw weights. Either form raises a design whose columns (or, with fewer rows than
+// columns, rows) are linearly dependent: the coefficients are then not determined.
 void MulLinRegress(const TVec& Y, const TMtx& A, TVec& B, const TVec& Weights, bool Constant, TVec* YCalc = nullptr,
                    TMtx* V = nullptr);
 
@@ -44,11 +46,14 @@ struct TRegStats {
     double R2 = 0;           // SSR/SST
     double AdjustedR2 = 0;   // 1 − (1 − R2)·(n − 1)/(n − p)
     double F = 0;            // SSR/((p − 1)·ResidualVar)
-    double SignifProb = 0;   // 1 − FCDF(F, p − 1, n − p)
+    double SignifProb = 0;   // P(F(p − 1, n − p) > F)
 };
 
-// Judges a fit: p = V.Cols(). V holds the unscaled covariance factor on entry and the
-// coefficient covariance matrix (scaled by ResidualVar, in place) on exit.
+// Judges a fit: p = V.Cols() (V square, p >= 1). V holds the unscaled covariance factor on
+// entry and the coefficient covariance matrix (scaled by ResidualVar, in place) on exit. With no
+// residual degrees of freedom (n <= p) the residual variance is not determined: ResidualVar,
+// AdjustedR2, F, SignifProb and V are NaN. SignifProb is the upper tail FCCDF, to full relative
+// accuracy however small.
 void RegressTest(const TVec& Y, const TVec& YCalc, TMtx& V, TRegStats& RegStats, const TVec* Weights = nullptr);
 // Also Residuals = Y − YCalc and BStdDev = square roots of the diagonal of the scaled V.
 void RegressTest(const TVec& Y, const TVec& YCalc, TMtx& V, TRegStats& RegStats, TVec& Residuals, TVec& BStdDev,
@@ -79,7 +84,8 @@ struct TAnova2Table {
 
 // One-way ANOVA, each column of Data one group. P: significance probability of F; Alpha sets FCrit.
 TAnova1Table ANOVA1(const TMtx& Data, double& P, double Alpha = 0.05);
-// One-way ANOVA, Group[i] (truncated to a whole number 0 … g) the group of Data[i].
+// One-way ANOVA, Group[i] (a whole number >= 0, fractions truncated) the group of Data[i]: the
+// groups are the numbers that occur, so DFBetween is their count less one whatever the numbers.
 TAnova1Table ANOVA1(const TVec& Data, const TVec& Group, double& P, double Alpha = 0.05);
 // Two-way ANOVA: columns are the column factor's levels, rows come in blocks of Replications
 // rows per row-factor level. P1 rows, P2 columns, P3 interaction (written only when
@@ -97,8 +103,11 @@ using TDeriveProcedure = std::function<void(const TRegressFunction& RegressFun, 
 
 // Weighted least-squares fit of RegressFun to (X, Y) by the minimizer Method, from the start B
 // (its length fixes the number of coefficients; the fit is returned in B). DeriveProc null:
-// NumericDerive. YCalc: fitted values at the result. MaxIter and Tol go to the minimizer.
-// DeriveStep is accepted and ignored: numeric derivatives take their step from GradEPS.
+// NumericDerive. YCalc: fitted values at the result. MaxIter (>= 0) and Tol (finite, >= 0) go
+// to the minimizer; Weights must not be negative. DeriveStep is accepted and ignored: numeric
+// derivatives take their step from GradEPS. No data, or a sum of squares that is not finite at
+// the start or where the search ends (NaN or infinite data, a model that returns NaN), give
+// NaN coefficients and fitted values: there is no fit to report.
 void NLinRegress(const TVec& X, const TVec& Y, const TRegressFunction& RegressFun, const TDeriveProcedure& DeriveProc,
                  TVec& B, TOptMethod Method, const TVec* Weights, TVec* YCalc, int MaxIter, double Tol,
                  double DeriveStep);

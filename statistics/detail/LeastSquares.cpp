@@ -46,7 +46,9 @@
 // Rank. A column whose distance from the span of the previous ones, |R_jj|, is below
 // RankTolerance times its norm is treated as linearly dependent and raised: the coefficients
 // are then not determined by the data, and returning the numbers the factorization happens to
-// produce would be silently wrong.
+// produce would be silently wrong. A wide design (fewer rows than columns) has its minimum-norm
+// solution from LAPACK's LQ factorization, with the same test on the rows: |L_ii| against the
+// norm of row i.
 //
 // Cost. Rows of M are transposed block by block into the cache buffer so that the row sums of
 // y − Mx run across rows; dot products keep several partial sums so the adds do not wait on
@@ -743,15 +745,26 @@ TLeastSquaresInfo SolveLeastSquares(const TMtx& M, const TVec& Y, TVec& B, TMtx*
             return info;
         }
         if (V != nullptr) ERaise(RankDeficientMessage);
-        TMtxTemp work;
+        TMtxTemp work, lT;
+        TVecTemp xT;
         work->Size(m, p, false);
         for (int i = 0; i < m; ++i) {
             double* dst = work->Values(i);
             if (LeadingOnes) dst[0] = 1.0;
             std::copy(M.Values(i), M.Values(i) + q, dst + design.Lead);
         }
-        work->LQRSolve(*yT, B);
+        work->LQRSolve(*yT, *xT, lT.get());
         if (work->Status() != 0) ERaise(RankDeficientMessage);
+        // The solver factors M = L·Q and assumes the rows independent; it reports only an
+        // exactly zero L_ii. |L_ii| is row i's distance from the span of the rows before it,
+        // so the rank test of the columns below applies to the rows here: a dependent row
+        // leaves rounding there, and the "solution" would be that rounding's quotient.
+        const double rowTol = RankTolerance(p);
+        for (int i = 0; i < m; ++i) {
+            const double norm = ScaledNorm(work->Values(i), static_cast<std::size_t>(p), 1);
+            if (!(std::fabs(lT->Values(i)[i]) > rowTol * norm)) ERaise(RankDeficientMessage);
+        }
+        B.Copy(*xT);
         return info;
     }
 

@@ -18,7 +18,8 @@ struct TLeastSquaresInfo {
 // before M's columns (the regression constant), without a copy of M. V (optional): the unscaled covariance factor (MᵀM)⁻¹,
 // formed as R⁻¹R⁻ᵀ. Y and B may be the same object. Non-finite input gives NAN results.
 // With fewer rows than columns B is the minimum-norm solution and V cannot exist (raised).
-// Raises RankDeficientMessage for linearly dependent columns.
+// Raises RankDeficientMessage for linearly dependent columns, or, with fewer rows than
+// columns, linearly dependent rows (the minimum-norm solution is then not determined either).
 TLeastSquaresInfo SolveLeastSquares(const TMtx& M, const TVec& Y, TVec& B, TMtx* V, bool LeadingOnes = false);
 
 // Y := M·B (LeadingOnes: [1 M]·B) with each element accumulated in twice the working precision

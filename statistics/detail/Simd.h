@@ -43,7 +43,22 @@ inline bool HasAvx2Fma() noexcept {
 // Clones of one function for the processors that have hardware fused multiply-add and wider
 // vectors, chosen by the loader (512-bit vectors take 8% off the 10^5 x 21 least-squares fit). The
 // default clone calls the library's exact fma, so double-double products stay exact everywhere.
-#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+//
+// The loader picks a clone by running its resolver while it relocates the library, before any
+// sanitizer's runtime has started; an instrumented resolver then calls into that runtime and the
+// program dies at load (ThreadSanitizer does). Sanitized builds therefore compile one plain
+// version. The build defines TESMORA_SANITIZED when its flags hold -fsanitize=; the compilers'
+// own markers cover builds that pass the option some other way.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(TESMORA_SANITIZED)
+#define TESMORA_SANITIZER_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer) || \
+    __has_feature(undefined_behavior_sanitizer)
+#define TESMORA_SANITIZER_BUILD 1
+#endif
+#endif
+
+#if defined(__x86_64__) && !defined(TESMORA_SANITIZER_BUILD)
 #define TESMORA_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
 #define TESMORA_CLONES

@@ -115,10 +115,9 @@ TEST(Covariance, ComplexMatrixIsHermitian) {
 
 TEST(Covariance, DegenerateDataGiveNaNNotErrors) {
     TMtx res;
-    // Constant column 1: its reciprocal variance is capped by the threshold rule, so the cross
-    // term is 0 and the column's own term 0·∞ is NaN.
+    // Constant column 1 correlates with nothing: its row and column are NaN.
     CorrCoef(Mtx(3, 2, {1, 5, 2, 5, 3, 5}), res);
-    EXPECT_EQ(res.Values(0)[1], 0);
+    EXPECT_TRUE(std::isnan(res.Values(0)[1]));
     EXPECT_TRUE(std::isnan(res.Values(1)[1]));
     EXPECT_NEAR(res.Values(0)[0], 1, 1e-15);
     TMtx empty;
@@ -243,6 +242,163 @@ TEST(Covariance, AgreesWithR) {
         EXPECT_LT(worstCor, 1e-13) << "offset " << offset;
         std::printf("offset %g: worst covariance error %.2e, correlation %.2e\n", offset, worstCov, worstCor);
     }
+}
+
+
+bool PositiveNaN(double x) { return std::isnan(x) && !std::signbit(x); }
+
+// Correlation is scale-free, but the covariance it is made from over- and underflows: values
+// beyond about 1e154 or below 1e-154 must correlate as the same values brought near 1. A column
+// with no spread (constant, one observation, a NaN or an infinity) correlates with nothing: its
+// row and column are NaN, the positive one, as R's cor gives NA (before, a constant column gave
+// 0 off the diagonal). Each case runs through all three overloads (two vectors, the columns of
+// one matrix, two matrices each read as one variable).
+TEST(Covariance, CorrelationOfAnyMagnitude) {
+    auto scaled = [](std::vector<double> v, int Exponent) {
+        for (auto& x : v) x = std::ldexp(x, Exponent);
+        return v;
+    };
+    const std::vector<double> a = {1, 2, 3, 4}, b = {1, 3, 2, 4};  // correlation 0.8
+    struct TCase {
+        const char* name;
+        std::vector<double> x, y;
+        double r;            // the correlation; NAN: none
+        bool xNone, yNone;   // whether X's or Y's own row and column are NaN
+    };
+    const TCase cases[] = {
+        {"a constant column", {1, 2, 3}, {5, 5, 5}, NAN, false, true},
+        {"a constant column of 0.1, whose mean is not 0.1", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+         std::vector<double>(10, 0.1), NAN, false, true},
+        {"one observation", {1}, {2}, NAN, true, true},
+        {"values near 1e200", scaled(a, 664), b, 0.8, false, false},
+        {"values near 1e-200", a, scaled(b, -664), 0.8, false, false},
+        {"values near 1e160 (the variance overflows)", scaled(a, 531), b, 0.8, false, false},
+        {"values near 1e-170 (the products are subnormal)", scaled(a, -565), b, 0.8, false, false},
+        {"near 1e200 and near 1e-200", scaled(a, 664), scaled(b, -664), 0.8, false, false},
+        {"values near 1.6e308 (the sums overflow)", scaled({-3, -1, 1, 3}, 1021), b, 0.8, false, false},
+        {"subnormal values", scaled(a, -1072), b, 0.8, false, false},
+        {"an infinity", {1, INF, 3, 4}, b, NAN, true, false},
+    };
+    for (const auto& c : cases) {
+        const int n = static_cast<int>(c.x.size());
+        TVec x, y;
+        x.SetIt(false, c.x);
+        y.SetIt(false, c.y);
+        TMtx xy, xm, ym;
+        xy.Size(n, 2, false);
+        xm.Size(n, 1, false);
+        ym.Size(1, n, false);
+        for (int i = 0; i < n; ++i) {
+            xy.Values(i)[0] = xm.Values(i)[0] = c.x[static_cast<std::size_t>(i)];
+            xy.Values(i)[1] = ym.Values(0)[i] = c.y[static_cast<std::size_t>(i)];
+        }
+        TMtx res[3];
+        CorrCoef(x, y, res[0]);
+        CorrCoef(xy, res[1]);
+        CorrCoef(xm, ym, res[2]);
+        for (int o = 0; o < 3; ++o) {
+            const TMtx& m = res[o];
+            const std::string tag = std::string(c.name) + ", overload " + std::to_string(o);
+            ASSERT_EQ(m.Rows(), 2) << tag;
+            ASSERT_EQ(m.Cols(), 2) << tag;
+            const double diag[2] = {c.xNone ? NAN : 1, c.yNone ? NAN : 1};
+            const double expected[4] = {diag[0], c.r, c.r, diag[1]};
+            for (int k = 0; k < 4; ++k) {
+                if (std::isnan(expected[k]))
+                    EXPECT_TRUE(PositiveNaN(m.Values1D()[k])) << tag << " element " << k << ": " << m.Values1D()[k];
+                else
+                    EXPECT_NEAR(m.Values1D()[k], expected[k], 1e-15) << tag << " element " << k;
+            }
+        }
+    }
+}
+
+// Wide real data (the whole-matrix product) and complex data: a column with no spread gives a
+// NaN row and column, and columns of extreme magnitude correlate as the same columns brought
+// near 1 (the reference, computed the ordinary way).
+TEST(Covariance, CorrelationOfWideAndComplexDataAtTheEdges) {
+    std::uint64_t seed = 17;
+    const TMtx wide = CorrelatedColumns(20, 70, 0, seed);
+    TMtx complexRef;
+    complexRef.SetIt(4, 3, true, {1, 0, 2, 1, 3, 0, 2, -1, 0, 1, 1, 1, 4, 2, 5, 0, 2, 2, 3, 1, 1, 0, 0, 3});
+    struct TCase {
+        const char* name;
+        TMtx reference;
+        int column;    // scaled by 2^exponent in the data, or made constant when exponent is 0
+        int exponent;
+    };
+    const TCase cases[] = {
+        {"70 columns, a constant column of 0.1", wide, 3, 0},
+        {"70 columns, values near 1e200", wide, 66, 664},
+        {"70 columns, values near 1e-200", wide, 1, -664},
+        {"complex, a constant column", complexRef, 1, 0},
+        {"complex, values near 1e200", complexRef, 2, 664},
+        {"complex, values near 1e-170", complexRef, 0, -565},
+    };
+    for (const auto& c : cases) {
+        TMtx data = c.reference;
+        const int p = data.Cols();
+        const int kind = data.Complex() ? 2 : 1;
+        for (int i = 0; i < data.Rows(); ++i)
+            for (int t = 0; t < kind; ++t) {
+                double& v = data.Values1D()[(static_cast<std::size_t>(i) * p + c.column) * kind + t];
+                v = c.exponent == 0 ? (t == 0 ? 0.1 : 0.0) : std::ldexp(v, c.exponent);
+            }
+        TMtx got, ref;
+        CorrCoef(data, got);
+        CorrCoef(c.reference, ref);
+        ASSERT_EQ(got.Rows(), p) << c.name;
+        for (int i = 0; i < p; ++i)
+            for (int j = 0; j < p; ++j)
+                for (int t = 0; t < kind; ++t) {
+                    const double v = got.Values1D()[(static_cast<std::size_t>(i) * p + j) * kind + t];
+                    if (c.exponent == 0 && (i == c.column || j == c.column))
+                        EXPECT_TRUE(PositiveNaN(v)) << c.name << " (" << i << ", " << j << "): " << v;
+                    else
+                        EXPECT_NEAR(v, ref.Values1D()[(static_cast<std::size_t>(i) * p + j) * kind + t], 1e-14)
+                            << c.name << " (" << i << ", " << j << ")";
+                }
+    }
+}
+
+// Moments without a value (0/0, ∞ - ∞) are the library's positive NaN, not the processor's NaN
+// with the sign bit set.
+TEST(Covariance, UndefinedMomentsArePositiveNaN) {
+    TVec one = Vec({7});
+    struct TCase {
+        const char* name;
+        std::function<std::vector<double>()> call;
+    };
+    const TCase cases[] = {
+        {"variance of one value, divisor n - 1",
+         [&] {
+             double v = 0;
+             Covariance(one, v, false);
+             return std::vector<double>{v};
+         }},
+        {"covariance matrix of one observation, divisor n - 1",
+         [&] {
+             TMtx res;
+             Covariance(Mtx(1, 2, {1, 2}), res, false);
+             return std::vector<double>(res.Values1D(), res.Values1D() + res.Length());
+         }},
+        {"covariance of two infinite columns",
+         [&] {
+             TMtx res;
+             Covariance(Mtx(2, 2, {INF, 1, INF, 2}), res, false);
+             return std::vector<double>{res.Values(0)[0], res.Values(0)[1]};
+         }},
+        {"covariance of 70 columns of one observation",
+         [&] {
+             TMtx row, res;
+             row.Size(1, 70, false);
+             row.SetVal(2);
+             Covariance(row, res, false);
+             return std::vector<double>(res.Values1D(), res.Values1D() + res.Length());
+         }},
+    };
+    for (const auto& c : cases)
+        for (const double v : c.call()) EXPECT_TRUE(PositiveNaN(v)) << c.name << ": " << v;
 }
 
 }  // namespace

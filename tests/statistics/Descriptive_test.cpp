@@ -26,6 +26,14 @@ TVec Vec(std::initializer_list<double> v, bool Complex = false) {
     return x;
 }
 
+// 0, 1, …, n − 1.
+TVec Ramp(int n) {
+    TVec x;
+    x.Size(n, false);
+    for (int i = 0; i < n; ++i) x.Values()[i] = i;
+    return x;
+}
+
 struct TValueCase {
     const char* Name;
     std::function<double()> Eval;
@@ -36,7 +44,7 @@ void CheckValues(std::span<const TValueCase> Cases) {
     for (const auto& c : Cases) {
         const double got = c.Eval();
         if (std::isnan(c.Expected))
-            EXPECT_TRUE(std::isnan(got)) << c.Name << ": " << got;
+            EXPECT_TRUE(std::isnan(got) && !std::signbit(got)) << c.Name << ": " << got;
         else
             EXPECT_EQ(got, c.Expected) << c.Name;
     }
@@ -89,6 +97,17 @@ TEST(Descriptive, EdgeValues) {
         {"Moment of nothing", [&] { return Moment(empty, 0, 2); }, NAN},
         {"Range of nothing", [&] { return Range(empty); }, NAN},
         {"InterQuartile of nothing", [&] { return InterQuartile(empty); }, NAN},
+        // 4000 of 5000 values kept: the kept values must survive the shorter length.
+        {"MeanT of 0 … 4999 trimming 20 %", [] { return MeanT(Ramp(5000), 0.2); }, 2499.5},
+        // NaN anywhere in the data, not only where the scan starts.
+        {"Range with NaN last", [] { return Range(Vec({1, 5, NAN})); }, NAN},
+        {"Range with NaN inside", [] { return Range(Vec({1, NAN, 5})); }, NAN},
+        // Invalid operations on infinities give the library's positive NaN.
+        {"Range of equal infinities", [] { return Range(Vec({INF, INF})); }, NAN},
+        {"Moment of -INF and INF", [] { return Moment(Vec({-INF, INF}), 0, 3); }, NAN},
+        {"Percentile between -INF and INF", [] { return Percentile(Vec({-INF, INF}), 0.5); }, NAN},
+        {"InterQuartile of infinities", [] { return InterQuartile(Vec({INF, INF, INF, INF})); }, NAN},
+        {"MeanT of -INF and INF", [] { return MeanT(Vec({-INF, INF}), 0); }, NAN},
     };
     CheckValues(cases);
 }
@@ -187,6 +206,109 @@ TEST(Descriptive, RangesOfRowsAndColumns) {
     RangeRows(noCols, res);
     ASSERT_EQ(res.Length(), 2);
     EXPECT_TRUE(std::isnan(res[0]));
+}
+
+// Expected NaN matches only the library's positive NaN.
+void ExpectSameOrNan(const std::vector<double>& Got, const std::vector<double>& Expected, const std::string& What) {
+    ASSERT_EQ(Got.size(), Expected.size()) << What;
+    for (std::size_t i = 0; i < Got.size(); ++i) {
+        if (std::isnan(Expected[i]))
+            EXPECT_TRUE(std::isnan(Got[i]) && !std::signbit(Got[i])) << What << " [" << i << "]: " << Got[i];
+        else
+            EXPECT_EQ(Got[i], Expected[i]) << What << " [" << i << "]";
+    }
+}
+
+std::vector<double> Values(const TVec& v) { return {v.Values(), v.Values() + v.DoubleCount()}; }
+
+TEST(Descriptive, RangesOfLinesAreNaNWhereverTheNaNStands) {
+    struct TCase {
+        const char* Name;
+        int Rows, Cols;
+        std::initializer_list<double> Data;
+        std::vector<double> RowRanges, ColRanges;
+    };
+    const TCase cases[] = {
+        {"NaN last in a row", 1, 2, {1, NAN}, {NAN}, {0, NAN}},
+        {"NaN last in a column", 2, 1, {1, NAN}, {0, NAN}, {NAN}},
+        {"NaN inside a row", 2, 3, {1, NAN, 5, 2, 4, 3}, {NAN, 2}, {1, NAN, 2}},
+        {"equal infinities", 1, 2, {INF, INF}, {NAN}, {NAN, NAN}},
+    };
+    for (const auto& c : cases) {
+        TMtx a;
+        a.SetIt(c.Rows, c.Cols, false, c.Data);
+        TVec res;
+        RangeRows(a, res);
+        ExpectSameOrNan(Values(res), c.RowRanges, std::string(c.Name) + " RangeRows");
+        RangeCols(a, res);
+        ExpectSameOrNan(Values(res), c.ColRanges, std::string(c.Name) + " RangeCols");
+    }
+}
+
+TEST(Descriptive, ComplexResultsWithNaNOrInfinities) {
+    struct TCase {
+        const char* Name;
+        std::function<std::vector<double>()> Eval;  // real and imaginary parts
+        std::vector<double> Expected;
+    };
+    auto parts = [](const TCplx& z) { return std::vector<double>{z.Re, z.Im}; };
+    auto range = [&](const TVec& x) {
+        TCplx r;
+        Range(x, r);
+        return parts(r);
+    };
+    auto rangeRows = [](std::initializer_list<double> v) {
+        TMtx a;
+        a.SetIt(1, static_cast<int>(v.size()) / 2, true, v);
+        TVec res;
+        RangeRows(a, res);
+        return Values(res);
+    };
+    TVec empty;
+    empty.SetComplex(true);
+    const TCase cases[] = {
+        {"Range with NaN last", [&] { return range(Vec({1, 0, 3, 4, NAN, 0}, true)); }, {NAN, NAN}},
+        {"RangeRows with NaN last", [&] { return rangeRows({1, 0, 3, 4, 0, NAN}); }, {NAN, NAN}},
+        {"Range of equal infinities", [&] { return range(Vec({INF, 0, INF, 0}, true)); }, {NAN, 0}},
+        {"MeanH of nothing", [&] {
+             TCplx m;
+             MeanH(empty, m);
+             return parts(m);
+         }, {NAN, NAN}},
+    };
+    for (const auto& c : cases) ExpectSameOrNan(c.Eval(), c.Expected, c.Name);
+}
+
+TEST(Descriptive, RunningSumsThroughOppositeInfinitiesGiveThePositiveNaN) {
+    struct TCase {
+        const char* Name;
+        std::function<std::vector<double>()> Eval;
+    };
+    const TCase cases[] = {
+        {"vector in place", [] {
+             TVec x = Vec({INF, -INF, 1});
+             CumulativeSum(x);
+             return Values(x);
+         }},
+        {"vector into a result", [] {
+             TVec res;
+             CumulativeSum(Vec({INF, -INF, 1}), res);
+             return Values(res);
+         }},
+        {"matrix in place", [] {
+             TMtx a;
+             a.SetIt(3, 1, false, {INF, -INF, 1});
+             CumulativeSum(a);
+             return std::vector<double>(a.Values1D(), a.Values1D() + 3);
+         }},
+        {"matrix into a result", [] {
+             TMtx a, res;
+             a.SetIt(3, 1, false, {INF, -INF, 1});
+             CumulativeSum(a, res);
+             return std::vector<double>(res.Values1D(), res.Values1D() + 3);
+         }},
+    };
+    for (const auto& c : cases) ExpectSameOrNan(c.Eval(), {INF, NAN, NAN}, c.Name);
 }
 
 // Reference: the core's Mean and StdDev of each column or row taken out on its own.

@@ -130,6 +130,68 @@ TEST(Estimators, BinomialIntervalsStayInsideZeroOne) {
     EXPECT_EQ(phat[2], 1);
 }
 
+TEST(Estimators, InfinitiesOfBothSignsGiveThePositiveNaN) {
+    // The mean of −∞ and ∞ is ∞ − ∞, and so is an interval bound reached from both ends:
+    // the library's NaN, never one with the sign bit set.
+    const TVec x = Vec({-INF, INF});
+    const TVec z = Vec({INF, 0, -INF, 0}, true);
+    struct TCase {
+        const char* Name;
+        std::function<std::vector<double>()> Eval;
+        std::vector<double> Expected;
+    };
+    const TCase cases[] = {
+        {"ExponentFit", [&] {
+             double mu = 0;
+             ExponentFit(x, mu);
+             return std::vector<double>{mu};
+         }, {NAN}},
+        {"ExponentFit complex", [&] {
+             TCplx mu;
+             ExponentFit(z, mu);
+             return std::vector<double>{mu.Re, mu.Im};
+         }, {NAN, 0}},
+        {"PoissonFit", [&] {
+             double lambda = 0;
+             PoissonFit(x, lambda);
+             return std::vector<double>{lambda};
+         }, {NAN}},
+        {"GeometricFit", [&] {
+             double p = 0;
+             GeometricFit(x, p);
+             return std::vector<double>{p};
+         }, {NAN}},
+        {"NormalFit with intervals", [&] {
+             double mu = 0, sigma = 0;
+             std::array<double, 2> mci{}, sci{};
+             NormalFit(x, mu, sigma, mci, sci, 0.05);
+             return std::vector<double>{mu, sigma, mci[0], mci[1], sci[0], sci[1]};
+         }, {NAN, NAN, NAN, NAN, NAN, NAN}},
+        {"UniformFit with intervals", [&] {
+             double a = 0, b = 0;
+             std::array<double, 2> aci{}, bci{};
+             UniformFit(x, a, b, aci, bci, 0.05);
+             return std::vector<double>{a, b, aci[0], aci[1], bci[0], bci[1]};
+         }, {-INF, INF, NAN, -INF, INF, NAN}},
+        // Alpha 0: the quantile at probability 1 is infinite, and the bound is its limit, 1.
+        {"BinomFit with Alpha 0", [&] {
+             TVec phat, lo, hi;
+             BinomFit(Vec({0, 2, 4}), 4, phat, lo, hi, 0);
+             return std::vector<double>{lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]};
+         }, {0, 0, 0, 1, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<double> got = c.Eval();
+        ASSERT_EQ(got.size(), c.Expected.size()) << c.Name;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            if (std::isnan(c.Expected[i]))
+                EXPECT_TRUE(std::isnan(got[i]) && !std::signbit(got[i])) << c.Name << " [" << i << "]: " << got[i];
+            else
+                EXPECT_EQ(got[i], c.Expected[i]) << c.Name << " [" << i << "]";
+        }
+    }
+}
+
 TEST(Estimators, ComplexFormsFollowTheRealOnesOnRealData) {
     const std::vector<double> re = {1.5, 2.5, 0.5, 4.0, 3.0};
     std::vector<double> interleaved;

@@ -2,7 +2,9 @@
 // (infinities, NaN, constants near the largest doubles, tiny spans), aliasing, messages.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -56,6 +58,8 @@ TEST(Histograms, EqualWidthCountsEveryNonNaNValueOnceWhateverTheData) {
         {"constant beyond the widening", {big, big}, 3, {0, 2, 0}},
         {"span too small for NumBins/span", {0, 4.9e-324, 4.9e-324}, 100, {}},
         {"one bin", {-3, 7, 1e300}, 1, {3}},
+        {"span beyond the largest double", {-1e308, 1e308}, 2, {1, 1}},
+        {"span beyond the largest double, infinities", {-INF, -1.5e308, 0, 1e308, 1.7e308, INF}, 4, {2, 1, 0, 3}},
     };
     for (const auto& c : cases) {
         TVec data, res, bins;
@@ -70,6 +74,28 @@ TEST(Histograms, EqualWidthCountsEveryNonNaNValueOnceWhateverTheData) {
         if (!c.Expected.empty()) {
             EXPECT_EQ(Values(res), c.Expected) << c.Name;
         }
+    }
+}
+
+TEST(Histograms, EqualWidthBinPositionsOfASpanBeyondTheLargestDouble) {
+    // hi − lo overflows: the positions are measured in halves of the range.
+    struct TCase {
+        const char* Name;
+        std::vector<double> Data;
+        int NumBins;
+        bool Centred;
+        std::vector<double> Expected;
+    };
+    const TCase cases[] = {
+        {"edges", {-1e308, 1e308}, 2, false, {-1e308, 0, 1e308}},
+        {"centres", {-1e308, 1e308}, 2, true, {-5e307, 5e307}},
+        {"edges up to the largest double", {-DBL_MAX, DBL_MAX}, 1, false, {-DBL_MAX, DBL_MAX}},
+    };
+    for (const auto& c : cases) {
+        TVec data, res, bins;
+        data.SetIt(false, c.Data);
+        Histogram(data, c.NumBins, res, bins, c.Centred);
+        EXPECT_EQ(Values(bins), c.Expected) << c.Name;
     }
 }
 
@@ -112,6 +138,47 @@ TEST(Histograms, ByCentres) {
     EXPECT_EQ(Values(bins), (std::vector<double>{3, 0, 2}));
 }
 
+TEST(Histograms, ByCentresFarApart) {
+    // The midpoint of centres whose distance overflows is still between them.
+    struct TCase {
+        const char* Name;
+        std::vector<double> Data, Centres, Expected;
+    };
+    const TCase cases[] = {
+        {"centres at ±1e308", {-1, 1, -1e308, 1e308}, {-1e308, 1e308}, {2, 2}},
+        {"centres at ±DBL_MAX", {-5, 5, 7}, {-DBL_MAX, DBL_MAX}, {1, 2}},
+        {"three centres, one gap beyond the largest double", {-1e308, 0, 1, 1.4e308}, {-1.5e308, 1e308, 1.5e308},
+         {1, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        TVec data, centres, res;
+        data.SetIt(false, c.Data);
+        centres.SetIt(false, c.Centres);
+        Histogram(data, centres, res);
+        EXPECT_EQ(Values(res), c.Expected) << c.Name;
+    }
+}
+
+TEST(Histograms, CumulativeFrequenciesOfNothingCountedAreThePositiveNaN) {
+    // 0 of 0 values: no relative frequency, and never a NaN with the sign bit set.
+    struct TCase {
+        const char* Name;
+        std::function<void(TVec&)> Call;
+    };
+    TVec bins;
+    const TCase cases[] = {
+        {"equal width, no data", [&](TVec& res) { CumulativeHist(Vec({}), 3, res, bins, true); }},
+        {"equal width, only NaN", [&](TVec& res) { CumulativeHist(Vec({NAN, NAN}), 2, res, bins, false); }},
+        {"by centres, only NaN", [&](TVec& res) { CumulativeHist(Vec({NAN}), Vec({1, 2}), res); }},
+    };
+    for (const auto& c : cases) {
+        TVec res;
+        c.Call(res);
+        ASSERT_GT(res.Length(), 0) << c.Name;
+        for (double v : Values(res)) EXPECT_TRUE(std::isnan(v) && !std::signbit(v)) << c.Name << ": " << v;
+    }
+}
+
 TEST(Histograms, Messages) {
     TVec cplx, res, bins, empty;
     cplx.SetIt(true, {1, 2});
@@ -122,6 +189,9 @@ TEST(Histograms, Messages) {
     EXPECT_EQ(RaisedMessage([&] { Histogram(Vec({1}), -5, res, bins, true); }), "Histogram : NumBins <= 0");
     EXPECT_EQ(RaisedMessage([&] { Histogram(Vec({1}), empty, res); }), "Histogram : Bins.Length < 1");
     EXPECT_EQ(RaisedMessage([&] { CumulativeHist(Vec({1}), empty, res); }), "Histogram : Bins.Length < 1");
+    // Complex centres would be read as twice as many real ones.
+    EXPECT_EQ(RaisedMessage([&] { Histogram(Vec({1}), cplx, res); }), "Histogram : Bins.Complex = true");
+    EXPECT_EQ(RaisedMessage([&] { CumulativeHist(Vec({1}), cplx, res); }), "Histogram : Bins.Complex = true");
     EXPECT_EQ(PoolStats().VecInUse, before.VecInUse);
 }
 

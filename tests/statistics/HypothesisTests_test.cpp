@@ -97,13 +97,33 @@ TEST(HypothesisTests, WilcoxonSignDocumentedValues) {
     EXPECT_NEAR(s, 0.00065496, 5e-9);
     WilcoxonSign(Vec(fifteen), 0, r, s, htRightTailed, 0.05);
     EXPECT_NEAR(s, 0.00032748, 5e-9);
-    // Every difference zero: the empty design has one row of sum 0.
-    WilcoxonSign(Vec({2, 2}), 2, r, s, htLeftTailed, 0.05);
-    EXPECT_EQ(s, 1);
-    EXPECT_EQ(r, hrNotReject);
     // Two samples.
     WilcoxonSign(x, Vec(std::vector<double>(9, 1.0)), r, s, htRightTailed, 0.05);
     EXPECT_EQ(s, 3.0 / 512);
+}
+
+TEST(HypothesisTests, WilcoxonSignOfALargeSampleWithAZeroDifference) {
+    // Magnitudes 1 … 1999 with alternating signs (odd ones positive) and one value on the median,
+    // which is dropped: n = 1999, no ties, W+ = 1000² = 1000000, W- = 999000. The normal
+    // approximation by hand: centre n(n + 1)/4 = 999500, σ² = n(n + 1)(2n + 1)/24 = 666166750;
+    // two-sided 2Φ(-500/σ), right Φ(-500/σ), left Φ(500/σ) (mpmath, 20 digits).
+    std::vector<double> data;
+    for (int i = 1; i <= 1999; ++i) {
+        data.push_back(i % 2 == 1 ? i : -i);
+        if (i == 1000) data.push_back(0);
+    }
+    struct TCase {
+        THypothesisType Type;
+        double Expected;
+    };
+    for (const TCase c : {TCase{htTwoTailed, 0.98454420222990787752}, TCase{htRightTailed, 0.49227210111495393876},
+                          TCase{htLeftTailed, 0.50772789888504606124}}) {
+        double s = 0;
+        THypothesisResult r = hrNan;
+        WilcoxonSign(Vec(data), 0, r, s, c.Type, 0.05);
+        EXPECT_NEAR(s, c.Expected, 1e-14 * c.Expected) << c.Type;
+        EXPECT_EQ(r, hrNotReject) << c.Type;
+    }
 }
 
 TEST(HypothesisTests, ZTestDocumentedValues) {
@@ -143,6 +163,37 @@ TEST(HypothesisTests, NoDecisionWithoutAnError) {
         // One observation: NaN deviation, NaN significance, never a rejection.
         {"tTest of one value", [&](auto& r, auto& s, auto& ci) { tTest(Vec({5}), 2, r, s, ci, htTwoTailed, 0.05); }},
         {"tTest of NaN data", [&](auto& r, auto& s, auto& ci) { tTest(Vec({1, NAN, 3}), 2, r, s, ci, htLeftTailed, 0.05); }},
+        // Infinities of both signs: the mean is ∞ − ∞, the interval too.
+        {"tTest of -INF and INF", [&](auto& r, auto& s, auto& ci) {
+             tTest(Vec({INF, -INF, 3}), 0, r, s, ci, htLeftTailed, 0.05);
+         }},
+        {"tTest two samples, -INF and INF in one", [&](auto& r, auto& s, auto& ci) {
+             tTest(Vec({1, 2}), Vec({INF, -INF, 3}), r, s, ci, false, htLeftTailed, 0.05);
+         }},
+        {"ZTest of -INF and INF", [&](auto& r, auto& s, auto& ci) {
+             ZTest(Vec({INF, -INF}), 0, 1, r, s, ci, htLeftTailed, 0.05);
+         }},
+        // No difference left to rank: no decision, as the sign test.
+        {"WilcoxonSign of nothing", [&](auto& r, auto& s, auto& ci) {
+             WilcoxonSign(Vec({}), 0, r, s, htTwoTailed, 0.05);
+             ci = {NAN, NAN};
+         }},
+        {"WilcoxonSign of NaN data", [&](auto& r, auto& s, auto& ci) {
+             WilcoxonSign(Vec({NAN, NAN}), 0, r, s, htLeftTailed, 0.05);
+             ci = {NAN, NAN};
+         }},
+        {"WilcoxonSign about a NaN median", [&](auto& r, auto& s, auto& ci) {
+             WilcoxonSign(x, NAN, r, s, htRightTailed, 0.05);
+             ci = {NAN, NAN};
+         }},
+        {"WilcoxonSign, every difference zero", [&](auto& r, auto& s, auto& ci) {
+             WilcoxonSign(Vec({2, 2}), 2, r, s, htLeftTailed, 0.05);
+             ci = {NAN, NAN};
+         }},
+        {"WilcoxonSign of two equal samples", [&](auto& r, auto& s, auto& ci) {
+             WilcoxonSign(x, x, r, s, htTwoTailed, 0.05);
+             ci = {NAN, NAN};
+         }},
     };
     for (const auto& c : cases) {
         THypothesisResult r = hrReject;
@@ -150,8 +201,9 @@ TEST(HypothesisTests, NoDecisionWithoutAnError) {
         std::array<double, 2> ci{0, 0};
         EXPECT_EQ(RaisedMessage([&] { c.Call(r, s, ci); }), "") << c.Name;
         EXPECT_EQ(r, hrNan) << c.Name;
-        EXPECT_TRUE(std::isnan(s)) << c.Name;
-        EXPECT_TRUE(std::isnan(ci[0]) && std::isnan(ci[1])) << c.Name;
+        // The library's NaN: positive, whatever invalid operation produced it.
+        EXPECT_TRUE(std::isnan(s) && !std::signbit(s)) << c.Name << ": " << s;
+        for (double bound : ci) EXPECT_TRUE(std::isnan(bound) && !std::signbit(bound)) << c.Name << ": " << bound;
     }
 }
 
@@ -297,6 +349,28 @@ TEST(HypothesisTests, MessagesPrefixesAndPoolBalance) {
          "WilcoxonSign: vectors must be real"},
         {"WilcoxonSign two alpha", [&] { WilcoxonSign(real, real, r, s, htTwoTailed, 0); },
          "WilcoxonSign :(alpha<=0) or (alpha>=1)"},
+        // A hypothesis type outside the enumeration (cast from an integer) is refused before any
+        // output changes; Alpha outside (0, 1) does not hide it.
+        {"SignTest hType 7", [&] { SignTest(real, 0, s, r, static_cast<THypothesisType>(7), 0.05); },
+         "SignTest: hType out of range"},
+        {"SignTest two samples hType 3", [&] { SignTest(real, real, s, r, static_cast<THypothesisType>(3), 0.05); },
+         "SignTest: hType out of range"},
+        {"tTest hType 7", [&] { tTest(real, 0, r, s, ci, static_cast<THypothesisType>(7), 0.05); },
+         "tTest: hType out of range"},
+        {"tTest hType -1, Alpha 0", [&] { tTest(real, 0, r, s, ci, static_cast<THypothesisType>(-1), 0); },
+         "tTest: hType out of range"},
+        {"tTest unpaired hType 7",
+         [&] { tTest(real, shorter, r, s, ci, false, static_cast<THypothesisType>(7), 0.05); },
+         "tTest: hType out of range"},
+        {"tTest paired hType 7", [&] { tTest(real, real, r, s, ci, true, static_cast<THypothesisType>(7), 0.05); },
+         "tTest: hType out of range"},
+        {"ZTest hType 7", [&] { ZTest(real, 0, 1, r, s, ci, static_cast<THypothesisType>(7), 0.05); },
+         "ZTest: hType out of range"},
+        {"WilcoxonSign hType 7", [&] { WilcoxonSign(real, 0, r, s, static_cast<THypothesisType>(7), 0.05); },
+         "WilcoxonSign: hType out of range"},
+        {"WilcoxonSign two samples hType 7",
+         [&] { WilcoxonSign(real, real, r, s, static_cast<THypothesisType>(7), 0.05); },
+         "WilcoxonSign: hType out of range"},
     };
     const TPoolStats before = PoolStats();
     for (const auto& c : cases) EXPECT_EQ(RaisedMessage(c.Call), c.Message) << c.Name;

@@ -2,6 +2,7 @@
 // the complex forms, and the Weibull moments against R's gamma().
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -20,7 +21,7 @@ struct TMomentCase {
 
 void ExpectNearOrNan(double got, double expected, const std::string& what) {
     if (std::isnan(expected))
-        EXPECT_TRUE(std::isnan(got)) << what << ": " << got;
+        EXPECT_TRUE(std::isnan(got) && !std::signbit(got)) << what << ": " << got;
     else if (std::isinf(expected))
         EXPECT_EQ(got, expected) << what;
     else
@@ -75,6 +76,92 @@ TEST(Moments, RealForms) {
         c.Call(m, v);
         ExpectNearOrNan(m, c.Mean, std::string(c.Name) + " mean");
         ExpectNearOrNan(v, c.Variance, std::string(c.Name) + " variance");
+    }
+}
+
+// Relative to the expected value (a subnormal one is good to a few of its spacings); NaN only as
+// the library's positive NaN.
+void ExpectRelative(double got, double expected, const std::string& what, double tolerance = 4 * EPS) {
+    if (std::isnan(expected))
+        EXPECT_TRUE(std::isnan(got) && !std::signbit(got)) << what << ": " << got;
+    else if (std::isinf(expected) || expected == 0)
+        EXPECT_EQ(got, expected) << what;
+    else
+        EXPECT_NEAR(got, expected, tolerance * std::fabs(expected) + 4 * DBL_TRUE_MIN) << what;
+}
+
+TEST(Moments, ExtremeValidParameters) {
+    // Intermediate sums and products that leave the double range must not decide a result that
+    // is representable; references from mpmath at the stored doubles.
+    const double tiny = DBL_TRUE_MIN;
+    struct TCase {
+        const char* Name;
+        std::function<void(double&, double&)> Call;
+        double Mean, Variance;  // NaN expects the positive NaN
+        double Tolerance = 4 * EPS;
+    };
+    const TCase cases[] = {
+        {"Beta(1e308, 1e308): A + B overflows", [](double& m, double& v) { MVBeta(1e308, 1e308, m, v); }, 0.5,
+         1.2499999999999999863e-309},
+        {"Beta(1e200, 1e200): A·B overflows", [](double& m, double& v) { MVBeta(1e200, 1e200, m, v); }, 0.5,
+         1.2500000000000000378e-201},
+        {"Beta of the smallest subnormals: A·B underflows", [&](double& m, double& v) { MVBeta(tiny, tiny, m, v); },
+         0.5, 0.25},
+        {"HypGeometric(1,1,1): certain", [](double& m, double& v) { MVHypGeometric(1, 1, 1, m, v); }, 1, 0},
+        {"HypGeometric(1,0,0): nothing drawn", [](double& m, double& v) { MVHypGeometric(1, 0, 0, m, v); }, 0, 0},
+        {"HypGeometric(0,0,0): empty population", [](double& m, double& v) { MVHypGeometric(0, 0, 0, m, v); }, 0, 0},
+        {"Maxwell of the smallest subnormal: 1/a overflows", [&](double& m, double& v) { MVMaxwell(tiny, m, v); },
+         7.1792277140981013432e+161, INF},
+        {"Pareto(1e308, 1e308): a·b overflows", [](double& m, double& v) { MVPareto(1e308, 1e308, m, v); }, 1e308, 1},
+        {"Pareto(1, 0): 0/0", [](double& m, double& v) { MVPareto(1, 0, m, v); }, NAN, NAN},
+        {"Rayleigh(1e308)", [](double& m, double& v) { MVRayleigh(1e308, m, v); }, 1.253314137315500265e+308, INF},
+        {"Rayleigh(1.5e154): b² overflows", [](double& m, double& v) { MVRayleigh(1.5e154, m, v); },
+         1.8799712059732505396e+154, 9.6570826471148277393e+307},
+        {"Uniform(1e308, 1.5e308): a + b overflows", [](double& m, double& v) { MVUniform(1e308, 1.5e308, m, v); },
+         1.2500000000000000137e+308, INF},
+        {"Uniform(0, 2e154): (b − a)² overflows", [](double& m, double& v) { MVUniform(0, 2e154, m, v); }, 1e154,
+         3.3333333333333335797e+307},
+        {"Uniform(-INF, INF)", [](double& m, double& v) { MVUniform(-INF, INF, m, v); }, NAN, INF},
+        {"Weibull(1e10, 0.001): a^(-1/b) underflows, Γ overflows",
+         [](double& m, double& v) { MVWeibull(1e10, 0.001, m, v); }, 0, 0},
+        {"Weibull(2, 0.001): both moments overflow", [](double& m, double& v) { MVWeibull(2, 0.001, m, v); }, INF, INF},
+        // Γ(201) overflows while 100^-200·Γ(201) does not; the logarithms (about 900 each) cost
+        // digits: 1e-13 relative.
+        {"Weibull(100, 0.005): Γ overflows, the moments do not",
+         [](double& m, double& v) { MVWeibull(100, 0.005, m, v); }, 7.8865786736478821944e-26,
+         6.4034522846623155432e+68, 1e-12},
+    };
+    for (const auto& c : cases) {
+        double m = 123, v = 456;
+        c.Call(m, v);
+        ExpectRelative(m, c.Mean, std::string(c.Name) + " mean", c.Tolerance);
+        ExpectRelative(v, c.Variance, std::string(c.Name) + " variance", c.Tolerance);
+    }
+
+    struct TComplexCase {
+        const char* Name;
+        std::function<void(TCplx&, TCplx&)> Call;
+        TCplx Mean, Variance;  // NaN parts: any value, but never a NaN with the sign bit set
+    };
+    const TComplexCase complexCases[] = {
+        {"Beta(1e308, 1e308)", [](TCplx& m, TCplx& v) { MVBeta(TCplx{1e308, 0}, TCplx{1e308, 0}, m, v); }, {0.5, 0},
+         {1.2499999999999999863e-309, 0}},
+        {"Uniform(1e308, 1.5e308)", [](TCplx& m, TCplx& v) { MVUniform(TCplx{1e308, 0}, TCplx{1.5e308, 0}, m, v); },
+         {1.2500000000000000137e+308, 0}, {INF, 0}},
+        {"Weibull(1e10, 0.001)", [](TCplx& m, TCplx& v) { MVWeibull(TCplx{1e10, 0}, TCplx{0.001, 0}, m, v); },
+         {NAN, NAN}, {NAN, NAN}},
+    };
+    for (const auto& c : complexCases) {
+        TCplx m{123, 4}, v{456, 7};
+        c.Call(m, v);
+        const std::pair<double, double> parts[] = {{m.Re, c.Mean.Re}, {m.Im, c.Mean.Im}, {v.Re, c.Variance.Re},
+                                                   {v.Im, c.Variance.Im}};
+        for (const auto& [got, expected] : parts) {
+            if (std::isnan(expected))
+                EXPECT_FALSE(std::isnan(got) && std::signbit(got)) << c.Name;
+            else
+                ExpectRelative(got, expected, c.Name);
+        }
     }
 }
 

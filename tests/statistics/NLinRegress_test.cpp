@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 #include "Math387.h"
 #include "Optimization.h"
@@ -18,6 +20,9 @@ using Testing::Vec;
 
 const TRegressFunction Line = [](std::span<const double> B, double X) { return LineEval(B, X); };
 const TRegressFunction Expo = [](std::span<const double> B, double X) { return ExpEval(B, X); };
+
+// A temporary's address, for the optional (pointer) arguments; it lives to the end of the call.
+const TVec* Ptr(const TVec& V) { return &V; }
 
 bool PoolBalanced() {
     const TPoolStats s = PoolStats();
@@ -119,16 +124,105 @@ TEST(NLinRegress, MessagesAndThrowingCallbacks) {
     EXPECT_TRUE(PoolBalanced());
 }
 
-TEST(NLinRegress, NonFiniteDataEndInTheIterationLimit) {
-    for (TOptMethod m : {optSimplex, optBFGS, optMarquardt}) {
-        TVec b = Vec({1, 1});
-        TVec yc;
-        NLinRegress(Vec({1, 2, 3}), Vec({1, NAN, 3}), Line, nullptr, b, m, nullptr, &yc, 50, 1e-10, 0);
-        EXPECT_EQ(yc.Length(), 3) << m;
-        TVec c = Vec({1, 1});
-        NLinRegress(Vec({1, INF, 3}), Vec({1, 2, 3}), Line, nullptr, c, m, nullptr, nullptr, 50, 1e-10, 0);
+// No fit to report: non-finite data, a model that returns NaN, no data. Every method gives NaN
+// coefficients and NaN fitted values (never the start or an unconverged point) and stops at the
+// first non-finite sum of squares, however many iterations MaxIter allows: here all of them,
+// which the gradient methods once spent on NaN.
+TEST(NLinRegress, NoFitGivesNaNCoefficients) {
+    const TRegressFunction nanModel = [](std::span<const double> B, double X) {
+        return X > 2 ? NAN : B[0] + B[1] * X;
+    };
+    struct TCase {
+        const char* Name;
+        TVec X, Y;
+        const TRegressFunction* Model;
+    };
+    const TCase cases[] = {
+        {"NaN in Y", Vec({1, 2, 3}), Vec({1, NAN, 3}), &Line},
+        {"infinity in Y", Vec({1, 2, 3}), Vec({1, 2, -INF}), &Line},
+        {"infinity in X", Vec({1, INF, 3}), Vec({1, 2, 3}), &Line},
+        {"a model that returns NaN", Vec({1, 2, 3}), Vec({1, 2, 3}), &nanModel},
+        {"no data", TVec(), TVec(), &Line},
+    };
+    for (const TCase& c : cases)
+        for (TOptMethod m : {optSimplex, optBFGS, optMarquardt}) {
+            SCOPED_TRACE(std::string(c.Name) + ", method " + std::to_string(m));
+            TVec b = Vec({1, 1});
+            TVec yc = Vec({5});
+            NLinRegress(c.X, c.Y, *c.Model, nullptr, b, m, nullptr, &yc, INT_MAX, 1e-10, 0);
+            ASSERT_EQ(b.Length(), 2);
+            for (int k = 0; k < 2; ++k) EXPECT_TRUE(std::isnan(b[k]) && !std::signbit(b[k])) << k;
+            ASSERT_EQ(yc.Length(), c.X.Length());
+            for (int i = 0; i < yc.Length(); ++i) EXPECT_TRUE(std::isnan(yc[i]) && !std::signbit(yc[i])) << i;
+            EXPECT_TRUE(PoolBalanced());
+        }
+}
+
+// Arguments that ask for no meaningful fit are refused with the routine's message, before B is
+// touched: negative weights, a tolerance that is NaN, negative or infinite, a negative MaxIter,
+// a method number outside the enumeration, complex data.
+TEST(NLinRegress, InvalidArgumentsRaise) {
+    const TVec x = Vec({1, 2});
+    const TVec y = Vec({3, 5});
+    TVec complexX;
+    complexX.SetIt(true, {1, 0, 2, 0});
+    struct TCase {
+        const char* Name;
+        const TVec* X;
+        const TVec* Weights;
+        TOptMethod Method;
+        int MaxIter;
+        double Tol;
+        const char* Message;
+    };
+    const TVec negative = Vec({-2.4e30, 2.9e29});
+    const TVec oneNegative = Vec({1, -0.0001});
+    const TCase cases[] = {
+        {"negative weights", &x, &negative, optMarquardt, 100, 1e-8, "NLinRegress: Weights < 0"},
+        {"one negative weight", &x, &oneNegative, optSimplex, 100, 1e-8, "NLinRegress: Weights < 0"},
+        {"Tol NaN", &x, nullptr, optSimplex, 100, NAN, "NLinRegress: (Tol < 0) or (Tol not finite)"},
+        {"Tol negative", &x, nullptr, optBFGS, 100, -1e-8, "NLinRegress: (Tol < 0) or (Tol not finite)"},
+        {"Tol infinite", &x, nullptr, optBFGS, 100, INF, "NLinRegress: (Tol < 0) or (Tol not finite)"},
+        {"MaxIter negative", &x, nullptr, optSimplex, -1, 1e-8, "NLinRegress: MaxIter < 0"},
+        {"method 7", &x, nullptr, static_cast<TOptMethod>(7), 100, 1e-8, "NLinRegress: Method out of range"},
+        {"method -1", &x, nullptr, static_cast<TOptMethod>(-1), 100, 1e-8, "NLinRegress: Method out of range"},
+        {"complex X", &complexX, nullptr, optSimplex, 100, 1e-8,
+         "NLinRegress: X.Complex or Y.Complex or Weights.Complex"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TVec b = Vec({0.5, 0.25});
+        EXPECT_EQ(RaisedMessage([&] {
+                      NLinRegress(*c.X, y, Line, nullptr, b, c.Method, c.Weights, nullptr, c.MaxIter, c.Tol, 0);
+                  }),
+                  c.Message);
+        EXPECT_EQ(b[0], 0.5);
+        EXPECT_EQ(b[1], 0.25);
+        EXPECT_TRUE(PoolBalanced());
     }
-    EXPECT_TRUE(PoolBalanced());
+    // Zero weights and MaxIter = 0 are valid: a point may be left out, and one pass is a pass.
+    TVec b = Vec({0.5, 0.25});
+    NLinRegress(Vec({1, 2, 3}), Vec({3, 5, 100}), Line, LineDeriv, b, optMarquardt, Ptr(Vec({1, 1, 0})), nullptr,
+                100, 1e-12, 0);
+    EXPECT_NEAR(b[0], 1, 1e-6);
+    EXPECT_NEAR(b[1], 2, 1e-6);
+    EXPECT_NO_THROW(NLinRegress(x, y, Line, nullptr, b, optSimplex, nullptr, nullptr, 0, 1e-8, 0));
+}
+
+// No coefficients: nothing to search (and a model of no coefficients is evaluated as it is). An
+// empty coefficient span must not reach a byte comparison with a null pointer.
+TEST(NLinRegress, NoCoefficients) {
+    const TRegressFunction constant = [](std::span<const double> B, double) { return B.empty() ? 2.0 : NAN; };
+    for (TOptMethod m : {optSimplex, optBFGS, optMarquardt}) {
+        SCOPED_TRACE(m);
+        TVec b;
+        TVec yc;
+        NLinRegress(Vec({1, 2, 3}), Vec({1, 2, 4}), constant, nullptr, b, m, nullptr, &yc, 50, 1e-8, 0);
+        EXPECT_EQ(b.Length(), 0);
+        ASSERT_EQ(yc.Length(), 3);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(yc[i], 2);
+        EXPECT_TRUE(PoolBalanced());
+    }
 }
 
 TEST(NumericDerive, ForwardDifferencesAndAZeroCoefficient) {

@@ -55,13 +55,10 @@ TEST(RegModels, PowerAndExponentialFits) {
     ExpFit(e, Vec({0, 1, 2, 3}), Vec({2, 2 * std::exp(0.5), 0, 2 * std::exp(1.5)}));
     EXPECT_NEAR(e[0], 2, 1e-13);
     EXPECT_NEAR(e[1], 0.5, 1e-13);
-    // Weights scale the y² weights; nothing kept leaves B untouched.
+    // Weights scale the y² weights.
     TVec w = Vec({1, 2, 3, 4, 5});
     PowerFit(b, Vec({1, 2, 3, 4, 5}), Vec({3, 12, 27, 48, 75}), &w);
     EXPECT_NEAR(b[1], 2, 1e-13);
-    TVec keep = Vec({7, 8});
-    ExpFit(keep, Vec({1, 2}), Vec({0, -1}));
-    EXPECT_EQ(keep[0], 7);
     // The length message is raised directly as the library exception.
     try {
         PowerFit(b, Vec({1, 2}), Vec({1}));
@@ -70,6 +67,54 @@ TEST(RegModels, PowerAndExponentialFits) {
         EXPECT_STREQ(ex.what(), "X.Lenght <> Y.Length");
     }
     EXPECT_EQ(RaisedMessage([&] { ExpFit(b, Vec({1, 2}), Vec({1})); }), "X.Lenght <> Y.Length");
+}
+
+// The log-linear fits on input with no answer: no point the transform can take gives NaN
+// coefficients (never B as it was); complex data, weights of another length and negative
+// weights raise the fit's own message before B changes.
+TEST(RegModels, LogLinearFitsWithoutAnAnswer) {
+    using TFit = void (*)(TVec&, const TVec&, const TVec&, const TVec*);
+    TVec complexX;
+    complexX.SetIt(true, {1, 0, 2, 0});
+    const TVec x = Vec({1, 2});
+    const TVec nonPositiveX = Vec({-1, 0});
+    const TVec y = Vec({2, 5});
+    const TVec shortWeights = Vec({1});
+    const TVec negativeWeights = Vec({1, -1});
+    struct TCase {
+        const char* Name;
+        TFit Fit;
+        const TVec* X;
+        TVec Y;
+        const TVec* Weights;
+        const char* Message;  // null: NaN coefficients
+    };
+    const TCase cases[] = {
+        {"ExpFit, no y > 0", ExpFit, &x, Vec({0, -1}), nullptr, nullptr},
+        {"PowerFit, no y > 0", PowerFit, &x, Vec({-3, 0}), nullptr, nullptr},
+        {"PowerFit, no x > 0 where y > 0", PowerFit, &nonPositiveX, y, nullptr, nullptr},
+        {"PowerFit, no data", PowerFit, nullptr, TVec(), nullptr, nullptr},
+        {"ExpFit, complex X", ExpFit, &complexX, y, nullptr, "ExpFit: X.Complex or Y.Complex or Weights.Complex"},
+        {"PowerFit, complex X", PowerFit, &complexX, y, nullptr, "PowerFit: X.Complex or Y.Complex or Weights.Complex"},
+        {"ExpFit, short weights", ExpFit, &x, y, &shortWeights, "ExpFit: Weights.Length <> X.Length"},
+        {"PowerFit, a negative weight", PowerFit, &x, y, &negativeWeights, "PowerFit: Weights < 0"},
+        {"ExpFit, a negative weight", ExpFit, &x, y, &negativeWeights, "ExpFit: Weights < 0"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TVec empty;
+        const TVec& cx = c.X != nullptr ? *c.X : empty;
+        TVec b = Vec({7, 8});
+        if (c.Message != nullptr) {
+            EXPECT_EQ(RaisedMessage([&] { c.Fit(b, cx, c.Y, c.Weights); }), c.Message);
+            EXPECT_EQ(b[0], 7);
+            EXPECT_EQ(b[1], 8);
+        } else {
+            c.Fit(b, cx, c.Y, c.Weights);
+            ASSERT_EQ(b.Length(), 2);
+            for (int k = 0; k < 2; ++k) EXPECT_TRUE(std::isnan(b[k]) && !std::signbit(b[k])) << k;
+        }
+    }
 }
 
 TEST(RegModels, MultipleLinearModel) {

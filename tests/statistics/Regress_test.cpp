@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <stdexcept>
+#include <string>
 
 #include "Math387.h"
 #include "Pellaro.h"
@@ -83,9 +85,12 @@ TEST(LinRegress, MessagesAndDegenerateData) {
     EXPECT_EQ(RaisedMessage([&] { LinRegress(Vec({1, 2}), Vec({1, 2}), b, Ptr(Vec({1}))); }),
               "LinRegress : (Weights.Length <> X.Length) or Weights.Complex)");
     EXPECT_EQ(b.Length(), 1);  // untouched by a failed check
-    // All x equal: the results are not finite, but there is no error.
-    LinRegress(Vec({2, 2, 2}), Vec({1, 2, 3}), b);
-    EXPECT_FALSE(std::isfinite(b[1]));
+    // All x equal: the results are not finite, but there is no error; the slope is 0/0, which
+    // the processor makes a NaN with its sign bit set, and the library's NaN is positive.
+    TMtx v;
+    LinRegress(Vec({2, 2, 2}), Vec({1, 2, 3}), b, nullptr, nullptr, &v);
+    EXPECT_TRUE(std::isnan(b[1]) && !std::signbit(b[1]));
+    for (int k = 0; k < 4; ++k) EXPECT_FALSE(std::isnan(v.Values1D()[k]) && std::signbit(v.Values1D()[k])) << k;
     LinRegress(Vec({1, NAN, 3}), Vec({1, 2, 3}), b);
     EXPECT_TRUE(std::isnan(b[0]) && std::isnan(b[1]));
     EXPECT_TRUE(PoolBalanced());
@@ -357,24 +362,164 @@ TEST(RidgeRegress, StandardizedColumnsAndTheRidge) {
 
 // ------------------------------------------------------------------ RegressTest
 
-TEST(RegressTest, PerfectFitAndSaturatedFit) {
-    const TVec y = Vec({1, 2, 3, 4});
-    TMtx v = Mtx(2, 2, {1, 2, 3, 4});
-    TRegStats s;
-    RegressTest(y, y, v, s);
-    EXPECT_EQ(s.ResidualVar, 0);
-    EXPECT_EQ(s.R2, 1);
-    EXPECT_EQ(s.F, INF);
-    EXPECT_EQ(s.SignifProb, 0);
-    EXPECT_EQ(v.Values1D()[3], 0);
-    TMtx v4;
-    v4.Size(4, 4, false).SetVal(1.0);
-    RegressTest(y, Vec({1, 2, 3, 5}), v4, s);
-    EXPECT_EQ(s.ResidualVar, 0);
-    EXPECT_EQ(s.R2, 1);
-    EXPECT_EQ(s.AdjustedR2, 0);
-    EXPECT_EQ(s.F, 0);
-    EXPECT_EQ(s.SignifProb, 1);
+// The record at the edges: a perfect fit, no residual degrees of freedom (n = p and n < p: the
+// residual variance is not determined, so neither is anything built on it), NaN data, a constant
+// Y and a single coefficient. V is the identity on entry; after the call it is ResidualVar·I,
+// and BStdDev the square root of its diagonal. Every NaN is the library's positive one.
+TEST(RegressTest, EdgesOfTheRecord) {
+    struct TCase {
+        const char* Name;
+        TVec Y, YCalc;
+        int P;
+        double ResidualVar, R2, AdjustedR2, F, SignifProb;
+    };
+    const TCase cases[] = {
+        {"perfect fit", Vec({1, 2, 3, 4}), Vec({1, 2, 3, 4}), 2, 0, 1, 1, INF, 0},
+        {"n = p", Vec({1, 2, 3, 4}), Vec({1, 2, 3, 4}), 4, NAN, 1, NAN, NAN, NAN},
+        {"n = p, not a least-squares fit", Vec({1, 2, 3, 4}), Vec({1, 2, 3, 5}), 4, NAN, 1.8, NAN, NAN, NAN},
+        {"n < p", Vec({1, 2, 3}), Vec({1, 2, 3}), 5, NAN, 1, NAN, NAN, NAN},
+        {"NaN in Y", Vec({1, NAN, 3, 4}), Vec({1, 2, 3, 4}), 2, NAN, NAN, NAN, NAN, NAN},
+        {"constant Y", Vec({2, 2, 2, 2}), Vec({2, 2, 2, 2}), 2, 0, NAN, NAN, INF, 0},
+        // SST = 0.75, SSR = 0.25, SSE = 0.5 over 3 degrees of freedom; no numerator degree of
+        // freedom for the F test.
+        {"one coefficient", Vec({1, 2, 2, 2}), Vec({1.5, 1.5, 2, 2}), 1, 0.5 / 3, 1.0 / 3, 1.0 / 3, INF, NAN},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMtx v;
+        v.Eye(c.P, c.P, false);
+        TRegStats s;
+        TVec residuals, sd;
+        RegressTest(c.Y, c.YCalc, v, s, residuals, sd);
+        const struct {
+            const char* Field;
+            double Got, Expected;
+        } fields[] = {{"ResidualVar", s.ResidualVar, c.ResidualVar}, {"R2", s.R2, c.R2},
+                      {"AdjustedR2", s.AdjustedR2, c.AdjustedR2},    {"F", s.F, c.F},
+                      {"SignifProb", s.SignifProb, c.SignifProb},    {"V[0][0]", v.Values(0)[0], c.ResidualVar},
+                      {"BStdDev[0]", sd[0], std::sqrt(c.ResidualVar)}};
+        for (const auto& f : fields) {
+            if (std::isnan(f.Expected)) {
+                EXPECT_TRUE(std::isnan(f.Got) && !std::signbit(f.Got)) << f.Field << " " << f.Got;
+            } else if (std::isinf(f.Expected)) {
+                EXPECT_EQ(f.Got, f.Expected) << f.Field;
+            } else {
+                EXPECT_NEAR(f.Got, f.Expected, 1e-15) << f.Field;
+            }
+        }
+        ASSERT_EQ(sd.Length(), c.P);
+    }
+}
+
+// F-test p-values against R (scripts/refdata/ftest_ref.R), from the body of the distribution down
+// to 3.5e-301, where 1 − FCDF has long been 0. Each data set has exact sums of squares: Y is
+// YCalc plus a power of two (S) times a discrete orthogonal polynomial that no fitted term sees,
+// t = i − (N + 1)/2 for i = 1 … N. P = 2: YCalc = A + B·t, Y = YCalc + S·P2(t). P = 3: YCalc =
+// A + B·t + Q·P2(t), Y = YCalc + S·P3(t). P2 = 12t² − (N² − 1), P3 = 20t³ − (3N² − 7)t.
+TEST(RegressTest, SignificanceAgreesWithRDownTo1e300) {
+    struct TCase {
+        int N, P;
+        double A, B, Q, S;
+        double F, SignifProb;  // R: the F statistic and pf(F, P − 1, N − P, lower.tail = FALSE)
+    };
+    const TCase cases[] = {
+        {7, 2, 3, 2, 0, 0.25, 0.74074074074074081, 0.42875439555885519},
+        {7, 2, 3, 2, 0, 0.015625, 189.62962962962965, 3.6250011503841391e-05},
+        {11, 2, 3, 2, 0, 0.0009765625, 33608.205128205125, 2.1746590810309719e-17},
+        {7, 2, 3, 2, 0, 3.814697265625e-06, 3181457256.2962966, 3.3245940891315721e-23},
+        {21, 2, 3, 2, 0, 6.103515625e-05, 4862961.15942029, 7.5759611362446871e-53},
+        {41, 2, 3, 2, 0, 9.5367431640625e-07, 10654182439.689922, 3.9150869330298295e-166},
+        {101, 2, 3, 2, 0, 1.52587890625e-05, 17374463.171521034, 2.047540909464259e-261},
+        {105, 2, 3, 2, 0, 7.62939453125e-06, 66899802.118380062, 3.516992232639619e-301},
+        {9, 3, 1, 1, 1, 0.25, 3.7383838383838386, 0.088246304205374312},
+        {9, 3, 1, 1, 1, 6.103515625e-05, 62719673.147474751, 1.09434017341706e-22},
+        {51, 3, 1, 1, 1, 0.00390625, 3398.2992645835411, 2.0018806706218195e-52},
+        {51, 3, 1, 1, 1, 9.5367431640625e-07, 57014000794.559219, 9.5832623600928651e-226},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.N) + " points, " + std::to_string(c.P) + " coefficients, p = " +
+                     std::to_string(c.SignifProb));
+        TVec y, yc;
+        y.Size(c.N, false);
+        yc.Size(c.N, false);
+        const double n = c.N;
+        for (int i = 1; i <= c.N; ++i) {
+            const double t = i - (n + 1) / 2;
+            const double p2 = 12 * t * t - (n * n - 1);
+            const double p3 = 20 * t * t * t - (3 * n * n - 7) * t;
+            const double fit = c.P == 2 ? c.A + c.B * t : c.A + c.B * t + c.Q * p2;
+            yc.Values()[i - 1] = fit;
+            y.Values()[i - 1] = fit + c.S * (c.P == 2 ? p2 : p3);
+        }
+        TMtx v;
+        v.Eye(c.P, c.P, false);
+        TRegStats s;
+        RegressTest(y, yc, v, s);
+        EXPECT_NEAR(s.F, c.F, 4 * EPS * c.F);
+        EXPECT_NEAR(s.SignifProb, c.SignifProb, 1e-12 * c.SignifProb);
+    }
+}
+
+// Input that has no answer is refused with the routine's message, before any output changes:
+// negative weights (a weight is a multiplicity), a wide design whose rows are dependent (the
+// minimum-norm solution then rests on rounding), a covariance factor that is no p x p matrix,
+// complex data.
+TEST(Regression, InputWithoutAnAnswerIsRefused) {
+    const TVec x = Vec({1, 2, 3});
+    const TVec y = Vec({1, 3, 2});
+    const TMtx a = Mtx(3, 1, {1, 2, 3});
+    TVec complexY;
+    complexY.SetIt(true, {1, 0, 3, 0, 2, 0});
+    TVec b = Vec({7});
+    TMtx v = Mtx(1, 1, {5});
+    TRegStats stats;
+    stats.F = -1;
+    const std::string rankDeficient = std::string("MulLinRegress : ") + detail::RankDeficientMessage;
+    struct TCase {
+        const char* Name;
+        std::function<void()> Call;
+        std::string Message;
+    };
+    const TCase cases[] = {
+        {"LinRegress, a negative weight", [&] { LinRegress(x, y, b, Ptr(Vec({1, -1, 1}))); }, "LinRegress: Weights < 0"},
+        {"weighted MulLinRegress, a negative weight",
+         [&] { MulLinRegress(y, a, b, Vec({1, 1, -0.5}), true); }, "MulLinRegress: Weights < 0"},
+        {"MulLinRegress, wide rank-1 design", [&] { MulLinRegress(Vec({1, 2}), Mtx(2, 3, {1, 2, 3, 2, 4, 6}), b, false); },
+         rankDeficient},
+        {"MulLinRegress, wide rank-1 design with the constant",
+         [&] { MulLinRegress(Vec({1, 2}), Mtx(2, 2, {3, 3, 3, 3}), b, true); }, rankDeficient},
+        {"MulLinRegress, wide design with a zero row",
+         [&] { MulLinRegress(Vec({1, 2}), Mtx(2, 3, {1, 2, 3, 0, 0, 0}), b, false); }, rankDeficient},
+        {"weighted MulLinRegress, wide rank-1 design",
+         [&] { MulLinRegress(Vec({1, 2}), Mtx(2, 3, {1, 2, 3, 2, 4, 6}), b, Vec({1, 2}), false); }, rankDeficient},
+        {"RegressTest, 0 x 0 V", [&] { TMtx e; RegressTest(y, y, e, stats); }, "RegressTest: V.Cols = 0"},
+        {"RegressTest, V not square", [&] { TMtx e = Mtx(1, 2, {1, 0}); RegressTest(y, x, e, stats); },
+         "RegressTest: V.Rows <> V.Cols"},
+        {"RegressTest, complex Y", [&] { RegressTest(complexY, x, v, stats); },
+         "RegressTest: Y.Complex or YCalc.Complex or V.Complex or Weights.Complex"},
+        {"RegressTest, complex weights",
+         [&] {
+             TVec w;
+             w.SetIt(true, {1, 0, 1, 0, 1, 0});
+             RegressTest(y, x, v, stats, &w);
+         },
+         "RegressTest: Y.Complex or YCalc.Complex or V.Complex or Weights.Complex"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(RaisedMessage(c.Call), c.Message);
+        ASSERT_EQ(b.Length(), 1);
+        EXPECT_EQ(b[0], 7);
+        EXPECT_EQ(v.Values(0)[0], 5);
+        EXPECT_EQ(stats.F, -1);
+        EXPECT_TRUE(PoolBalanced());
+    }
+    // A wide design of independent rows keeps its minimum-norm solution.
+    MulLinRegress(Vec({1, 2}), Mtx(2, 3, {1, 0, 1, 0, 1, 0}), b, false);
+    ASSERT_EQ(b.Length(), 3);
+    EXPECT_NEAR(b[0], 0.5, 1e-15);
+    EXPECT_NEAR(b[1], 2, 1e-15);
+    EXPECT_NEAR(b[2], 0.5, 1e-15);
 }
 
 TEST(RegressTest, WeightsResidualsAndStandardErrors) {
