@@ -1,16 +1,18 @@
 // The unit as a whole: every component class is registered by name and created from a stream,
-// several components held by one owner stream together, and the fuzz seeds of real component
-// streams read (or fail) as the reader's properties require.
+// several components held by one owner stream together, and the fuzz seeds and kept inputs of
+// the component-stream target behave as its checks require.
 #include "StatTools.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "ClassRegistry.h"
 #include "ComponentTestSupport.h"
-#include "fuzz/ComponentFuzzChecks.h"
+#include "Optimization.h"
+#include "fuzz/StatToolsFuzzChecks.h"
 
 namespace Tesmora {
 namespace {
@@ -51,20 +53,33 @@ TEST(StatTools, OwnerStreamsItsComponentsTogether) {
     EXPECT_TRUE(StoredDifferences(*A, *Anova).empty());
 }
 
-TEST(StatTools, FuzzSeedsOfRealStreamsBehave) {
+// The fuzz target's seeds and every input it ever failed on, through the target's own check
+// (read, write, read back, recompute both). The seeds are saved streams: each one reads.
+TEST(StatTools, FuzzSeedsAndKeptInputsBehave) {
     const std::filesystem::path Root = std::filesystem::path(TESMORA_TEST_DATA) / "..";
-    int Inputs = 0;
-    for (const auto& Dir : {Root / "data" / "fuzz" / "component_stream", Root / ".." / "fuzz" / "corpus" / "component_stream"}) {
+    const std::filesystem::path Kept = Root / "data" / "fuzz" / "component_stream";
+    const std::filesystem::path Seeds = Root / ".." / "fuzz" / "corpus" / "component_stream";
+    std::set<std::string> SeedClasses;
+    for (const auto& Dir : {Kept, Seeds}) {
         if (!std::filesystem::is_directory(Dir)) continue;
         for (const auto& Entry : std::filesystem::directory_iterator(Dir)) {
             std::ifstream In(Entry.path(), std::ios::binary);
             const std::string Data((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-            EXPECT_EQ(FuzzChecks::CheckComponentStream(reinterpret_cast<const std::uint8_t*>(Data.data()), Data.size()), "")
+            EXPECT_EQ(FuzzChecks::CheckStatToolsStream(reinterpret_cast<const std::uint8_t*>(Data.data()), Data.size()), "")
                 << Entry.path();
-            ++Inputs;
+            if (Dir != Seeds) continue;
+            try {
+                const std::unique_ptr<TComponent> C = ComponentFromText(Data);
+                SeedClasses.insert(C->ClassName());
+                for (int i = 0; i < C->ComponentCount(); ++i) SeedClasses.insert(C->Components(i)->ClassName());
+            } catch (const Exception& E) {
+                ADD_FAILURE() << Entry.path() << " does not read: " << E.what();
+            }
         }
     }
-    EXPECT_GT(Inputs, 3);
+    GradEPS = DefaultGradEPS;
+    for (const char* Name : {"TMtxHypothesisTest", "TMtxMulLinReg", "TMtxNonLinReg", "TMtxAnova", "TMtxPCA"})
+        EXPECT_EQ(SeedClasses.count(Name), 1u) << "no seed holds a " << Name;
 }
 
 }  // namespace
