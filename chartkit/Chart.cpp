@@ -2,10 +2,15 @@
 // layout and drawing.
 //
 // Layout: the title takes the top, the legend the right side (or the top), the vertical axes'
-// labels and titles the left and right margins, the horizontal ones the bottom and top. Label
-// steps are 1, 2 or 5 times a power of ten, chosen so labels keep one text height apart
-// (vertical) or a gap of their own width (horizontal). Every loop over labels is bounded, so a
-// NaN or infinite range still terminates (it simply draws no labels).
+// labels (measured, never cut) and titles the left and right margins, the horizontal ones the
+// bottom and top; the plot also gives up room for the halves of the outermost bottom and top
+// labels, which are centred on their ticks. Label steps are 1, 2 or 5 times a power of ten,
+// chosen so labels keep one text height apart (vertical) or a gap of their own width
+// (horizontal); an axis of category positions steps by whole numbers. Automatic ranges leave a
+// margin of AutoMarginPercent beyond the data, as plotting programs usually do, so the extreme
+// points, whisker caps and the tallest bar do not sit on the frame; bars keep their base at 0.
+// Every loop over labels is bounded, so a NaN or infinite range still terminates (it simply
+// draws no labels).
 #include "Chart.h"
 
 #include <algorithm>
@@ -345,6 +350,10 @@ void TChartAxis::SetMinMax(double AMin, double AMax) {
     Changed();
 }
 void TChartAxis::SetLogarithmic(bool Value) { if (FLogarithmic != Value) { FLogarithmic = Value; Changed(); } }
+void TChartAxis::SetAutoMarginPercent(double Value) {
+    FAutoMarginPercent = Finite(Value) ? std::clamp(Value, 0.0, 100.0) : 0;
+    Changed();
+}
 void TChartAxis::SetIncrement(double Value) {
     FIncrement = (Finite(Value) && Value > 0) ? Value : 0;
     Changed();
@@ -393,15 +402,18 @@ void TChartAxis::AdjustMaxMin() {
     if (!FChart || FDepth) return;
     if (!FAutomaticMinimum && !FAutomaticMaximum) return;
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    bool zeroBase = false;  // a bar series stands on 0 along this axis
     for (int i = 0; i < FChart->SeriesCount(); ++i) {
         const TChartSeries& s = FChart->Series(i);
         if (!s.Active() || s.Count() == 0) continue;
         if (s.HorizAxis() == this) {
             lo = std::min(lo, s.MinXValue());
             hi = std::max(hi, s.MaxXValue());
+            zeroBase = zeroBase || (s.StandsOnZero() && s.HorizontalData());
         } else if (s.VertAxis() == this) {
             lo = std::min(lo, s.MinYValue());
             hi = std::max(hi, s.MaxYValue());
+            zeroBase = zeroBase || (s.StandsOnZero() && !s.HorizontalData());
         }
     }
     if (!Finite(lo) || !Finite(hi)) lo = hi = 0;
@@ -412,7 +424,31 @@ void TChartAxis::AdjustMaxMin() {
         const double d = FMinimum == 0 ? 1 : std::fabs(FMinimum) * 0.1;
         FMinimum -= d;
         FMaximum += d;
+        return;
     }
+    // The margin beyond the data; an end whose margin would overflow stays at the data.
+    const double share = FAutoMarginPercent / 100;
+    if (!(share > 0) || !(FMaximum > FMinimum)) return;
+    if (FLogarithmic && FMinimum > 0) {
+        const double a = std::log10(FMinimum), b = std::log10(FMaximum), pad = (b - a) * share;
+        const double newMin = std::pow(10.0, a - pad), newMax = std::pow(10.0, b + pad);
+        if (FAutomaticMinimum && Finite(newMin) && newMin > 0) FMinimum = newMin;
+        if (FAutomaticMaximum && Finite(newMax)) FMaximum = newMax;
+        return;
+    }
+    const double pad = (FMaximum - FMinimum) * share;
+    if (!Finite(pad)) return;
+    if (FAutomaticMinimum && !(zeroBase && FMinimum == 0) && Finite(FMinimum - pad)) FMinimum -= pad;
+    if (FAutomaticMaximum && !(zeroBase && FMaximum == 0) && Finite(FMaximum + pad)) FMaximum += pad;
+}
+
+bool TChartAxis::IsCategoryAxis() const {
+    if (!FChart) return false;
+    for (int i = 0; i < FChart->SeriesCount(); ++i) {
+        const TChartSeries& s = FChart->Series(i);
+        if (s.Active() && s.CategoryAxis() == this) return true;
+    }
+    return false;
 }
 
 std::vector<double> TChartAxis::LabelValues() const {
@@ -420,9 +456,26 @@ std::vector<double> TChartAxis::LabelValues() const {
     double lo = std::min(FMinimum, FMaximum), hi = std::max(FMinimum, FMaximum);
     if (!Finite(lo) || !Finite(hi)) return out;
     if (FLogarithmic && lo > 0) {
-        const double a = std::ceil(std::log10(lo) - 1e-9), b = std::floor(std::log10(hi) + 1e-9);
-        for (double k = a; k <= b && static_cast<int>(out.size()) < MaxLabels; k += 1) out.push_back(std::pow(10.0, k));
-        if (!out.empty()) return out;
+        const double a = std::log10(lo), b = std::log10(hi);
+        if (b - a >= 2) {
+            // Powers of ten; every k-th when they do not all fit, on multiples of k so the
+            // labelled decades stay put while the view pans.
+            const double first = std::ceil(a - 1e-9), last = std::floor(b + 1e-9);
+            const double k = std::max(1.0, std::ceil((last - first + 1) / std::max(1.0, FLayoutMaxCount)));
+            double d = std::ceil(first / k - 1e-9) * k;
+            for (int i = 0; i < MaxLabels && d <= last; ++i, d += k) out.push_back(std::pow(10.0, d));
+            if (!out.empty()) return out;
+        } else {
+            // Less than two decades: 1, 2 and 5 times each power of ten (at most four decades
+            // are visited); fewer than three such labels fall through to linear steps.
+            for (double d = std::floor(a); d <= std::ceil(b); d += 1)
+                for (double m : {1.0, 2.0, 5.0}) {
+                    const double v = m * std::pow(10.0, d);
+                    if (v >= lo * (1 - 1e-9) && v <= hi * (1 + 1e-9)) out.push_back(v);
+                }
+            if (out.size() >= 3) return out;
+            out.clear();
+        }
     }
     const double step = FIncrement > 0 ? FIncrement : FLayoutIncrement;
     if (!(step > 0) || (hi - lo) / step > MaxLabels) return out;
@@ -622,10 +675,10 @@ bool AxisShown(TChart& Chart, int Index) {
     return AxisInUse(Chart, a);
 }
 
+// The room of a vertical axis' labels: the widest label, and at least LabelsSize.
 double MaxLabelWidth(TChartAxis& Axis, TChartCanvas& Canvas) {
     if (!Axis.LabelsVisible()) return 0;
-    if (Axis.LabelsSize() > 0) return Axis.LabelsSize();
-    double w = 0;
+    double w = Axis.LabelsSize();
     for (double v : Axis.LabelValues()) w = std::max(w, Canvas.TextWidth(Axis.LabelText(v), Axis.LabelsFont()));
     return w;
 }
@@ -672,7 +725,10 @@ void TChart::Layout(TChartCanvas& Canvas) {
         } else {
             maxCount = length / (th * 2.2);
         }
-        a.FLayoutIncrement = NiceStep(std::fabs(a.Maximum() - a.Minimum()), std::max(1.0, maxCount));
+        a.FLayoutMaxCount = Finite(maxCount) ? std::clamp(maxCount, 1.0, static_cast<double>(MaxLabels)) : 1;
+        a.FLayoutIncrement = NiceStep(std::fabs(a.Maximum() - a.Minimum()), a.FLayoutMaxCount);
+        // Category positions are whole numbers: no label between two of them.
+        if (a.FLayoutIncrement < 1 && a.IsCategoryAxis()) a.FLayoutIncrement = 1;
     };
     for (auto& a : FAxes) setIncrement(*a, a->Horizontal() ? r.Width() : r.Height());
 
@@ -696,6 +752,27 @@ void TChart::Layout(TChartCanvas& Canvas) {
     r.Bottom -= bottom;
     if (r.Right <= r.Left) r.Right = r.Left + 1;
     if (r.Bottom <= r.Top) r.Bottom = r.Top + 1;
+
+    // The outermost labels of the bottom and top axes are centred on their ticks: the plot
+    // narrows until both halves fit inside the chart.
+    int needLeft = 0, needRight = 0;
+    for (int i = 0; i < 5; ++i) {
+        TChartAxis& a = Axis(i);
+        if (!a.Horizontal() || !a.LabelsVisible() || !AxisShown(*this, i)) continue;
+        a.FIStart = r.Left;
+        a.FIEnd = r.Right;
+        setIncrement(a, r.Width());
+        const std::vector<double> values = a.LabelValues();
+        if (values.empty()) continue;
+        for (double v : {values.front(), values.back()}) {
+            const double p = a.CalcPosValue(v), half = Canvas.TextWidth(a.LabelText(v), a.LabelsFont()) / 2;
+            needLeft = std::max(needLeft, static_cast<int>(std::ceil(2 - (p - half))));
+            needRight = std::max(needRight, static_cast<int>(std::ceil(p + half - (FWidth - 2))));
+        }
+    }
+    r.Left += std::max(0, needLeft);
+    r.Right -= std::max(0, needRight);
+    if (r.Right <= r.Left) r.Right = r.Left + 1;
     FPlot = r;
 
     for (auto& a : FAxes) {
@@ -781,10 +858,13 @@ void TChart::Draw(TChartCanvas& Canvas) {
             Canvas.Line(pos, a.IStartPos(), pos, a.IEndPos(), a.AxisPen());
             const int dir = a.OtherSide() ? 1 : -1;
             const double lw = MaxLabelWidth(a, Canvas);
+            double lastP = std::numeric_limits<double>::quiet_NaN();
             for (double v : a.LabelValues()) {
                 const int p = a.CalcPosValue(v);
                 Canvas.Line(pos, p, pos + dir * 4, p, a.AxisPen());
                 if (!a.LabelsVisible()) continue;
+                if (std::fabs(p - lastP) < th) continue;  // never overlap labels
+                lastP = p;
                 const std::string text = a.LabelText(v);
                 const double w = Canvas.TextWidth(text, lf);
                 const double x = a.OtherSide() ? pos + 6 : pos - 6 - w;

@@ -171,6 +171,13 @@ public:
     virtual double MaxYValue() const;
     // Pixels the axes keep free at both ends so markers at the extremes stay whole.
     virtual int MarginPixels() const { return 0; }
+    // Bars stand on zero: an automatic value axis ends at that base instead of leaving a margin
+    // beyond it, so the bars do not float.
+    virtual bool StandsOnZero() const { return false; }
+    // The axis along which the series stands at whole-numbered category positions (a box per
+    // group, a bar per category) rather than at values, or null. Such an axis labels whole
+    // positions only.
+    virtual const TChartAxis* CategoryAxis() const { return nullptr; }
 
     TSeriesMarks& Marks() { return FMarks; }
     const TSeriesMarks& Marks() const { return FMarks; }
@@ -238,9 +245,16 @@ public:
     void SetMaximum(double Value);
     // Fixes both ends at once (automatic off).
     void SetMinMax(double AMin, double AMax);
+    // Room an automatic end leaves beyond the data, in percent of the data's span (of its
+    // decades on a logarithmic axis), so points at the extremes are not drawn on the frame.
+    // Fixed ends are never moved.
+    double AutoMarginPercent() const { return FAutoMarginPercent; }
+    void SetAutoMarginPercent(double Value);
     bool Logarithmic() const { return FLogarithmic; }
     void SetLogarithmic(bool Value);
-    // Label step in axis units; 0 chooses one from the space available.
+    // Label step in axis units; 0 chooses one from the space available. A logarithmic axis
+    // labels 1, 2 and 5 times the powers of ten when its range spans less than two decades, the
+    // powers of ten (every one that fits) beyond.
     double Increment() const { return FIncrement; }
     void SetIncrement(double Value);
 
@@ -252,7 +266,8 @@ public:
     void SetLabelsFont(const TChartFont& Value);
     const std::string& AxisValuesFormat() const { return FValuesFormat; }
     void SetAxisValuesFormat(const std::string& Value);
-    // Width (vertical axes) or height (horizontal) reserved for labels; 0 measures them.
+    // Least width (vertical axes) or height (horizontal) reserved for labels; wider labels are
+    // measured and get their room.
     int LabelsSize() const { return FLabelsSize; }
     void SetLabelsSize(int Value);
     bool LabelsVisible() const { return FLabelsVisible; }
@@ -278,6 +293,8 @@ public:
     void AdjustMaxMin();
     // Label values of the current range (from the last layout's spacing).
     std::vector<double> LabelValues() const;
+    // True when a series stands at whole-numbered category positions along this axis.
+    bool IsCategoryAxis() const;
     // The text of a label: the value formatted, then offered to the chart's axis-label event.
     std::string LabelText(double Value);
 
@@ -293,6 +310,7 @@ private:
     bool FAutomaticMinimum = true, FAutomaticMaximum = true;
     double FMinimum = 0, FMaximum = 0;
     bool FLogarithmic = false;
+    double FAutoMarginPercent = 5;
     double FIncrement = 0;
     std::string FTitle;
     TChartFont FTitleFont;
@@ -308,6 +326,7 @@ private:
     int FIStart = 0, FIEnd = 1, FPosAxis = 0;
     int FMarginStart = 0, FMarginEnd = 0;
     double FLayoutIncrement = 1;
+    double FLayoutMaxCount = 10;  // labels that fit along the axis at the last layout
 };
 
 // ================================================================== tools

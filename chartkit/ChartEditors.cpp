@@ -7,7 +7,10 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QIcon>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -35,8 +38,18 @@ TEditorRegistry& Registry() {
 QColor ToQColor(TColor C) { return QColor(RedOf(C), GreenOf(C), BlueOf(C), AlphaOf(C)); }
 TColor FromQColor(const QColor& C) { return (static_cast<TColor>(C.alpha()) << 24) | (RGBColor(C.red(), C.green(), C.blue()) & 0xFFFFFF); }
 
+// The colour shows as the button's icon, a framed swatch. A style sheet or palette would do
+// too, but both pass to the widget's children, and the colour dialog would take the edited
+// colour as its own background.
 void PaintSwatch(QPushButton* B, TColor C) {
-    B->setStyleSheet(QString("background-color: %1").arg(ToQColor(C).name()));
+    QPixmap swatch(32, 14);
+    swatch.fill(ToQColor(C));
+    QPainter p(&swatch);
+    p.setPen(Qt::darkGray);
+    p.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
+    p.end();
+    B->setIconSize(swatch.size());
+    B->setIcon(QIcon(swatch));
 }
 
 QPushButton* ColorButton(QWidget* Parent, std::function<TColor()> Get, std::function<void(TColor)> Set) {
@@ -44,12 +57,24 @@ QPushButton* ColorButton(QWidget* Parent, std::function<TColor()> Get, std::func
     b->setObjectName("ColorButton");
     PaintSwatch(b, Get());
     QObject::connect(b, &QPushButton::clicked, b, [b, Get, Set] {
-        const QColor c = QColorDialog::getColor(ToQColor(Get()), b);
-        if (!c.isValid()) return;
-        Set(FromQColor(c));
+        // Owned by the button's window, not by the button: nothing of the button's look passes on.
+        QColorDialog d(ToQColor(Get()), b->window());
+        d.setObjectName("ColorDialog");
+        d.setWindowTitle("Select Color");
+        d.setOption(QColorDialog::DontUseNativeDialog);
+        if (d.exec() != QDialog::Accepted || !d.selectedColor().isValid()) return;
+        Set(FromQColor(d.selectedColor()));
         PaintSwatch(b, Get());
     });
     return b;
+}
+
+// "Slope pen..." and "&Border..." name the pens "Slope pen" and "Border".
+QString PenName(const QString& Caption) {
+    QString name = Caption;
+    name.remove('&');
+    while (name.endsWith('.') || name.endsWith(' ')) name.chop(1);
+    return name.isEmpty() ? QStringLiteral("Pen") : name;
 }
 
 QWidget* FormatPage(QWidget* Parent, TChartSeries& S) {
@@ -149,9 +174,13 @@ QWidget* CreatePointerEditor(QWidget* Parent, TSeriesPointer& P) {
     return w;
 }
 
+QString SeriesName(const TChartSeries& Series) {
+    return QString::fromStdString(Series.Title().empty() ? Series.ClassName() : Series.Title());
+}
+
 QDialog* CreateSeriesEditor(QWidget* Parent, TChartSeries& Series) {
     QTabWidget* pages = nullptr;
-    QDialog* d = NewDialog(Parent, SeriesEditorDialogName, "Editing " + QString::fromStdString(Series.Title()), pages);
+    QDialog* d = NewDialog(Parent, SeriesEditorDialogName, "Editing " + SeriesName(Series), pages);
     TSeriesEditorFactory own;
     {
         auto& r = Registry();
@@ -206,10 +235,10 @@ void EditTool(QWidget* Parent, TChartTool& Tool) {
     delete d;
 }
 
-QDialog* CreatePenDialog(QWidget* Parent, TChartPen& Pen) {
+QDialog* CreatePenDialog(QWidget* Parent, TChartPen& Pen, const QString& Name) {
     auto* d = new QDialog(Parent);
     d->setObjectName("PenDialog");
-    d->setWindowTitle("Border Color Editor");
+    d->setWindowTitle(Name.isEmpty() ? QStringLiteral("Pen") : Name);
     // The dialog edits a copy; Pen changes only on OK.
     auto* work = new TChartPen(Pen);
     QObject::connect(d, &QObject::destroyed, [work] { delete work; });
@@ -242,8 +271,8 @@ QDialog* CreatePenDialog(QWidget* Parent, TChartPen& Pen) {
     return d;
 }
 
-bool EditPen(QWidget* Parent, TChartPen& Pen) {
-    QDialog* d = CreatePenDialog(Parent, Pen);
+bool EditPen(QWidget* Parent, TChartPen& Pen, const QString& Name) {
+    QDialog* d = CreatePenDialog(Parent, Pen, Name);
     const bool ok = d->exec() == QDialog::Accepted;
     delete d;
     return ok;
@@ -251,7 +280,7 @@ bool EditPen(QWidget* Parent, TChartPen& Pen) {
 
 QPushButton* CreatePenButton(QWidget* Parent, const QString& Caption, TChartPen& Pen) {
     auto* b = new QPushButton(Caption, Parent);
-    QObject::connect(b, &QPushButton::clicked, b, [b, &Pen] { EditPen(b, Pen); });
+    QObject::connect(b, &QPushButton::clicked, b, [b, &Pen, Caption] { EditPen(b->window(), Pen, PenName(Caption)); });
     return b;
 }
 

@@ -3,6 +3,8 @@
 // histogram and box plots (vertical and horizontal) complete the set.
 #pragma once
 
+#include <cmath>
+
 #include "Chart.h"
 
 namespace Tesmora {
@@ -52,6 +54,13 @@ public:
     double MaxXValue() const override;
     double MinYValue() const override;  // bars stand on 0
     double MaxYValue() const override;
+    bool StandsOnZero() const override { return true; }
+    // Bars at whole-numbered positions stand for categories.
+    const TChartAxis* CategoryAxis() const override {
+        for (double x : XValues().Values())
+            if (std::isfinite(x) && x != std::floor(x)) return nullptr;
+        return HorizAxis();
+    }
     void DrawAllValues(TChartCanvas& Canvas) override;
     std::string ClassName() const override { return "TBarSeries"; }
 
@@ -106,6 +115,11 @@ public:
     double MaxYValue() const override;
     void DrawAllValues(TChartCanvas& Canvas) override;
     void SetSeriesColor(TColor Value) override;
+    // A box at a whole-numbered position stands for a group.
+    const TChartAxis* CategoryAxis() const override {
+        if (FPosition != std::floor(FPosition)) return nullptr;
+        return HorizontalData() ? VertAxis() : HorizAxis();
+    }
     std::string ClassName() const override { return "TBoxSeries"; }
 
 private:

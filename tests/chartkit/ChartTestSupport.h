@@ -3,8 +3,12 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "QtCanvas.h"
 
 namespace Tesmora::Testing {
 
@@ -72,6 +76,35 @@ inline TImageComparison CompareWithReference(const QImage& Img, const std::strin
         }
     r.BadShare = blocks ? static_cast<double>(bad) / blocks : 1;
     return r;
+}
+
+// Every text the chart writes, with the box it takes: labels that a reader would see cut show
+// up as boxes reaching outside the picture.
+struct TDrawnText {
+    std::string Text;
+    double Left, Top, Width, Height;
+    int Angle;
+};
+
+class TTextRecorder : public TQtCanvas {
+public:
+    using TQtCanvas::TQtCanvas;
+    void Text(double X, double Y, const std::string& S, const TChartFont& Font, int Angle = 0) override {
+        Texts.push_back({S, X, Y, TextWidth(S, Font), TextHeight(Font), Angle});
+        TQtCanvas::Text(X, Y, S, Font, Angle);
+    }
+    std::vector<TDrawnText> Texts;
+};
+
+// Draws Chart at W × H and returns the texts it wrote.
+inline std::vector<TDrawnText> DrawnTexts(TChart& Chart, int W, int H) {
+    QImage img(W, H, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    TTextRecorder c(p);
+    Chart.SetSize(W, H);
+    Chart.Draw(c);
+    return c.Texts;
 }
 
 }  // namespace Tesmora::Testing

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -11,6 +12,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
+
+#include <functional>
 
 #include "ChartEditors.h"
 #include "ChartSeries.h"
@@ -24,6 +28,30 @@ void Mouse(QWidget& W, QEvent::Type Type, Qt::MouseButton Button, QPoint P) {
     const Qt::MouseButtons buttons = Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Button);
     QMouseEvent e(Type, QPointF(P), W.mapToGlobal(QPointF(P)), Button, buttons, Qt::NoModifier);
     QApplication::sendEvent(&W, &e);
+}
+
+// Runs Look on the modal dialog that the next action opens, then closes it unless Look did.
+void OnNextModal(std::function<void(QDialog&)> Look) {
+    QTimer::singleShot(0, [Look] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (d == nullptr) {
+            ADD_FAILURE() << "no modal dialog opened";
+            return;
+        }
+        Look(*d);
+        if (d->isVisible()) d->reject();
+    });
+}
+
+// Share of the picture's pixels that have (nearly) colour C.
+double ShareOf(const QImage& Img, QColor C) {
+    long n = 0;
+    for (int y = 0; y < Img.height(); ++y)
+        for (int x = 0; x < Img.width(); ++x) {
+            const QColor p = Img.pixelColor(x, y);
+            n += std::abs(p.red() - C.red()) + std::abs(p.green() - C.green()) + std::abs(p.blue() - C.blue()) < 30;
+        }
+    return Img.isNull() ? 1 : static_cast<double>(n) / (static_cast<double>(Img.width()) * Img.height());
 }
 
 TEST(ChartWidget, ManyChangesGiveOnePaint) {
@@ -109,6 +137,63 @@ TEST(SeriesEditor, GeneralPagesAndTheSeriesOwnPageFoundByName) {
     UnregisterEditorClass("TTestSeriesEditor");
     std::unique_ptr<QDialog> plain(CreateSeriesEditor(nullptr, s));
     EXPECT_EQ(plain->findChild<QTabWidget*>("Pages")->count(), 3);
+}
+
+// The colour chosen shows on the button's swatch only: the "Select Color" dialog opened again
+// keeps its own light look instead of turning into a field of the edited colour.
+TEST(PenDialog, ColourDialogKeepsItsOwnLookAfterAColourIsChosen) {
+    for (const QColor chosen : {QColor(0, 0, 0), QColor(255, 255, 0)}) {
+        TChartPen pen(clRed);
+        std::unique_ptr<QDialog> d(CreatePenDialog(nullptr, pen, "Slope pen"));
+        d->show();
+        auto* button = d->findChild<QPushButton*>("ColorButton");
+        ASSERT_NE(button, nullptr);
+        OnNextModal([&](QDialog& Dialog) {
+            auto* colours = qobject_cast<QColorDialog*>(&Dialog);
+            ASSERT_NE(colours, nullptr);
+            colours->setCurrentColor(chosen);
+            colours->accept();
+        });
+        button->click();
+        const QImage swatch = button->icon().pixmap(button->iconSize()).toImage();
+        EXPECT_EQ(swatch.pixelColor(swatch.width() / 2, swatch.height() / 2), chosen) << chosen.name().toStdString();
+        QImage shot;
+        QString title;
+        OnNextModal([&](QDialog& Dialog) {
+            title = Dialog.windowTitle();
+            shot = Dialog.grab().toImage();
+        });
+        button->click();
+        EXPECT_EQ(title, "Select Color");
+        EXPECT_LT(ShareOf(shot, chosen), 0.25) << chosen.name().toStdString();
+        EXPECT_LT(ShareOf(d->grab().toImage(), chosen), 0.25) << "pen dialog, " << chosen.name().toStdString();
+        d->reject();
+        EXPECT_EQ(pen.Color(), clRed);  // rejected: the pen is unchanged
+    }
+}
+
+TEST(PenDialog, TitledWithThePensName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Slope pen...", "Slope pen"}, {"Slope pen ...", "Slope pen"}, {"&Border...", "Border"}, {"...", "Pen"}};
+    for (const auto& [caption, title] : cases) {
+        QWidget host;
+        TChartPen pen;
+        QPushButton* b = CreatePenButton(&host, caption, pen);
+        QString seen;
+        OnNextModal([&](QDialog& d) { seen = d.windowTitle(); });
+        b->click();
+        EXPECT_EQ(seen, title) << caption;
+    }
+}
+
+TEST(SeriesEditor, TitledWithTheSeriesName) {
+    TChart chart;
+    auto& s = chart.NewSeries<TPointSeries>();
+    std::unique_ptr<QDialog> untitled(CreateSeriesEditor(nullptr, s));
+    EXPECT_EQ(untitled->windowTitle(), "Editing TPointSeries");
+    s.SetTitle("Residuals");
+    std::unique_ptr<QDialog> titled(CreateSeriesEditor(nullptr, s));
+    EXPECT_EQ(titled->windowTitle(), "Editing Residuals");
 }
 
 TEST(PenDialog, ChangesThePenOnlyWhenAccepted) {

@@ -112,15 +112,19 @@ TEST(ChartAxis, AutomaticRangeFollowsTheSeriesOfTheAxis) {
     chart.LeftAxis().AdjustMaxMin();
     chart.RightAxis().AdjustMaxMin();
     chart.BottomAxis().AdjustMaxMin();
-    EXPECT_EQ(chart.LeftAxis().Minimum(), -3);
-    EXPECT_EQ(chart.LeftAxis().Maximum(), 5);
-    EXPECT_EQ(chart.BottomAxis().Maximum(), 10);
+    // The data's span and 5 % of it beyond either end.
+    EXPECT_DOUBLE_EQ(chart.LeftAxis().Minimum(), -3.4);
+    EXPECT_DOUBLE_EQ(chart.LeftAxis().Maximum(), 5.4);
+    EXPECT_DOUBLE_EQ(chart.BottomAxis().Maximum(), 10.5);
     // A single value opens a span around itself instead of a zero-width axis.
     EXPECT_LT(chart.RightAxis().Minimum(), 100);
     EXPECT_GT(chart.RightAxis().Maximum(), 100);
     chart.LeftAxis().SetMinimum(-10);
     chart.LeftAxis().AdjustMaxMin();
     EXPECT_EQ(chart.LeftAxis().Minimum(), -10);
+    EXPECT_DOUBLE_EQ(chart.LeftAxis().Maximum(), 5.75);
+    chart.LeftAxis().SetAutoMarginPercent(0);
+    chart.LeftAxis().AdjustMaxMin();
     EXPECT_EQ(chart.LeftAxis().Maximum(), 5);
 }
 
@@ -260,8 +264,8 @@ TEST(ChartZoom, RectangleZoomsAndUndoRestoresAutomaticAxes) {
     chart.UndoZoom();
     RenderChart(chart, 400, 300);
     EXPECT_TRUE(b.Automatic());
-    EXPECT_EQ(b.Minimum(), 0);
-    EXPECT_EQ(b.Maximum(), 100);
+    EXPECT_DOUBLE_EQ(b.Minimum(), -5);
+    EXPECT_DOUBLE_EQ(b.Maximum(), 105);
     chart.AllowZoom = false;
     chart.ZoomRect(10, 10, 100, 100);
     EXPECT_FALSE(chart.Zoomed());

@@ -297,8 +297,9 @@ TEST(QCSeries, AxisRangeIncludesTheLimitsAndSettersRepaintOnlyOnChange) {
     s.SetLCL(-3);
     s.SetCL(5);
     chart.LeftAxis().AdjustMaxMin();
-    EXPECT_EQ(chart.LeftAxis().Maximum(), 20);
-    EXPECT_EQ(chart.LeftAxis().Minimum(), -3);
+    // The limits and the automatic margin beyond them (5 % of the span -3 .. 20).
+    EXPECT_DOUBLE_EQ(chart.LeftAxis().Maximum(), 20 + 0.05 * 23);
+    EXPECT_DOUBLE_EQ(chart.LeftAxis().Minimum(), -3 - 0.05 * 23);
     RenderChart(chart, 200, 100);
     int requests = 0;
     chart.OnInvalidate = [&] { ++requests; };
