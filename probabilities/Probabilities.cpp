@@ -335,6 +335,11 @@ struct TNegBinomCdf {
 // that it holds to the CDF's accuracy.
 // From the approximate start the search walks outward with doubling steps until the answer is
 // bracketed, then bisects: a start off by d costs about 2·log2(d) CDF evaluations.
+// Counts above 2^52: the search would step past the exact integers of a double. There the
+// Cornish-Fisher value with its continuity correction is off by O(1/√λ), far below the spacing of
+// the doubles, so it is the quantile to the precision a double can hold.
+constexpr double HugeCount = 4503599627370496.0;  // 2^52
+
 template <class TCdf>
 double DiscreteQuantile(const TTailPair& Target, double start, const TCdf& Cdf) {
     constexpr double MaxCount = 9007199254740992.0;  // 2^53: beyond it integers are not exact
@@ -978,6 +983,7 @@ double PoissonCDFInv(double p, double Lambda) {
     const double z = detail::NormalQuantile(p);
     const double sd = std::sqrt(Lambda);
     const double start = Lambda + sd * (z + (z * z - 1.0) / (6.0 * sd)) - 0.5;
+    if (start > HugeCount) return std::ceil(start);
     return DiscreteQuantile(detail::TargetFromP(p), start, TPoissonCdf{Lambda});
 }
 
@@ -995,6 +1001,7 @@ double PoissonCCDFInv(double q, double Lambda) {
     const double z = -detail::NormalQuantile(q);
     const double sd = std::sqrt(Lambda);
     const double start = Lambda + sd * (z + (z * z - 1.0) / (6.0 * sd)) - 0.5;
+    if (start > HugeCount) return std::ceil(start);
     return DiscreteQuantile(detail::TargetFromQ(q), start, TPoissonCdf{Lambda});
 }
 

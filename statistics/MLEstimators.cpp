@@ -24,9 +24,13 @@
 // with central-difference ones to 1e-4. The simplex works in
 // absolute units, so a parameter far below 1 (a Weibull a of 1e-6, say) needs a Tol scaled to
 // it; the scores' step h is absolute too, so standard errors of such parameters are coarse.
-// Data outside the support give infinite objectives and whatever the simplex then holds; NaN or
-// infinite data cannot hang a fit, since the simplex stops at MaxIter passes.
+// A sample with no maximum-likelihood estimate gives NaN estimates and intervals instead of
+// whatever the simplex would hold: fewer than two distinct values (the likelihood grows without
+// bound as the shape does), a value outside the open support, NaN or an infinity (a zero in a
+// Weibull sample makes the likelihood unbounded as the shape falls to 0). MaxIter < 0 and a Tol
+// that is negative or not finite are refused: the simplex would return its start as the fit.
 #include <cmath>
+#include <string>
 
 #include "Optimization.h"
 #include "Statistics.h"
@@ -170,10 +174,37 @@ double GeometricMean(TVec& V) {
     return g;
 }
 
+// True when X has a maximum-likelihood estimate: at least two distinct values, every one inside
+// (0, Upper) (Upper = INF: finite and positive).
+bool FitSample(const TVec& X, double Upper) {
+    const int n = X.Length();
+    const double* x = X.Values();
+    bool distinct = false;
+    for (int i = 0; i < n; ++i) {
+        if (!(x[i] > 0 && x[i] < Upper)) return false;
+        distinct = distinct || x[i] != x[0];
+    }
+    return distinct;
+}
+
+void NoEstimate(double& P0, double& P1) { P0 = P1 = NAN; }
+
+void NoEstimate(double& P0, double& P1, std::span<double, 2> CI0, std::span<double, 2> CI1) {
+    NoEstimate(P0, P1);
+    CI0[0] = CI0[1] = CI1[0] = CI1[1] = NAN;
+}
+
+void CheckSearch(const std::string& Name, int MaxIter, double Tol) {
+    if (MaxIter < 0) ERaise(Name + ": MaxIter < 0");
+    if (!(Tol >= 0 && Tol < INF)) ERaise(Name + ": (Tol < 0) or (Tol not finite)");
+}
+
 }  // namespace
 
 void BetaFit(const TVec& X, double& A, double& B, int MaxIter, double Tol) {
     if (X.Complex()) ERaise("BetaFit: X.Complex=True");
+    CheckSearch("BetaFit", MaxIter, Tol);
+    if (!FitSample(X, 1)) return NoEstimate(A, B);
     detail::Guarded("BetaFit : ", [&] {
         TVecTemp v;
         v->Copy(X);
@@ -192,6 +223,8 @@ void BetaFit(const TVec& X, double& A, double& B, int MaxIter, double Tol) {
 void BetaFit(const TVec& X, double& A, double& B, std::span<double, 2> ACI, std::span<double, 2> BCI, int MaxIter,
              double Tol, double Alpha) {
     if (X.Complex()) ERaise("BetaFit: X.Complex=True");
+    CheckSearch("BetaFit", MaxIter, Tol);
+    if (!FitSample(X, 1)) return NoEstimate(A, B, ACI, BCI);
     detail::Guarded("BetaFit : ", [&] {
         BetaFit(X, A, B, MaxIter, Tol);
         ScoreIntervals(BetaPdf, 0, X, A, B, ACI, BCI, Alpha);
@@ -200,6 +233,8 @@ void BetaFit(const TVec& X, double& A, double& B, std::span<double, 2> ACI, std:
 
 void GammaFit(const TVec& X, double& A, double& B, int MaxIter, double Tol) {
     if (X.Complex()) ERaise("GammaFit: X.Complex=True");
+    CheckSearch("GammaFit", MaxIter, Tol);
+    if (!FitSample(X, INF)) return NoEstimate(A, B);
     detail::Guarded("GammaFit : ", [&] {
         // The pass of the sums gives the mean too, whenever the sample is usable for them.
         const TSampleSums sums = SampleSums(X, false);
@@ -214,6 +249,8 @@ void GammaFit(const TVec& X, double& A, double& B, int MaxIter, double Tol) {
 void GammaFit(const TVec& X, double& A, double& B, std::span<double, 2> ACI, std::span<double, 2> BCI, int MaxIter,
               double Tol, double Alpha) {
     if (X.Complex()) ERaise("GammaFit: X.Complex=True");
+    CheckSearch("GammaFit", MaxIter, Tol);
+    if (!FitSample(X, INF)) return NoEstimate(A, B, ACI, BCI);
     detail::Guarded("GammaFit : ", [&] {
         GammaFit(X, A, B, MaxIter, Tol);
         ScoreIntervals(GammaPdf, 0, X, A, B, ACI, BCI, Alpha);
@@ -221,6 +258,9 @@ void GammaFit(const TVec& X, double& A, double& B, std::span<double, 2> ACI, std
 }
 
 void WeibullFit(const TVec& X, double& a, double& b, int MaxIter, double Tol) {
+    CheckSearch("WeibullFit", MaxIter, Tol);
+    // A complex vector reads as its interleaved doubles here (no check of its own).
+    if (!X.Complex() && !FitSample(X, INF)) return NoEstimate(a, b);
     detail::Guarded("WeibullFit : ", [&] {
         const int n = X.Length();
         TVecTemp y, z, coef;
@@ -250,6 +290,8 @@ void WeibullFit(const TVec& X, double& a, double& b, int MaxIter, double Tol) {
 void WeibullFit(const TVec& X, double& a, double& b, std::span<double, 2> aCI, std::span<double, 2> bCI, int MaxIter,
                 double Tol, double Alpha) {
     if (X.Complex()) ERaise("WeibullFit: X.Complex=True");
+    CheckSearch("WeibullFit", MaxIter, Tol);
+    if (!FitSample(X, INF)) return NoEstimate(a, b, aCI, bCI);
     detail::Guarded("WeibullFit : ", [&] {
         WeibullFit(X, a, b, MaxIter, Tol);
         ScoreIntervals(WeibullPdf, WeibullFloor, X, a, b, aCI, bCI, Alpha);

@@ -84,7 +84,11 @@ void Gather(const TVec& Src, const std::vector<int>& Pending, std::size_t First,
 void GammaAboveOne(double A, TVec& R) {
     const int n = R.Length();
     const double b = A - 1;
-    const double c = 3 * A - 0.75;
+    // c = 3A - 0.75 overflows for shapes above about 6e307: there √(c/W) is formed as
+    // √A·√((3 - 0.75/A)/W), the same value without the infinite intermediate.
+    const bool huge = !std::isfinite(3 * A - 0.75);
+    const double c = huge ? 3 - 0.75 / A : 3 * A - 0.75;
+    const double rootScale = huge ? std::sqrt(A) : 1;
     TVecTemp u, v, xs, ys, zs, lx, lz;
     u->Size(n, false);
     v->Size(n, false);
@@ -111,7 +115,7 @@ void GammaAboveOne(double A, TVec& R) {
                 const double ui = x[k];
                 const double vi = z[k];
                 const double w = -ui * ui + ui;
-                y[k] = std::sqrt(c * (1.0 / w)) * (ui - 0.5);
+                y[k] = std::sqrt(c * (1.0 / w)) * rootScale * (ui - 0.5);
                 x[k] = b + y[k];
                 z[k] = 64 * w * w * w * (vi * vi);
                 xb[k] = x[k] / b;
@@ -199,16 +203,17 @@ void GammaBelowOne(double A, TVec& R, TVec* LnTiny) {
 
 // Smallest k in [0, N] with BinomCDF(k; N, p) >= u, by bisection (about log2 N evaluations).
 double BinomQuantile(double u, int N, double p) {
-    int lo = -1;  // CDF(lo) < u (CDF(-1) = 0)
-    int hi = N;   // CDF(hi) = 1 >= u
+    // 64-bit bounds: hi - lo is N + 1 at the start, which overflows an int at N = INT_MAX.
+    long long lo = -1;  // CDF(lo) < u (CDF(-1) = 0)
+    long long hi = N;   // CDF(hi) = 1 >= u
     while (hi - lo > 1) {
-        const int mid = lo + (hi - lo) / 2;
-        if (BinomCDF(mid, N, p) >= u)
+        const long long mid = lo + (hi - lo) / 2;
+        if (BinomCDF(static_cast<double>(mid), N, p) >= u)
             hi = mid;
         else
             lo = mid;
     }
-    return hi;
+    return static_cast<double>(hi);
 }
 
 void CheckReal(const TVec& Results, const char* Message) {
@@ -297,7 +302,9 @@ void RandomBeta(double A, double B, TVec& Results) {
         const double* b = g2->Values();
         for (int i = 0; i < n; ++i) {
             if (a[i] >= DBL_MIN && b[i] >= DBL_MIN) {
-                r[i] = a[i] / (a[i] + b[i]);
+                const double sum = a[i] + b[i];
+                // Shapes near the top of the range can take the sum past it.
+                r[i] = sum <= DBL_MAX ? a[i] / sum : 1 / (1 + b[i] / a[i]);
                 continue;
             }
             // A gamma below the normal range (tiny shapes: both may be 0, and 0/0 is NaN):
@@ -345,6 +352,7 @@ void RandomF(int ANu1, int ANu2, TVec& Results) {
 
 void RandomBinom(int N, double p, TVec& Results) {
     if (!(p >= 0 && p <= 1)) ERaise("RandomBinom: (p < 0) or ( p > 1)");
+    if (N < 0) ERaise("RandomBinom: N < 0");
     CheckReal(Results, "RandomBinom: Results.Complex=true");
     detail::Guarded("RandomBinom : ", [&] {
         const int n = Results.Length();
@@ -490,7 +498,11 @@ void RandomRayleigh(double b, TVec& Results) {
         double* r = Results.Values();
         const double* xx = x->Values();
         const double* yy = y->Values();
-        for (int i = 0; i < Results.Length(); ++i) r[i] = std::sqrt(xx[i] * xx[i] + yy[i] * yy[i]);
+        for (int i = 0; i < Results.Length(); ++i) {
+            r[i] = std::sqrt(xx[i] * xx[i] + yy[i] * yy[i]);
+            // A large b takes the squares past the range; the modulus itself is finite.
+            if (std::isinf(r[i]) && std::isfinite(xx[i]) && std::isfinite(yy[i])) r[i] = std::hypot(xx[i], yy[i]);
+        }
     });
 }
 

@@ -183,7 +183,10 @@ void UniformFit(const TVec& X, TCplx& A, TCplx& B, std::span<TCplx, 2> ACI, std:
 // (a, b: density a·b·x^(b-1)·exp(-a·x^b)) distributions: closed-form start values refined by
 // Simplex on the negative log-likelihood with MaxIter and Tol passed unchanged. The interval
 // overloads add normal-approximation intervals at level Alpha (lower bound first) from the outer
-// product of the per-observation scores.
+// product of the per-observation scores. MaxIter must be >= 0 and Tol finite and >= 0
+// ("BetaFit: MaxIter < 0", "BetaFit: (Tol < 0) or (Tol not finite)"). A sample without an
+// estimate (fewer than two distinct values; a value outside the open support (0, 1) or (0, ∞),
+// NaN or infinite) gives NaN estimates and intervals.
 
 void BetaFit(const TVec& X, double& A, double& B, int MaxIter, double Tol);
 void BetaFit(const TVec& X, double& A, double& B, std::span<double, 2> ACI, std::span<double, 2> BCI, int MaxIter,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -307,6 +308,19 @@ TEST(Probabilities, DiscreteQuantilesAreTheFirstCountReachingP) {
                 if (k > 0) {
                     EXPECT_GT(cdf(k - 1).Lower, 1 - p) << lambda << " " << p;
                 }
+            }
+        }
+    }
+    // Beyond 2^52 the counts are not exact doubles: the quantile is the normal one with the
+    // skewness term, which stays within a few standard deviations of λ and is finite even at
+    // the top of the range.
+    for (double lambda : {1e17, 1e100, 1e308}) {
+        for (double p : {1e-9, 0.5, 1 - 1e-9}) {
+            const double z = NormalCDFInv(p, 0, 1);
+            for (double k : {PoissonCDFInv(p, lambda), PoissonCCDFInv(1 - p, lambda)}) {
+                ASSERT_TRUE(std::isfinite(k)) << lambda << " " << p;
+                EXPECT_NEAR(k, lambda + std::sqrt(lambda) * z, 2 + 4 * lambda * DBL_EPSILON)
+                    << lambda << " " << p;
             }
         }
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -160,59 +161,46 @@ TEST(MLEstimators, WeibullOfALargeScale) {
     EXPECT_NEAR(a, fit[0] * std::pow(1000.0, -fit[1]), 1e-5 * fit[0] * std::pow(1000.0, -fit[1]));
 }
 
-double BetaObjective(std::span<const double> p, std::span<const double>, TObjConstArray o) {
-    TVec f;
-    BetaPDF(*static_cast<const TVec*>(o[0]), p[0], p[1], f);
-    f.Ln();
-    return -f.Sum();
-}
-
-// The beta and gamma likelihoods are evaluated from the sample's sums only when every value lies
-// inside the open support; one value on or outside its edge, NaN or infinite, and the fit must
-// be the simplex on the density itself (the same estimates, or NaN alike; the beta start values
-// are recomputed here with scalar powers, a rounding away from the fit's vector ones).
-TEST(MLEstimators, SamplesOutsideTheOpenSupportUseTheDensity) {
+// A sample without a maximum-likelihood estimate gives NaN estimates and NaN intervals, never
+// the point where the simplex happened to stop: too few distinct values (the likelihood grows
+// without bound with the shape), a value on or outside the edge of the open support, NaN or an
+// infinity.
+TEST(MLEstimators, SamplesWithoutAnEstimateGiveNaN) {
     struct TCase {
         const char* name;
-        bool beta;
         std::vector<double> x;
+        std::vector<const char*> dists;  // the fits for which the sample has no estimate
     };
     const TCase cases[] = {
-        {"gamma, a zero", false, {1, 2, 0, 4, 2.5}},   {"gamma, a negative value", false, {1, 2, -3, 4, 2.5}},
-        {"gamma, NaN", false, {1, 2, NAN, 4, 2.5}},    {"gamma, +INF", false, {1, 2, INF, 4, 2.5}},
-        {"beta, a one", true, {0.2, 0.5, 1, 0.3}},     {"beta, a zero", true, {0.2, 0.5, 0, 0.3}},
-        {"beta, above one", true, {0.2, 0.5, 1.5, 0.3}}, {"beta, NaN", true, {0.2, NAN, 0.5, 0.3}},
+        {"empty", {}, {"beta", "gamma", "weibull"}},
+        {"one value", {0.3}, {"beta", "gamma", "weibull"}},
+        {"constant", {0.4, 0.4, 0.4}, {"beta", "gamma", "weibull"}},
+        {"a zero", {0.2, 0.5, 0, 0.3}, {"beta", "gamma", "weibull"}},
+        {"a negative value", {1, 2, -3, 4, 2.5}, {"beta", "gamma", "weibull"}},
+        {"a one", {0.2, 0.5, 1, 0.3}, {"beta"}},
+        {"above one", {0.2, 0.5, 1.5, 0.3}, {"beta"}},
+        {"NaN", {0.2, NAN, 0.5, 0.3}, {"beta", "gamma", "weibull"}},
+        {"+INF", {1, 2, INF, 4, 2.5}, {"beta", "gamma", "weibull"}},
     };
-    auto same = [](double u, double v) {
-        return std::fabs(u - v) <= 1e-12 * std::fabs(v) || u == v || (std::isnan(u) && std::isnan(v));
-    };
-    for (const auto& c : cases) {
-        const TVec x = Vec(c.x);
-        double a = 0, b = 0;
-        double p[2];
-        if (c.beta) {
-            BetaFit(x, a, b, 60, 1e-8);
-            double g0 = 1, g1 = 1;
-            for (double v : c.x) {
-                g0 *= std::pow(v, 1.0 / c.x.size());
-                g1 *= std::pow(1 - v, 1.0 / c.x.size());
-            }
-            const double d = 1 - g1 - g0;
-            p[0] = (1 - g1) / (2 * d);
-            p[1] = (1 - g0) / (2 * d);
-        } else {
-            GammaFit(x, a, b, 60, 1e-8);
-            const double m = x.Mean();
-            const double sd = x.StdDev(m);
-            p[1] = sd * sd / m;
-            p[0] = m / p[1];
+    for (const auto& c : cases)
+        for (const TFitCase& f : FitCases) {
+            const bool none = std::find_if(c.dists.begin(), c.dists.end(), [&](const char* d) {
+                                  return std::string(d) == f.dist;
+                              }) != c.dists.end();
+            SCOPED_TRACE(std::string(f.dist) + ", " + c.name);
+            const TVec x = Vec(c.x);
+            double a = -7, b = -7;
+            std::array<double, 2> ca{-7, -7}, cb{-7, -7};
+            f.point(x, a, b, 200, 1e-8);
+            EXPECT_EQ(std::isnan(a) && std::isnan(b), none) << a << ", " << b;
+            a = b = -7;
+            f.interval(x, a, b, ca, cb, 200, 1e-8, 0.05);
+            EXPECT_EQ(std::isnan(a) && std::isnan(b), none) << a << ", " << b;
+            if (none)
+                for (double v : {ca[0], ca[1], cb[0], cb[1]}) EXPECT_TRUE(std::isnan(v));
+            else
+                EXPECT_TRUE(std::isfinite(a) && std::isfinite(b) && a > 0 && b > 0) << a << ", " << b;
         }
-        const void* obj[1] = {&x};
-        double fmin = 0;
-        Simplex(c.beta ? BetaObjective : GammaObjective, p, {}, obj, fmin, 60, 1e-8);
-        EXPECT_TRUE(same(a, p[0])) << c.name << ": " << a << " against " << p[0];
-        EXPECT_TRUE(same(b, p[1])) << c.name << ": " << b << " against " << p[1];
-    }
 }
 
 TEST(MLEstimators, BadDataNeverHangAndMessages) {
@@ -235,8 +223,11 @@ TEST(MLEstimators, BadDataNeverHangAndMessages) {
         {"gamma intervals, complex", [&] { GammaFit(c, a, b, ca, cb, 100, 1e-6, 0.05); }, "GammaFit: X.Complex=True"},
         {"weibull intervals, complex", [&] { WeibullFit(c, a, b, ca, cb, 100, 1e-6, 0.05); },
          "WeibullFit: X.Complex=True"},
-        {"gamma intervals, empty: both prefixes", [&] { GammaFit(TVec(), a, b, ca, cb, 100, 1e-6, 0.05); },
-         "GammaFit : GammaFit : Length = 0"},
+        {"beta, MaxIter < 0", [&] { BetaFit(nan, a, b, -1, 1e-6); }, "BetaFit: MaxIter < 0"},
+        {"gamma, Tol NaN", [&] { GammaFit(nan, a, b, 100, NAN); }, "GammaFit: (Tol < 0) or (Tol not finite)"},
+        {"gamma intervals, Tol < 0", [&] { GammaFit(nan, a, b, ca, cb, 100, -1, 0.05); },
+         "GammaFit: (Tol < 0) or (Tol not finite)"},
+        {"weibull, Tol +INF", [&] { WeibullFit(nan, a, b, 100, INF); }, "WeibullFit: (Tol < 0) or (Tol not finite)"},
         {"beta with NaN", [&] { BetaFit(nan, a, b, 300, 1e-6); }, ""},
         {"gamma with +INF", [&] { GammaFit(inf, a, b, ca, cb, 300, 1e-6, 0.05); }, ""},
         {"weibull with NaN", [&] { WeibullFit(nan, a, b, ca, cb, 300, 1e-6, 0.05); }, ""},

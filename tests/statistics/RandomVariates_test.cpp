@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +86,12 @@ TEST(RandomVariates, ValuesOnTheBoundaries) {
         {"Gamma of a tiny shape stays finite", [](TVec& r) { RandomGamma(1e-3, 1, r); }, 0, INF, false},
         {"Beta of two tiny shapes lies in [0, 1]", [](TVec& r) { RandomBeta(0.005, 0.002, r); }, 0, 1, false},
         {"Beta of shapes near the least double lies in [0, 1]", [](TVec& r) { RandomBeta(1e-310, 1e-300, r); }, 0, 1, false},
+        // Parameters near the top of the range: no intermediate may overflow to INF or NaN.
+        {"Gamma(1e308, 1) lies about its mean", [](TVec& r) { RandomGamma(1e308, 1, r); }, 0.999e308, 1.001e308, false},
+        {"Beta(1e308, 1e308) lies about 1/2", [](TVec& r) { RandomBeta(1e308, 1e308, r); }, 0.4999, 0.5001, false},
+        {"Poisson(1e308) lies about its mean", [](TVec& r) { RandomPoisson(1e308, r); }, 0.999e308, 1.001e308, true},
+        {"Binom(INT_MAX, 1/2) lies about its mean", [](TVec& r) { RandomBinom(INT_MAX, 0.5, r); },
+         INT_MAX / 2.0 - 3e5, INT_MAX / 2.0 + 3e5, true},
     };
     for (const auto& c : cases) {
         TVec r = Sized(2000);
@@ -98,6 +105,15 @@ TEST(RandomVariates, ValuesOnTheBoundaries) {
             }
         }
     }
+    // Rayleigh(b) exceeds the largest double with probability exp(-(DBL_MAX/b)²/2), 0.2 for
+    // b = 1e308: those variates are +INF, the others finite (the squares of the normals overflow
+    // in all of them).
+    TVec big = Sized(2000);
+    RandomRayleigh(1e308, big);
+    const auto finite = std::count_if(big.Values(), big.Values() + 2000, [](double x) { return x >= 0 && x <= DBL_MAX; });
+    const auto infinite = std::count(big.Values(), big.Values() + 2000, INF);
+    EXPECT_EQ(finite + infinite, 2000);
+    EXPECT_NEAR(static_cast<double>(infinite) / 2000, std::exp(-0.5 * (DBL_MAX / 1e308) * (DBL_MAX / 1e308)), 0.05);
     TVec r = Sized(6000);
     RandomUniformD(6, r);
     for (int face = 1; face <= 6; ++face)
@@ -180,6 +196,7 @@ TEST(RandomVariates, MessagesAndPrefixes) {
         {[&] { RandomBeta(1, 1, c); }, "RandomBeta: Results.Complex=true"},
         {[&] { RandomBinom(3, 1.5, r); }, "RandomBinom: (p < 0) or ( p > 1)"},
         {[&] { RandomBinom(3, 0.5, c); }, "RandomBinom: Results.Complex=true"},
+        {[&] { RandomBinom(-5, 0.5, r); }, "RandomBinom: N < 0"},
         {[&] { RandomChiSquare(2, c); }, "RandomChiSquare : Results.Complex=true"},
         {[&] { RandomChiSquare(0, r); }, "RandomChiSquare : RandomGamma: A<=0 or B<=0 "},
         {[&] { RandomExponent(0, r); }, "RandomExponent: mu <= 0!"},
