@@ -917,7 +917,7 @@ void BarlettTest(const TMtx& Data, int& NumComp, TVec& Signif, TPCAMode Mode, do
             const double sumLn = lnd->Values()[q - 1];
             const double x2 = dof * (q * std::log(sum / q) - sumLn);
             const long long df = (static_cast<long long>(q) - 1) * (q + 2) / 2;
-            Signif.Values()[j] = df <= INT_MAX ? 1 - ChiSquareCDF(x2, static_cast<int>(df)) : NAN;
+            Signif.Values()[j] = df <= INT_MAX ? ChiSquareCCDF(x2, static_cast<int>(df)) : NAN;
         }
         detail::PositiveNaN(Signif.Values(), static_cast<std::size_t>(Signif.Length()));
         for (int j = 0; j <= p - 2; ++j)

@@ -219,18 +219,37 @@ TEST(PCA, ResidualsAreInDataUnits) {
 }
 
 // Two variables: the correlation eigenvalues are 1 ± r, so Signif[0] = (1 - r²)^((n-1)/2), the
-// chi-square(2) tail of -(n - 1)·ln(1 - r²).
+// chi-square(2) tail of -(n - 1)·ln(1 - r²). Nearly collinear columns put it far below 1e-16,
+// where a tail formed as 1 - CDF is 0. The smaller eigenvalue 1 - r carries a relative error of
+// about eps/(1 - r), raised to the power (n - 1)/2: hence the looser tolerance there.
 TEST(PCA, BartlettTestOfTwoVariables) {
-    const TMtx x = Mtx(6, 2, {1, 2, 2, 1, 3, 4, 4, 3, 5, 7, 6, 5});
-    TMtx c;
-    CorrCoef(x, c);
-    const double r = c.Values(0)[1];
-    int num = -1;
-    TVec signif;
-    BarlettTest(x, num, signif, PCACorrMat, 0.05);
-    ASSERT_EQ(signif.Length(), 1);
-    EXPECT_NEAR(signif.Values()[0], std::pow(1 - r * r, 2.5), 1e-13);
-    EXPECT_EQ(num, signif.Values()[0] > 0.05 ? 0 : 2);
+    struct TCase {
+        const char* name;
+        TMtx x;
+        double tolerance;  // relative
+    };
+    TMtx collinear;
+    collinear.Size(50, 2, false);
+    for (int i = 0; i < 50; ++i) {
+        collinear.Values(i)[0] = i;
+        collinear.Values(i)[1] = i + 0.1 * ((i * 7) % 5 - 2);
+    }
+    const TCase cases[] = {
+        {"six rows", Mtx(6, 2, {1, 2, 2, 1, 3, 4, 4, 3, 5, 7, 6, 5}), 1e-12},
+        {"nearly collinear", collinear, 1e-8},
+    };
+    for (const auto& c : cases) {
+        TMtx corr;
+        CorrCoef(c.x, corr);
+        const double r = corr.Values(0)[1];
+        const double expected = std::pow((1 - r) * (1 + r), (c.x.Rows() - 1) / 2.0);
+        int num = -1;
+        TVec signif;
+        BarlettTest(c.x, num, signif, PCACorrMat, 0.05);
+        ASSERT_EQ(signif.Length(), 1) << c.name;
+        EXPECT_NEAR(signif.Values()[0], expected, c.tolerance * expected) << c.name;
+        EXPECT_EQ(num, signif.Values()[0] > 0.05 ? 0 : 2) << c.name;
+    }
 }
 
 TEST(PCA, BartlettTestGrowsWithTheSample) {
