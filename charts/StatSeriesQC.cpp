@@ -228,14 +228,14 @@ void QCCapability(const TVec& Data, double LSL, double USL, double& p, double& C
         CpCI = {NAN, NAN};
         CpkCI = {NAN, NAN};
         if (IsInf(LSL)) {
-            p = 1 - NormalCDF(USL, m, s);
+            p = NormalCCDF(USL, m, s);
             return;
         }
         if (IsInf(USL)) {
             p = NormalCDF(LSL, m, s);
             return;
         }
-        p = (1 - NormalCDF(USL, m, s)) + NormalCDF(LSL, m, s);
+        p = NormalCCDF(USL, m, s) + NormalCDF(LSL, m, s);  // the upper tail as such: 1e-9 keeps its digits
         Cpk = Min(m - LSL, USL - m) / (3 * s);
         Cp = (USL - LSL) / (6 * s);
         const double dn = n;

@@ -253,11 +253,13 @@ TEST(QCCapability, IndicesIntervalsAndOneSidedLimits) {
     } oneSided[] = {
         {"no lower limit", -INF, 10.3, 1 - NormalCDF((10.3 - m) / s, 0, 1)},
         {"no upper limit", 9.7, INF, NormalCDF((9.7 - m) / s, 0, 1)},
+        // Eleven standard deviations out: a tail of 1e-28, which 1 - CDF would give as 0.
+        {"a far upper limit only", -INF, 12, 0.5 * std::erfc((12 - m) / s / std::sqrt(2.0))},
     };
     for (const auto& c : oneSided) {
         std::array<double, 2> ci{-1, -1}, ci2{-1, -1};
         QCCapability(data, c.LSL, c.USL, p, cp, cpk, ci, ci2, 0.05);
-        EXPECT_NEAR(p, c.P, 1e-12) << c.Name;
+        EXPECT_NEAR(p, c.P, 1e-12 * c.P) << c.Name;
         EXPECT_TRUE(std::isnan(cp) && std::isnan(cpk)) << c.Name;
         for (double e : {ci[0], ci[1], ci2[0], ci2[1]}) EXPECT_TRUE(std::isnan(e)) << c.Name;
     }
