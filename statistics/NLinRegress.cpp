@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "Regress.h"
+#include "detail/Weights.h"
 #include "detail/DoubleDouble.h"
 #include "detail/Guard.h"
 
@@ -226,13 +227,7 @@ private:
     }
 };
 
-// True when some weight is below zero (a NaN weight is data, not a sign: it gives a NaN fit).
-bool NegativeWeight(const TVec& Weights) {
-    const double* w = Weights.Values();
-    for (int i = 0; i < Weights.Length(); ++i)
-        if (w[i] < 0) return true;
-    return false;
-}
+using detail::NegativeWeight;
 
 }  // namespace
 

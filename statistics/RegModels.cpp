@@ -13,6 +13,7 @@
 #include <string>
 
 #include "detail/Guard.h"
+#include "detail/Weights.h"
 #include "detail/PositiveNaN.h"
 
 namespace Tesmora {
@@ -30,9 +31,7 @@ void LogFit(TVec& B, const TVec& X, const TVec& Y, const TVec* Weights, bool Log
     if (X.Complex() || Y.Complex() || (Weights != nullptr && Weights->Complex()))
         ERaise(Name + ": X.Complex or Y.Complex or Weights.Complex");
     if (Weights != nullptr && Weights->Length() != X.Length()) ERaise(Name + ": Weights.Length <> X.Length");
-    if (Weights != nullptr)
-        for (int i = 0; i < Weights->Length(); ++i)
-            if (Weights->Values()[i] < 0) ERaise(Name + ": Weights < 0");
+    if (Weights != nullptr && detail::NegativeWeight(*Weights)) ERaise(Name + ": Weights < 0");
     const int n = X.Length();
     TVecTemp uT, vT, wT;
     TVec& u = *uT;

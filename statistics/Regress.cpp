@@ -26,6 +26,7 @@
 
 #include "Probabilities.h"
 #include "Statistics.h"
+#include "detail/Weights.h"
 #include "detail/AccurateSum.h"
 #include "detail/Guard.h"
 #include "detail/LeastSquares.h"
@@ -35,15 +36,7 @@ namespace Tesmora {
 
 namespace {
 
-// True when some weight is below zero. A weight is a multiplicity, so a negative one has no
-// meaning (it would turn the sum of squares into a difference, with no minimum). A NaN weight is
-// non-finite data, not a sign: it gives NaN results.
-bool NegativeWeight(const TVec& Weights) {
-    const double* w = Weights.Values();
-    for (int i = 0; i < Weights.Length(); ++i)
-        if (w[i] < 0) return true;
-    return false;
-}
+using detail::NegativeWeight;
 
 }  // namespace
 
