@@ -41,7 +41,11 @@ void TChartWidget::mousePressEvent(QMouseEvent* Event) {
                 return;
             }
         }
-        if (FChart.AllowZoom) FGesture = TGesture::Zoom;
+        if (FDragMode == dmPan) {
+            if (FChart.AllowPan != pmNone) FGesture = TGesture::Pan;
+        } else if (FChart.AllowZoom) {
+            FGesture = TGesture::Zoom;
+        }
     } else if (Event->button() == Qt::RightButton && FChart.AllowPan != pmNone) {
         FGesture = TGesture::Pan;
     }
