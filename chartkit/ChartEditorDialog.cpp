@@ -57,7 +57,7 @@ QWidget* ChartPage(QWidget* Parent, TChart& Chart) {
     auto* w = new QWidget(Parent);
     auto* f = new QFormLayout(w);
     auto* title = new QPlainTextEdit(w);
-    title->setObjectName(QStringLiteral("TitleEdit"));
+    title->setObjectName(QStringLiteral("ChartTitleEdit"));
     QStringList lines;
     for (const std::string& l : Chart.Title().Text()) lines << Q(l);
     title->setPlainText(lines.join('\n'));
