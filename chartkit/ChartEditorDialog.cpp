@@ -173,6 +173,8 @@ private:
         setEnabled(a != nullptr);
         FList->setEnabled(true);
         if (!a) return;
+        // An automatic axis shows the range its data give it now, also before the first drawing.
+        if (a->AutomaticMinimum() || a->AutomaticMaximum()) a->AdjustMaxMin();
         FLoading = true;
         FVisible->setChecked(a->Visible());
         FAutomatic->setChecked(a->Automatic());

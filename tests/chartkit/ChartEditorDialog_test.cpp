@@ -20,6 +20,7 @@
 #include "ChartSeries.h"
 #include "ChartTestSupport.h"
 #include "ChartTools.h"
+#include "Math387.h"
 #include "WidgetTestSupport.h"
 
 namespace Tesmora {
@@ -83,6 +84,9 @@ TEST(ChartEditorDialog, PagesAndCaption) {
     QStringList titles;
     for (int i = 0; i < pages->count(); ++i) titles << pages->tabText(i);
     EXPECT_EQ(titles, (QStringList{"Chart", "Axes", "Series", "Tools"}));
+    // An automatic axis shows the range of its data, though the chart was never drawn.
+    EXPECT_LE(StrToVal(e.Find<QLineEdit>("AxisMinimum")->text().toStdString()), 1);
+    EXPECT_GE(StrToVal(e.Find<QLineEdit>("AxisMaximum")->text().toStdString()), 100);
     e.Chart.AddCustomAxis(true);
     e.Chart.AddCustomAxis(false);
     std::unique_ptr<QDialog> again(CreateChartEditor(nullptr, e.Chart));
