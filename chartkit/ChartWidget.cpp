@@ -60,7 +60,7 @@ void TChartWidget::mouseMoveEvent(QMouseEvent* Event) {
         case TGesture::None: {
             bool hot = false;
             for (int i = 0; i < FChart.ToolCount() && !hot; ++i) hot = FChart.Tool(i).Active() && FChart.Tool(i).HitTest(pos.x(), pos.y());
-            setCursor(hot ? Qt::SizeHorCursor : Qt::ArrowCursor);
+            setCursor(hot ? Qt::SizeHorCursor : (FDragMode == dmPan ? Qt::OpenHandCursor : Qt::ArrowCursor));
             break;
         }
     }
