@@ -29,6 +29,10 @@ TEST(ProbabilityAxis, TailTicksKeepTheirDistanceFromZeroAndOne) {
         {stWeibullSeries, -8, "3.4E-04"}, {stWeibullSeries, -4, "0.018"},    {stWeibullSeries, 0, "0.632"},
         {stWeibullSeries, 1, "0.934"},    {stWeibullSeries, 2, "0.99938"},   {stQQSeries, 4, "4"},
         {stQQSeries, -1234.5, "-1,234.5"},
+        // Ticks of a deep zoom: the axis writes 5E-04 and 0.25 under the probability pattern
+        // before the tool reads them back; Φ(0.0005) = 0.5002, Φ(0.25) = 0.5987.
+        {stNormalSeries, 0.0005, "0.5"},  {stNormalSeries, 0.25, "0.599"},
+        {stWeibullSeries, 0.25, "0.723"},
     };
     for (const TCase& Case : Cases) {
         TChart Chart;
