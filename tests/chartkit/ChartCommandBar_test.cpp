@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QClipboard>
 #include <QFile>
 #include <QPrinter>
@@ -268,6 +270,36 @@ TEST(ChartCommandBar, EditOpensTheChartEditorOnTheChart) {
     w.Click(ccEdit);
     EXPECT_TRUE(*seen);
     EXPECT_EQ(title, "Editing Chart");
+}
+
+// From the bar through the editor to the widget: the legend switched off and a new title show
+// in the grabbed widget at once.
+TEST(ChartCommandBar, EditsMadeInTheEditorShowInTheWidget) {
+    TBarWindow w;
+    auto legendWhite = [&] {
+        const QImage shot = w.Chart->grab().toImage();
+        return Testing::CountInColumn(shot, shot.width() - 20, 0, shot.height() - 1, qRgb(255, 255, 255));
+    };
+    ASSERT_GT(legendWhite(), 10);
+    auto titleInk = [&] {
+        const QImage shot = w.Chart->grab().toImage();
+        return Testing::CountNot(shot, shot.width() / 2 - 40, 0, shot.width() / 2 + 40, 16, qRgb(240, 240, 240));
+    };
+    const int untitled = titleInk();
+    auto seen = WhenModalOpens([](QDialog& d) {
+        auto* legend = d.findChild<QCheckBox*>("LegendVisible");
+        auto* title = d.findChild<QPlainTextEdit*>("ChartTitleEdit");
+        ASSERT_NE(legend, nullptr);
+        ASSERT_NE(title, nullptr);
+        legend->setChecked(false);
+        title->setPlainText("Edited");
+    });
+    w.Click(ccEdit);
+    ASSERT_TRUE(*seen);
+    QApplication::processEvents();
+    EXPECT_EQ(legendWhite(), 0);
+    EXPECT_EQ(w.Model().Title().Text(), std::vector<std::string>{"Edited"});
+    EXPECT_GT(titleInk(), untitled + 20);
 }
 
 // A bar whose chart is gone (or was never given) does nothing, whatever is clicked.
