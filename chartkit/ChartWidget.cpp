@@ -41,7 +41,11 @@ void TChartWidget::mousePressEvent(QMouseEvent* Event) {
                 return;
             }
         }
-        if (FChart.AllowZoom) FGesture = TGesture::Zoom;
+        if (FDragMode == dmPan) {
+            if (FChart.AllowPan != pmNone) FGesture = TGesture::Pan;
+        } else if (FChart.AllowZoom) {
+            FGesture = TGesture::Zoom;
+        }
     } else if (Event->button() == Qt::RightButton && FChart.AllowPan != pmNone) {
         FGesture = TGesture::Pan;
     }
@@ -56,7 +60,7 @@ void TChartWidget::mouseMoveEvent(QMouseEvent* Event) {
         case TGesture::None: {
             bool hot = false;
             for (int i = 0; i < FChart.ToolCount() && !hot; ++i) hot = FChart.Tool(i).Active() && FChart.Tool(i).HitTest(pos.x(), pos.y());
-            setCursor(hot ? Qt::SizeHorCursor : Qt::ArrowCursor);
+            setCursor(hot ? Qt::SizeHorCursor : (FDragMode == dmPan ? Qt::OpenHandCursor : Qt::ArrowCursor));
             break;
         }
     }

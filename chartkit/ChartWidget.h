@@ -2,7 +2,8 @@
 // one QWidget::update, which Qt coalesces; the widget itself never paints inside a setter.
 // Mouse: a tool under the cursor takes the left button (dragging a line); otherwise the left
 // button draws a rubber band that zooms when dragged right-down and undoes the zoom when dragged
-// left or up; the right button pans.
+// left or up, or, in the pan mode the command bar switches to, moves the view; the right button
+// always pans.
 #pragma once
 
 #include <QWidget>
@@ -11,11 +12,16 @@
 
 namespace Tesmora {
 
+// What a left-button drag on the chart does when no tool takes it.
+enum TChartDragMode { dmZoom, dmPan };
+
 class TChartWidget : public QWidget {
 public:
     explicit TChartWidget(QWidget* Parent = nullptr);
     ~TChartWidget() override;
     TChart& Chart() { return FChart; }
+    TChartDragMode DragMode() const { return FDragMode; }
+    void SetDragMode(TChartDragMode Value) { FDragMode = Value; }
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
@@ -28,6 +34,7 @@ private:
     enum class TGesture { None, Tool, Zoom, Pan };
     TChart FChart;
     TGesture FGesture = TGesture::None;
+    TChartDragMode FDragMode = dmZoom;
     TChartTool* FDragTool = nullptr;
     QPoint FStart, FLast;
 };

@@ -50,6 +50,16 @@ void TStatAxisLabelTool::GetAxisLabel(TChartAxis& Sender, TChartSeries*, int, st
     LabelText = FormatFloat(Sender.AxisValuesFormat(), p);
 }
 
+TStatAxisLabelTool& AddProbabilityAxisLabels(TChart& Chart, TChartAxis& Axis, TStatSeriesType Type) {
+    // A tool keeps a pointer to its axis: another chart's axis would dangle once that chart goes.
+    if (Chart.AxisIndex(&Axis) < 0) ERaise("AddProbabilityAxisLabels: Axis is not the chart's");
+    auto& Tool = Chart.NewTool<TStatAxisLabelTool>();
+    Tool.SetAxis(&Axis);
+    Tool.SetStatSeriesType(Type);
+    if (Type != stQQSeries) Axis.SetAxisValuesFormat(ProbabilityFormat);
+    return Tool;
+}
+
 namespace {
 
 struct TStatAxisLabelToolRegistration {

@@ -34,4 +34,12 @@ private:
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
+// Puts a label tool for plots of Type on Axis of Chart and, for a normal or Weibull plot, gives
+// the axis the probability pattern (ProbabilityFormat): the tool writes its probabilities with
+// the axis' own pattern, and a plain pattern rounds the ticks far in the tails to "0" and "1"
+// (a normal plot of 10^7 points reaches z = ±5). A Q-Q plot's axis keeps its pattern, since its
+// labels stay in data units. Every probability plot (the demo's pages, the gallery, the
+// wizards' residual plots) labels its axis through this one call.
+TStatAxisLabelTool& AddProbabilityAxisLabels(TChart& Chart, TChartAxis& Axis, TStatSeriesType Type);
+
 }  // namespace Tesmora

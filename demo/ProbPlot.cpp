@@ -80,9 +80,7 @@ TfrmProbPlot::TfrmProbPlot(QWidget* AOwner, const TProbPlotLook& Look) : TfrmBas
     Series1->SlopePen().SetStyle(psDot);
     Series1->SlopePen().SetWidth(Look.SlopeWidth);
 
-    ChartTool1 = &Chart.NewTool<TStatAxisLabelTool>();
-    ChartTool1->SetAxis(&Chart.LeftAxis());
-    ChartTool1->SetStatSeriesType(Look.SeriesType);
+    ChartTool1 = &AddProbabilityAxisLabels(Chart, Chart.LeftAxis(), Look.SeriesType);
 
     btnEdit = new QPushButton(QStringLiteral("&Edit"), Panel2);
     btnEdit->setObjectName(QStringLiteral("btnEdit"));

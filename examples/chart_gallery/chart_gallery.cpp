@@ -121,7 +121,6 @@ void ProbabilityChart(TChart& c, const char* Title, const char* Left, TStatSerie
         a->SetTitleFont(lf);
     }
     c.LeftAxis().SetTitle(Left);
-    c.LeftAxis().SetAxisValuesFormat("0.000");
     auto& s = c.NewSeries<TStatSpecialSeries>();
     s.SetSeriesColor(clYellow);
     s.Pointer().SetStyle(Type == stQQSeries ? psDiamond : psDiagCross);
@@ -129,9 +128,7 @@ void ProbabilityChart(TChart& c, const char* Title, const char* Left, TStatSerie
     s.Pointer().SetVertSize(3);
     s.XValues().Order = loAscending;
     s.SlopePen().SetColor(clWhite);
-    auto& tool = c.NewTool<TStatAxisLabelTool>();
-    tool.SetAxis(&c.LeftAxis());
-    tool.SetStatSeriesType(Type);
+    AddProbabilityAxisLabels(c, c.LeftAxis(), Type);
     Series = &s;
 }
 
@@ -298,8 +295,7 @@ int main(int argc, char** argv) {
             TStatSpecialSeries* s;
             ProbabilityChart(c, "Quantile-Quantile plot", "Y Quantiles", stQQSeries, s);
             c.BottomAxis().SetTitle("X Quantiles");
-            c.LeftAxis().SetAxisValuesFormat("#,##0.###");
-            s->SlopePen().SetWidth(2);
+                s->SlopePen().SetWidth(2);
             TVec xd, yd, x, y;
             xd.Size(100, false);
             yd.Size(100, false);
