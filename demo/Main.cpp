@@ -5,7 +5,8 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
-#include <QSplitter>
+#include <QScrollBar>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QUrl>
@@ -48,7 +49,22 @@ int LevelOf(const std::string& Line) {
     return Level;
 }
 
+QSettings LayoutSettings() { return QSettings(QStringLiteral("Tesmora"), QStringLiteral("Velmora")); }
+const QString TreeWidthKey = QStringLiteral("TreeWidth");
+
 }  // namespace
+
+int StoredTreeWidth() {
+    bool IsNumber = false;
+    const int Width = LayoutSettings().value(TreeWidthKey).toInt(&IsNumber);
+    return IsNumber && Width > 0 ? Width : 0;
+}
+
+void StoreTreeWidth(int Width) {
+    QSettings Settings = LayoutSettings();
+    Settings.setValue(TreeWidthKey, Width);
+    Settings.sync();
+}
 
 const std::vector<std::string>& ExampleTable() {
     static const std::vector<std::string> Table = {
@@ -124,7 +140,7 @@ TfrmMain::TfrmMain(QWidget* AParent) : QMainWindow(AParent) {
     Layout->addWidget(Panel2);
 
     // ---------------------------------------------------------------- tree and pages
-    auto* Splitter1 = new QSplitter(Qt::Horizontal, Central);
+    Splitter1 = new QSplitter(Qt::Horizontal, Central);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setHandleWidth(2);
     Splitter1->setChildrenCollapsible(false);
@@ -145,12 +161,14 @@ TfrmMain::TfrmMain(QWidget* AParent) : QMainWindow(AParent) {
     TreePalette.setColor(QPalette::Inactive, QPalette::HighlightedText,
                          TreePalette.color(QPalette::Active, QPalette::HighlightedText));
     TreeView1->setPalette(TreePalette);
+    TreeView1->setMinimumWidth(MinimumTreeWidth);
 
     PageControl1 = new QTabWidget(Splitter1);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setTabPosition(QTabWidget::South);
     TabForm = new QWidget;
     TabForm->setObjectName(QStringLiteral("TabForm"));
+    TabForm->setMinimumSize(MinimumPageSize);
     auto* FormLayout = new QVBoxLayout(TabForm);
     FormLayout->setContentsMargins(0, 0, 0, 0);
     TabSource = new QWidget;
@@ -167,7 +185,6 @@ TfrmMain::TfrmMain(QWidget* AParent) : QMainWindow(AParent) {
     Splitter1->addWidget(PageControl1);
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({177, 770 - 177 - 2});
     Layout->addWidget(Splitter1, 1);
 
     // ---------------------------------------------------------------- buttons
@@ -188,6 +205,11 @@ TfrmMain::TfrmMain(QWidget* AParent) : QMainWindow(AParent) {
     PageControl1->setCurrentWidget(TabForm);
     FSettingTab = false;
     if (!FEntries.empty()) FEntries.front()->setExpanded(true);
+
+    // The tree as wide as its captions need, or as the user left it.
+    const int TreeWidth = std::max(MinimumTreeWidth, StoredTreeWidth() > 0 ? StoredTreeWidth() : TreeWidthForCaptions());
+    Splitter1->setSizes({TreeWidth, std::max(1, width() - TreeWidth - Splitter1->handleWidth())});
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this] { StoreTreeWidth(Splitter1->sizes().value(0)); });
 
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, Handler([this] { TreeView1Change(); }));
     connect(PageControl1, &QTabWidget::currentChanged, this, Handler([this] { PageControl1Change(); }));
@@ -231,6 +253,19 @@ void TfrmMain::BuildTree() {
         }
         FEntries.push_back(Item);
     }
+}
+
+int TfrmMain::TreeWidthForCaptions() const {
+    TreeView1->ensurePolished();
+    // The captions are measured by the view's own delegate, indentation included, with every
+    // branch open; the expansion is put back afterwards.
+    std::vector<bool> Expanded;
+    for (QTreeWidgetItem* Item : FEntries) Expanded.push_back(Item->isExpanded());
+    TreeView1->expandAll();
+    const int Captions = static_cast<const QAbstractItemView*>(TreeView1)->sizeHintForColumn(0);
+    for (std::size_t i = 0; i < FEntries.size(); ++i) FEntries[i]->setExpanded(Expanded[i]);
+    // The frame on both sides, and room for the vertical scroll bar a long tree shows.
+    return Captions + 2 * TreeView1->frameWidth() + TreeView1->verticalScrollBar()->sizeHint().width() + 4;
 }
 
 const TExampleInfo* TfrmMain::Info(const QTreeWidgetItem* Item) const {
