@@ -24,7 +24,7 @@ public:
     QWidget* Panel1;
 
     // The least height of a chart on a page.
-    static constexpr int MinimumChartHeight = 160;
+    static constexpr int MinimumChartHeight = 200;
 
 protected:
     void showEvent(QShowEvent* Event) override;

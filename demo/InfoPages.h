@@ -31,7 +31,7 @@ int FillFunctionList(TStringGrid& Grid, const std::string& FileName);
 // The function list. The unit and name columns start as wide as their longest text, the
 // description takes the rest of the width (at least MinimumDescriptionWidth, with a horizontal
 // scroll bar beyond); the user widens or narrows a column by dragging its right border, anywhere
-// along the grid, as in a spreadsheet.
+// along the grid, as in a spreadsheet. A text its column cuts shows whole in a tip.
 class TfrmListFunc : public QWidget {
 public:
     explicit TfrmListFunc(QWidget* AOwner = nullptr);

@@ -3,8 +3,10 @@
 #include "InfoPages.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -150,6 +152,17 @@ bool TfrmListFunc::eventFilter(QObject* Watched, QEvent* Event) {
             else
                 StringGrid1->viewport()->unsetCursor();
             break;
+        }
+        case QEvent::ToolTip: {
+            // A text the column cuts shows whole in a tip.
+            auto* Help = static_cast<QHelpEvent*>(Event);
+            const QModelIndex Cell = StringGrid1->indexAt(Help->pos());
+            const QString Text = Cell.data().toString();
+            if (Cell.isValid() && StringGrid1->fontMetrics().horizontalAdvance(Text) + 6 > StringGrid1->columnWidth(Cell.column()))
+                QToolTip::showText(Help->globalPos(), Text, StringGrid1->viewport());
+            else
+                QToolTip::hideText();
+            return true;
         }
         case QEvent::MouseButtonRelease:
             if (FSizedColumn >= 0) {

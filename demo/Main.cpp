@@ -168,9 +168,12 @@ TfrmMain::TfrmMain(QWidget* AParent) : QMainWindow(AParent) {
     PageControl1->setTabPosition(QTabWidget::South);
     TabForm = new QWidget;
     TabForm->setObjectName(QStringLiteral("TabForm"));
-    TabForm->setMinimumSize(MinimumPageSize);
-    auto* FormLayout = new QVBoxLayout(TabForm);
+    // The page's one cell gets at least MinimumPageSize; a page whose layout needs more gets that,
+    // and the window's minimum grows with it.
+    auto* FormLayout = new QGridLayout(TabForm);
     FormLayout->setContentsMargins(0, 0, 0, 0);
+    FormLayout->setColumnMinimumWidth(0, MinimumPageSize.width());
+    FormLayout->setRowMinimumHeight(0, MinimumPageSize.height());
     TabSource = new QWidget;
     TabSource->setObjectName(QStringLiteral("TabSource"));
     auto* SourceLayout = new QGridLayout(TabSource);
@@ -300,7 +303,7 @@ void TfrmMain::HostForm(const TFormClass& Class) {
     Form->hide();
     Form->setWindowFlags(Qt::Widget);
     Form->setParent(TabForm);
-    TabForm->layout()->addWidget(Form);
+    static_cast<QGridLayout*>(TabForm->layout())->addWidget(Form, 0, 0);
     FHostedForm = Form;
     Form->show();
 }

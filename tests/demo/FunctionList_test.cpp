@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 #include <array>
 #include <map>
@@ -215,6 +216,27 @@ TEST_F(FunctionListColumnsTest, DraggingABorderResizesItsColumn) {
     Mouse(QEvent::MouseButtonPress, 5, Qt::LeftButton);
     Mouse(QEvent::MouseButtonRelease, 5, Qt::NoButton);
     EXPECT_EQ(Width(0), TfrmListFunc::MinimumColumnWidth);
+}
+
+TEST_F(FunctionListColumnsTest, CutTextShowsWholeInATip) {
+    const TStringGrid& Grid = Page->StringGrid1->Grid();
+    const QFontMetrics Metrics = Page->StringGrid1->fontMetrics();
+    int Long = -1, Short = -1;  // a row whose description is cut, and one whose is not
+    for (int r = 1; r < Grid.RowCount() && r < 15; ++r) {
+        const int Needed = Metrics.horizontalAdvance(QString::fromStdString(Grid.Cells(2, r))) + 6;
+        (Needed > Width(2) ? Long : Short) = r;
+    }
+    ASSERT_GT(Long, 0);
+    ASSERT_GT(Short, 0);
+    auto TipAt = [&](int Row) {
+        QWidget* Viewport = Page->StringGrid1->viewport();
+        const QPoint At(Page->StringGrid1->columnViewportPosition(2) + 10, Page->StringGrid1->rowViewportPosition(Row) + 5);
+        QHelpEvent Event(QEvent::ToolTip, At, Viewport->mapToGlobal(At));
+        QApplication::sendEvent(Viewport, &Event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(TipAt(Long).toStdString(), Grid.Cells(2, Long));
+    EXPECT_NE(TipAt(Short).toStdString(), Grid.Cells(2, Short));  // no tip of its own
 }
 
 TEST_F(FunctionListColumnsTest, WideningWidensOnlyTheDescription) {
