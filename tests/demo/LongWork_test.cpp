@@ -108,8 +108,15 @@ TEST_F(LongWorkTest, DialogCancelStopsTheWork) {
         if (Dialog == nullptr || Dialog->objectName() != "LongWorkDialog") return;
         SawDialog = true;
         EXPECT_EQ(Dialog->windowTitle(), "Generate data");
-        SawBusyText = Dialog->findChild<QLabel*>("lblStep")->text() == "Sorting the points";
-        if (SawBusyText) Dialog->findChild<QPushButton*>("btnCancel")->click();
+        auto* Step = Dialog->findChild<QLabel*>("lblStep");
+        auto* Cancel = Dialog->findChild<QPushButton*>("btnCancel");
+        if (Step->text() == "Sorting the points" && Cancel->isEnabled()) {
+            SawBusyText = true;
+            Cancel->click();
+            // Until the work has seen it, the dialog says so and offers no second Cancel.
+            EXPECT_EQ(Step->text(), "Cancelling...");
+            EXPECT_FALSE(Cancel->isEnabled());
+        }
     });
     Clicker.start(20);
     const auto Start = std::chrono::steady_clock::now();
