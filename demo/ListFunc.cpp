@@ -158,7 +158,8 @@ bool TfrmListFunc::eventFilter(QObject* Watched, QEvent* Event) {
             auto* Help = static_cast<QHelpEvent*>(Event);
             const QModelIndex Cell = StringGrid1->indexAt(Help->pos());
             const QString Text = Cell.data().toString();
-            if (Cell.isValid() && StringGrid1->fontMetrics().horizontalAdvance(Text) + 6 > StringGrid1->columnWidth(Cell.column()))
+            const bool Cut = StringGrid1->fontMetrics().horizontalAdvance(Text) + 6 > StringGrid1->columnWidth(Cell.column());
+            if (Cell.isValid() && Cut)
                 QToolTip::showText(Help->globalPos(), Text, StringGrid1->viewport());
             else
                 QToolTip::hideText();

@@ -210,7 +210,8 @@ TfrmMain::TfrmMain(QWidget* AParent) : QMainWindow(AParent) {
     if (!FEntries.empty()) FEntries.front()->setExpanded(true);
 
     // The tree as wide as its captions need, or as the user left it.
-    const int TreeWidth = std::max(MinimumTreeWidth, StoredTreeWidth() > 0 ? StoredTreeWidth() : TreeWidthForCaptions());
+    const int Stored = StoredTreeWidth();
+    const int TreeWidth = std::max(MinimumTreeWidth, Stored > 0 ? Stored : TreeWidthForCaptions());
     Splitter1->setSizes({TreeWidth, std::max(1, width() - TreeWidth - Splitter1->handleWidth())});
     connect(Splitter1, &QSplitter::splitterMoved, this, [this] { StoreTreeWidth(Splitter1->sizes().value(0)); });
 
