@@ -48,11 +48,20 @@ void TCustomSeries::DrawAllValues(TChartCanvas& Canvas) {
     }
     if (FPointer.Visible()) {
         const TColor fill = FPointer.Color() != clNone ? FPointer.Color() : SeriesColor();
+        // Dense data puts run after run of points on one pixel: a marker drawn where the previous
+        // one was drawn (opaque, without antialiasing) changes no pixel, so it is left out. Millions
+        // of sorted points then cost about one marker per pixel column instead of one per point.
+        int lastX = 0, lastY = 0;
+        bool drawn = false;
         for (int i = 0; i < n; ++i) {
             const double x = xs.Value(i), y = ys.Value(i);
             if (!Finite(x) || !Finite(y)) continue;
-            Canvas.Pointer(FPointer.Style(), ha.CalcPosValue(x), va.CalcPosValue(y), FPointer.HorizSize(),
-                           FPointer.VertSize(), FPointer.Pen(), fill);
+            const int px = ha.CalcPosValue(x), py = va.CalcPosValue(y);
+            if (drawn && px == lastX && py == lastY) continue;
+            Canvas.Pointer(FPointer.Style(), px, py, FPointer.HorizSize(), FPointer.VertSize(), FPointer.Pen(), fill);
+            lastX = px;
+            lastY = py;
+            drawn = true;
         }
     }
 }

@@ -109,6 +109,7 @@ private:
 void StatNormalPlot(const TVec& Data, TVec& XOut, TVec& YOut, double& X1, double& X2, double& Y1, double& Y2,
                     bool Sorted);
 void StatNormalPlot(const TVec& Data, TVec& XOut, TVec& YOut, TSlopeLine& Line, bool Sorted);
+// Points (sorted X sample, sorted Y sample); the line through the quartile points.
 void StatQQPlot(const TVec& XData, const TVec& YData, TVec& XOut, TVec& YOut, double& X1, double& X2, double& Y1,
                 double& Y2, bool XSorted, bool YSorted);
 void StatQQPlot(const TVec& XData, const TVec& YData, TVec& XOut, TVec& YOut, TSlopeLine& Line, bool XSorted,

@@ -3,6 +3,8 @@
 
 #include <QVBoxLayout>
 
+#include "ChartWidget.h"
+
 namespace Tesmora {
 
 QFont DemoFont(int PointSize) {
@@ -33,6 +35,14 @@ TfrmBasic::TfrmBasic(QWidget* AOwner) : QWidget(AOwner) {
     Layout->setSpacing(0);
     Layout->addWidget(Memo1);
     Layout->addWidget(Panel1, 1);
+}
+
+void TfrmBasic::showEvent(QShowEvent* Event) {
+    // TChartWidget has no meta-object of its own, so the charts are told apart by their type.
+    for (QWidget* Child : findChildren<QWidget*>())
+        if (dynamic_cast<TChartWidget*>(Child) != nullptr && Child->minimumHeight() < MinimumChartHeight)
+            Child->setMinimumHeight(MinimumChartHeight);
+    QWidget::showEvent(Event);
 }
 
 void TfrmBasic::SetDescription(std::initializer_list<const char*> Lines) {

@@ -3,9 +3,14 @@
 #include "InfoPages.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QMouseEvent>
 #include <QResizeEvent>
+#include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "Strings.h"
@@ -20,9 +25,11 @@ int FillFunctionList(TStringGrid& Grid, const std::string& FileName) {
     int Count = 0;
     Grid.BeginUpdate();
     Grid.SetFixedRows(0);
+    Grid.SetColCount(3);
     Grid.SetRowCount(1);
-    Grid.SetCell(0, 0, "(Unit) Name");
-    Grid.SetCell(1, 0, "Description");
+    Grid.SetCell(0, 0, "Unit");
+    Grid.SetCell(1, 0, "Name");
+    Grid.SetCell(2, 0, "Description");
     TStringList Lines;
     std::error_code Error;
     bool Readable = std::filesystem::is_regular_file(FileName, Error);
@@ -36,11 +43,22 @@ int FillFunctionList(TStringGrid& Grid, const std::string& FileName) {
     if (Readable) {
         for (int k = 1; k <= Lines.Count(); ++k) {
             Grid.SetRowCount(k + 1);
-            const std::string& Line = Lines.Line(k - 1);
-            const std::size_t Tab = Line.find('\t');
-            Grid.SetCell(0, k, Tab == std::string::npos ? std::string() : Line.substr(0, Tab));
-            Grid.SetCell(1, k, Tab == std::string::npos ? Line : Line.substr(Tab + 1));
-            if (!Grid.Cells(1, k).empty()) ++Count;
+            std::string Rest = Lines.Line(k - 1);
+            std::string Fields[3];  // unit, name, description
+            const std::size_t First = Rest.find('\t');
+            const std::size_t Second = First == std::string::npos ? First : Rest.find('\t', First + 1);
+            if (First == std::string::npos) {
+                Fields[2] = Rest;
+            } else if (Second == std::string::npos) {
+                Fields[1] = Rest.substr(0, First);
+                Fields[2] = Rest.substr(First + 1);
+            } else {
+                Fields[0] = Rest.substr(0, First);
+                Fields[1] = Rest.substr(First + 1, Second - First - 1);
+                Fields[2] = Rest.substr(Second + 1);
+            }
+            for (int c = 0; c < 3; ++c) Grid.SetCell(c, k, Fields[c]);
+            if (!Fields[2].empty()) ++Count;
         }
         // With no data row there is nothing to scroll, and the header cannot be fixed.
         if (Grid.RowCount() > 1) Grid.SetFixedRows(1);
@@ -63,8 +81,10 @@ TfrmListFunc::TfrmListFunc(QWidget* AOwner) : QWidget(AOwner) {
     StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     StringGrid1->verticalHeader()->setDefaultSectionSize(18);
     StringGrid1->Grid().SetDefaultRowHeight(18);
-    StringGrid1->Grid().SetColCount(2);
+    StringGrid1->Grid().SetColCount(3);
     StringGrid1->Grid().SetFixedCols(0);
+    StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    StringGrid1->horizontalHeader()->setMinimumSectionSize(MinimumColumnWidth);
 
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
@@ -74,17 +94,86 @@ TfrmListFunc::TfrmListFunc(QWidget* AOwner) : QWidget(AOwner) {
 
     // FormCreate
     const int Count = FillFunctionList(StringGrid1->Grid(), "List_Functions.txt");
-    StringGrid1->setColumnWidth(0, 194);
-    StringGrid1->setColumnWidth(1, 329);
+    // The unit and name columns as wide as their longest texts.
+    const TStringGrid& Grid = StringGrid1->Grid();
+    const QFontMetrics Metrics = StringGrid1->fontMetrics();
+    for (int c = 0; c < 2; ++c) {
+        int Widest = 0;
+        for (int r = 0; r < Grid.RowCount(); ++r)
+            Widest = std::max(Widest, Metrics.horizontalAdvance(QString::fromStdString(Grid.Cells(c, r))));
+        StringGrid1->setColumnWidth(c, std::max(MinimumColumnWidth, Widest + 12));
+    }
     Label1->setText(QStringLiteral("Function list: Count = %1  (not counting overloaded functions)").arg(Count));
     Label1->adjustSize();
+    StringGrid1->viewport()->setMouseTracking(true);
     StringGrid1->viewport()->installEventFilter(this);
+    FitDescription();
 }
 
-// FormResize: the description column takes whatever width the name column leaves.
+int TfrmListFunc::BorderAt(int X) const {
+    for (int c = 0; c < 2; ++c) {
+        const int Border = StringGrid1->columnViewportPosition(c) + StringGrid1->columnWidth(c);
+        if (std::abs(X - Border) <= 3) return c;
+    }
+    return -1;
+}
+
+// FormResize: the description column takes whatever width the other columns leave.
+void TfrmListFunc::FitDescription() {
+    const int Rest = StringGrid1->viewport()->width() - StringGrid1->columnWidth(0) - StringGrid1->columnWidth(1);
+    StringGrid1->setColumnWidth(2, std::max(MinimumDescriptionWidth, Rest));
+}
+
 bool TfrmListFunc::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Watched == StringGrid1->viewport() && Event->type() == QEvent::Resize)
-        StringGrid1->setColumnWidth(1, std::max(0, StringGrid1->viewport()->width() - StringGrid1->columnWidth(0)));
+    if (Watched != StringGrid1->viewport()) return QWidget::eventFilter(Watched, Event);
+    switch (Event->type()) {
+        case QEvent::Resize:
+            FitDescription();
+            break;
+        case QEvent::MouseButtonPress: {
+            auto* Mouse = static_cast<QMouseEvent*>(Event);
+            const int Column = Mouse->button() == Qt::LeftButton ? BorderAt(Mouse->position().toPoint().x()) : -1;
+            if (Column < 0) break;
+            FSizedColumn = Column;
+            FDragStart = Mouse->position().toPoint().x();
+            FStartWidth = StringGrid1->columnWidth(Column);
+            return true;
+        }
+        case QEvent::MouseMove: {
+            auto* Mouse = static_cast<QMouseEvent*>(Event);
+            const int X = Mouse->position().toPoint().x();
+            if (FSizedColumn >= 0) {
+                StringGrid1->setColumnWidth(FSizedColumn, std::max(MinimumColumnWidth, FStartWidth + X - FDragStart));
+                FitDescription();
+                return true;
+            }
+            if (BorderAt(X) >= 0)
+                StringGrid1->viewport()->setCursor(Qt::SplitHCursor);
+            else
+                StringGrid1->viewport()->unsetCursor();
+            break;
+        }
+        case QEvent::ToolTip: {
+            // A text the column cuts shows whole in a tip.
+            auto* Help = static_cast<QHelpEvent*>(Event);
+            const QModelIndex Cell = StringGrid1->indexAt(Help->pos());
+            const QString Text = Cell.data().toString();
+            const bool Cut = StringGrid1->fontMetrics().horizontalAdvance(Text) + 6 > StringGrid1->columnWidth(Cell.column());
+            if (Cell.isValid() && Cut)
+                QToolTip::showText(Help->globalPos(), Text, StringGrid1->viewport());
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            if (FSizedColumn >= 0) {
+                FSizedColumn = -1;
+                return true;
+            }
+            break;
+        default:
+            break;
+    }
     return QWidget::eventFilter(Watched, Event);
 }
 

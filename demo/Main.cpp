@@ -5,7 +5,8 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
-#include <QSplitter>
+#include <QScrollBar>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QUrl>
@@ -48,7 +49,22 @@ int LevelOf(const std::string& Line) {
     return Level;
 }
 
+QSettings LayoutSettings() { return QSettings(QStringLiteral("Tesmora"), QStringLiteral("Velmora")); }
+const QString TreeWidthKey = QStringLiteral("TreeWidth");
+
 }  // namespace
+
+int StoredTreeWidth() {
+    bool IsNumber = false;
+    const int Width = LayoutSettings().value(TreeWidthKey).toInt(&IsNumber);
+    return IsNumber && Width > 0 ? Width : 0;
+}
+
+void StoreTreeWidth(int Width) {
+    QSettings Settings = LayoutSettings();
+    Settings.setValue(TreeWidthKey, Width);
+    Settings.sync();
+}
 
 const std::vector<std::string>& ExampleTable() {
     static const std::vector<std::string> Table = {
@@ -124,7 +140,7 @@ TfrmMain::TfrmMain(QWidget* AParent) : QMainWindow(AParent) {
     Layout->addWidget(Panel2);
 
     // ---------------------------------------------------------------- tree and pages
-    auto* Splitter1 = new QSplitter(Qt::Horizontal, Central);
+    Splitter1 = new QSplitter(Qt::Horizontal, Central);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setHandleWidth(2);
     Splitter1->setChildrenCollapsible(false);
@@ -145,14 +161,19 @@ TfrmMain::TfrmMain(QWidget* AParent) : QMainWindow(AParent) {
     TreePalette.setColor(QPalette::Inactive, QPalette::HighlightedText,
                          TreePalette.color(QPalette::Active, QPalette::HighlightedText));
     TreeView1->setPalette(TreePalette);
+    TreeView1->setMinimumWidth(MinimumTreeWidth);
 
     PageControl1 = new QTabWidget(Splitter1);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setTabPosition(QTabWidget::South);
     TabForm = new QWidget;
     TabForm->setObjectName(QStringLiteral("TabForm"));
-    auto* FormLayout = new QVBoxLayout(TabForm);
+    // The page's one cell gets at least MinimumPageSize; a page whose layout needs more gets that,
+    // and the window's minimum grows with it.
+    auto* FormLayout = new QGridLayout(TabForm);
     FormLayout->setContentsMargins(0, 0, 0, 0);
+    FormLayout->setColumnMinimumWidth(0, MinimumPageSize.width());
+    FormLayout->setRowMinimumHeight(0, MinimumPageSize.height());
     TabSource = new QWidget;
     TabSource->setObjectName(QStringLiteral("TabSource"));
     auto* SourceLayout = new QGridLayout(TabSource);
@@ -167,7 +188,6 @@ TfrmMain::TfrmMain(QWidget* AParent) : QMainWindow(AParent) {
     Splitter1->addWidget(PageControl1);
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({177, 770 - 177 - 2});
     Layout->addWidget(Splitter1, 1);
 
     // ---------------------------------------------------------------- buttons
@@ -188,6 +208,12 @@ TfrmMain::TfrmMain(QWidget* AParent) : QMainWindow(AParent) {
     PageControl1->setCurrentWidget(TabForm);
     FSettingTab = false;
     if (!FEntries.empty()) FEntries.front()->setExpanded(true);
+
+    // The tree as wide as its captions need, or as the user left it.
+    const int Stored = StoredTreeWidth();
+    const int TreeWidth = std::max(MinimumTreeWidth, Stored > 0 ? Stored : TreeWidthForCaptions());
+    Splitter1->setSizes({TreeWidth, std::max(1, width() - TreeWidth - Splitter1->handleWidth())});
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this] { StoreTreeWidth(Splitter1->sizes().value(0)); });
 
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, Handler([this] { TreeView1Change(); }));
     connect(PageControl1, &QTabWidget::currentChanged, this, Handler([this] { PageControl1Change(); }));
@@ -233,6 +259,19 @@ void TfrmMain::BuildTree() {
     }
 }
 
+int TfrmMain::TreeWidthForCaptions() const {
+    TreeView1->ensurePolished();
+    // The captions are measured by the view's own delegate, indentation included, with every
+    // branch open; the expansion is put back afterwards.
+    std::vector<bool> Expanded;
+    for (QTreeWidgetItem* Item : FEntries) Expanded.push_back(Item->isExpanded());
+    TreeView1->expandAll();
+    const int Captions = static_cast<const QAbstractItemView*>(TreeView1)->sizeHintForColumn(0);
+    for (std::size_t i = 0; i < FEntries.size(); ++i) FEntries[i]->setExpanded(Expanded[i]);
+    // The frame on both sides, and room for the vertical scroll bar a long tree shows.
+    return Captions + 2 * TreeView1->frameWidth() + TreeView1->verticalScrollBar()->sizeHint().width() + 4;
+}
+
 const TExampleInfo* TfrmMain::Info(const QTreeWidgetItem* Item) const {
     if (Item == nullptr) return nullptr;
     const int Index = Item->data(0, Qt::UserRole).toInt();
@@ -265,7 +304,7 @@ void TfrmMain::HostForm(const TFormClass& Class) {
     Form->hide();
     Form->setWindowFlags(Qt::Widget);
     Form->setParent(TabForm);
-    TabForm->layout()->addWidget(Form);
+    static_cast<QGridLayout*>(TabForm->layout())->addWidget(Form, 0, 0);
     FHostedForm = Form;
     Form->show();
 }

@@ -5,11 +5,20 @@
 // tree is built from the example table: caption, then optionally ";" and the class name of the
 // page, then optionally ";" and the base name of its source file; leading blanks give the level.
 // Entries without a class are group headings.
+//
+// Layout. The tree starts as wide as its longest caption needs (every branch expanded) and a
+// splitter lets the user change that; the width the user chose is a per-user setting
+// (organization "Tesmora", application "Velmora", key "TreeWidth"), kept apart from the source
+// folder's settings, which are removed whole when the folder is lost. The "Example" tab gives a
+// page at least MinimumPageSize and the tree keeps MinimumTreeWidth, so the window cannot be made
+// smaller than a page needs; a page that needs more (its layout's minimum) makes the window's
+// minimum larger while it is shown.
 #pragma once
 
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -36,8 +45,15 @@ const std::vector<std::string>& ExampleTable();
 // The caption of the product's web address on the banner.
 inline constexpr const char* ProjectAddress = "https://tesmora.org/statistics";
 
+// The tree width the user chose last, or 0 when none is stored (or the stored value is no width).
+int StoredTreeWidth();
+void StoreTreeWidth(int Width);
+
 class TfrmMain : public QMainWindow {
 public:
+    static constexpr QSize MinimumPageSize{480, 340};
+    static constexpr int MinimumTreeWidth = 120;
+
     // Builds the tree; raises "Class <Name> not found" when an entry names an unregistered class.
     explicit TfrmMain(QWidget* AParent = nullptr);
     ~TfrmMain() override;
@@ -48,6 +64,7 @@ public:
     QLabel* Label1;
     QLabel* Label3;
     QTreeWidget* TreeView1;
+    QSplitter* Splitter1;
     QTabWidget* PageControl1;
     QWidget* TabForm;
     QWidget* TabSource;
@@ -57,6 +74,9 @@ public:
     QPushButton* btnNext;
     QPushButton* btnClose;
     QLabel* StatusText;  // the status bar's one panel
+
+    // The width the tree needs to show every caption whole, all branches expanded.
+    int TreeWidthForCaptions() const;
 
     // Entries in fully expanded (pre-)order.
     const std::vector<QTreeWidgetItem*>& Entries() const noexcept { return FEntries; }

@@ -1,6 +1,8 @@
 // Normal probability plot: the sorted data against the standard normal quantiles of their
 // plotting positions, with the line through the quartiles. The axis label tool shows the left
 // axis in probabilities.
+#include <memory>
+
 #include "Forms.h"
 #include "PellaroTee.h"
 #include "ProbPlot.h"
@@ -12,12 +14,17 @@ public:
     explicit TfrmNormalProb(QWidget* AOwner);
 
 protected:
-    void FillData(int Size, double Mu, double Sigma) override;
-    void Recalculate() override;
+    double BytesPerPoint() const override;
+    void Generate(int Size, double Mu, double Sigma, TLongWork& Work) override;
+    void Plot() override;
 
 private:
-    TVec Data, X, Y;
-    TSlopeLine Line;
+    // The data and its plot, replaced as a whole by each generation.
+    struct TPlotData {
+        TVec Data, X, Y;
+        TSlopeLine Line;
+    };
+    std::unique_ptr<TPlotData> Shown;
 };
 
 namespace {
@@ -33,19 +40,28 @@ TfrmNormalProb::TfrmNormalProb(QWidget* AOwner) : TfrmProbPlot(AOwner, Look) {
     SetDescription({"Normal probability plot", "",
                     "The TStatSpecialSeries can be used to plot the Normal probability Chart. Most properties "
                     "can be customized (click the \"Edit\" button)"});
-    FillData(100, 3.5, 0.1);
-    Recalculate();
+    TLongWork InPlace;
+    Generate(100, 3.5, 0.1, InPlace);
+    Plot();
 }
 
-void TfrmNormalProb::FillData(int Size, double Mu, double Sigma) {
-    Data.SetLength(Size);
-    Data.RandGauss(Mu, Sigma);
+// At the peak of a generation: Data, X and Y, the sorted copy the quartiles are taken from, the
+// chart's X and Y and the pairs it sorts them in (about 7 doubles a point measured; 8 leaves room).
+double TfrmNormalProb::BytesPerPoint() const { return 8 * sizeof(double); }
+
+void TfrmNormalProb::Generate(int Size, double Mu, double Sigma, TLongWork& Work) {
+    auto Fresh = std::make_unique<TPlotData>();
+    Fresh->Data.SetLength(Size);
+    FillInPieces(Fresh->Data, Work, [&](TVec& Piece) { Piece.RandGauss(Mu, Sigma); });
+    Work.Busy(QStringLiteral("Sorting the points"));
+    StatNormalPlot(Fresh->Data, Fresh->X, Fresh->Y, Fresh->Line, false);
+    Work.CheckCancel();
+    Shown = std::move(Fresh);  // the previous data goes now
 }
 
-void TfrmNormalProb::Recalculate() {
-    StatNormalPlot(Data, X, Y, Line, false);
-    Series1->SlopeLine = Line;
-    DrawValues(X, Y, *Series1, false);
+void TfrmNormalProb::Plot() {
+    Series1->SlopeLine = Shown->Line;
+    DrawValues(Shown->X, Shown->Y, *Series1, false);
 }
 
 }  // namespace Tesmora

@@ -113,8 +113,11 @@ void TfrmProbPlot::btnGenerateClick() {
                                           QString::fromUtf8(FLook.SecondPrompt),
                                           QString::fromStdString(FormatFloat("0.00", 0.1))),
                                0.1);
-    FillData(Size, P1, P2);
-    Recalculate();
+    CheckMemory(Size, BytesPerPoint(), "points");
+    if (!RunLongWork(this, QStringLiteral("Generate data"), FormatCount(Size) + " points",
+                     [&](TLongWork& Work) { Generate(Size, P1, P2, Work); }))
+        return;
+    Plot();
 }
 
 }  // namespace Tesmora

@@ -4,6 +4,8 @@
 //   velmora --render DIR opens every page in turn, saves a picture of each into DIR and exits;
 //                        the status is 1 when a page failed to open. Without a display it draws
 //                        offscreen.
+//   --size WxH           with --render: the window's size (made no smaller than its least size),
+//                        so the pages can be looked at as a small window shows them.
 //
 // Data files, the function list and the example sources are read from the current directory.
 #include <QApplication>
@@ -31,7 +33,7 @@ void QuietOffscreenWarnings(QtMsgType Type, const QMessageLogContext& Context, c
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: velmora [--render FOLDER]\n");
+    std::fprintf(stderr, "usage: velmora [--render FOLDER [--size WIDTHxHEIGHT]]\n");
     return 2;
 }
 
@@ -39,9 +41,15 @@ int Usage() {
 
 int main(int argc, char* argv[]) {
     QString RenderFolder;
+    QSize RenderSize;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--render") == 0 && i + 1 < argc) {
             RenderFolder = QString::fromLocal8Bit(argv[++i]);
+        } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
+            const QStringList Parts = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char('x'));
+            bool WidthOk = false, HeightOk = false;
+            if (Parts.size() == 2) RenderSize = QSize(Parts[0].toInt(&WidthOk), Parts[1].toInt(&HeightOk));
+            if (!WidthOk || !HeightOk || RenderSize.width() < 1 || RenderSize.height() < 1) return Usage();
         } else if (std::strcmp(argv[i], "--help") == 0) {
             return Usage();
         }
@@ -64,6 +72,7 @@ int main(int argc, char* argv[]) {
 
     if (!RenderFolder.isEmpty()) {
         Window->show();
+        if (RenderSize.isValid()) Window->resize(RenderSize);
         const Tesmora::TRenderResult Result = Tesmora::RenderAllPages(*Window, RenderFolder);
         for (const std::string& Failure : Result.Failures) std::fprintf(stderr, "velmora: %s\n", Failure.c_str());
         std::printf("velmora: %zu pictures in %s\n", Result.Pictures.size(), qPrintable(RenderFolder));

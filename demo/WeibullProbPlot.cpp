@@ -1,6 +1,8 @@
 // Weibull probability plot: the sorted data against ln(ln(1/(1 - p))) of their plotting
 // positions. The reference line is straight in ln x, so on this linear bottom axis it does not
 // follow the bend of the points. The axis label tool shows the left axis in probabilities.
+#include <memory>
+
 #include "Forms.h"
 #include "PellaroTee.h"
 #include "ProbPlot.h"
@@ -13,12 +15,17 @@ public:
     explicit TfrmWeibullProb(QWidget* AOwner);
 
 protected:
-    void FillData(int Size, double a, double b) override;
-    void Recalculate() override;
+    double BytesPerPoint() const override;
+    void Generate(int Size, double a, double b, TLongWork& Work) override;
+    void Plot() override;
 
 private:
-    TVec Data, X, Y;
-    TSlopeLine Line;
+    // The data and its plot, replaced as a whole by each generation.
+    struct TPlotData {
+        TVec Data, X, Y;
+        TSlopeLine Line;
+    };
+    std::unique_ptr<TPlotData> Shown;
 };
 
 namespace {
@@ -34,23 +41,30 @@ TfrmWeibullProb::TfrmWeibullProb(QWidget* AOwner) : TfrmProbPlot(AOwner, Look) {
     SetDescription({"Weibull probability plot", "",
                     "The TStatSpecialSeries can be used to plot the Weibull probability Chart. Most properties "
                     "can be customized (click the \"Edit\" button)"});
-    FillData(100, 3, 2.2);
-    Recalculate();
+    TLongWork InPlace;
+    Generate(100, 3, 2.2, InPlace);
+    Plot();
 }
+
+// At the peak of a generation: Data, X and Y, the sorted copy the quartiles are taken from, the
+// chart's X and Y and the pairs it sorts them in (about 7 doubles a point measured; 8 leaves room).
+double TfrmWeibullProb::BytesPerPoint() const { return 8 * sizeof(double); }
 
 // RandomWeibull raises "RandomWeibull: (a<=0) or (b<=0)" for a parameter that is not positive;
 // the error dialog shows it and the plot keeps the previous data.
-void TfrmWeibullProb::FillData(int Size, double a, double b) {
-    TVec Fresh;
-    Fresh.SetLength(Size);
-    RandomWeibull(a, b, Fresh);
-    Data = Fresh;
+void TfrmWeibullProb::Generate(int Size, double a, double b, TLongWork& Work) {
+    auto Fresh = std::make_unique<TPlotData>();
+    Fresh->Data.SetLength(Size);
+    FillInPieces(Fresh->Data, Work, [&](TVec& Piece) { RandomWeibull(a, b, Piece); });
+    Work.Busy(QStringLiteral("Sorting the points"));
+    StatWeibullPlot(Fresh->Data, Fresh->X, Fresh->Y, Fresh->Line, false);
+    Work.CheckCancel();
+    Shown = std::move(Fresh);  // the previous data goes now
 }
 
-void TfrmWeibullProb::Recalculate() {
-    StatWeibullPlot(Data, X, Y, Line, false);
-    Series1->SlopeLine = Line;
-    DrawValues(X, Y, *Series1, false);
+void TfrmWeibullProb::Plot() {
+    Series1->SlopeLine = Shown->Line;
+    DrawValues(Shown->X, Shown->Y, *Series1, false);
 }
 
 }  // namespace Tesmora

@@ -37,13 +37,19 @@
 
 namespace Tesmora {
 
+// Writes the stream of Component (and the components it owns) to Stream.
 void WriteComponent(std::ostream& Stream, const TComponent& Component);
+// The stream of Component as text.
 std::string ComponentToText(const TComponent& Component);
-// Raises "Cannot open file \"<FileName>\"" / "Error writing file \"<FileName>\"".
+// Writes the stream of Component into the file FileName; raises "Cannot open file \"<FileName>\""
+// or "Error writing file \"<FileName>\"".
 void SaveComponentToFile(const std::string& FileName, const TComponent& Component);
 
+// Reads one component, with the components it owns, from Stream.
 std::unique_ptr<TComponent> ReadComponent(std::istream& Stream);
+// Reads one component, with the components it owns, from the text of its stream.
 std::unique_ptr<TComponent> ComponentFromText(std::string_view Text);
+// Reads one component, with the components it owns, from the file FileName.
 std::unique_ptr<TComponent> LoadComponentFromFile(const std::string& FileName);
 
 // Work that changes state outside the components being read (a process-wide setting that a
@@ -60,7 +66,7 @@ std::unique_ptr<TComponent> ComponentFromText(std::string_view Text,
                                               const std::function<void(const TComponent&)>& CheckRoot);
 }  // namespace detail
 
-// The same, for a stream that must hold a T (or a descendant); any other class raises
+// Reads a component of class T (or a descendant) from the text of its stream; any other class raises
 // "Stream holds a <class>, not a <T's class>" before anything is read into it.
 template <class T>
 std::unique_ptr<T> ComponentFromTextAs(std::string_view Text) {

@@ -3,14 +3,16 @@
 
     list_functions.py --output List_Functions.txt HEADER...
 
-Each line is "(Unit) Name", a tab and a one-line description. The unit is the header's base
-name. Routines are the free functions declared at namespace scope of a public header (classes,
+Each line is the unit, a tab, the routine's name, a tab and a one-line description. The unit is
+the header's base name. Routines are the free functions declared at namespace scope of a public header (classes,
 their members, type aliases, variables, operators and the detail namespace are left out);
 overloads share one line. The description is derived from the name where it follows a known
 pattern (distribution functions, random generators) or is in a small table of the usual names;
 failing that, it is the first sentence of the comment block directly above the first
 declaration of the name, or of the comment above a later overload; failing that, the heading of
-the header section the name is declared in.
+the header section the name is declared in. Comments are read as the reader of the header sees
+them: the escapes of C++ string literals they quote (\" and \\) are undone, and a sentence ends
+only outside parentheses and quotes.
 
 The build runs this at every change of a header, so the list always matches the libraries.
 """
@@ -24,7 +26,7 @@ DISTRIBUTIONS = {
     "F": "F", "Gamma": "gamma", "Beta": "beta", "Weibull": "Weibull", "Binom": "binomial",
     "Binomial": "binomial", "HypGeometric": "hypergeometric", "Poisson": "Poisson",
     "NegBinom": "negative binomial", "Exp": "exponential", "Exponential": "exponential",
-    "Uniform": "continuous uniform", "UniformD": "discrete uniform", "Bernoulli": "Bernoulli",
+    "Uniform": "continuous uniform", "UniformD": "discrete uniform", "Exponent": "exponential", "Bernoulli": "Bernoulli",
     "Geometric": "geometric", "Cauchy": "Cauchy", "Rayleigh": "Rayleigh", "Laplace": "Laplace",
     "Logistic": "logistic", "Maxwell": "Maxwell", "Triangular": "triangular", "Erlang": "Erlang",
     "Gumbel": "Gumbel", "Pareto": "Pareto",
@@ -62,6 +64,13 @@ MATH_NAMES = {
     "RangeCols": "range (maximum - minimum) of every column", "RangeRows": "range (maximum - minimum) of every row",
     "StdCols": "standard deviation of every column", "StdRows": "standard deviation of every row",
     "SignTest": "sign test of the median", "FullFactDesign": "full factorial design",
+    "QCXChart": "X-bar control chart: sample means with centre line and control limits",
+    "QCRChart": "R control chart: sample ranges with centre line and control limits",
+    "QCSChart": "S control chart: sample standard deviations with centre line and control limits",
+    "QCPChart": "P attribute chart: fraction nonconforming per sample with its limits",
+    "QCNPChart": "NP attribute chart: number nonconforming per sample with its limits",
+    "QCUChart": "U attribute chart: defects per unit with their limits",
+    "QCCChart": "C attribute chart: defects per sample with their limits",
 }
 
 SECTION = re.compile(r"^\s*//\s*[-=]{5,}\s*(.*?)\s*$")
@@ -70,12 +79,22 @@ SKIP_STARTS = ("using", "typedef", "static_assert", "namespace", "class", "struc
                "extern", "friend", "#")
 
 
+def unescape(text):
+    """The comment as a reader sees it: the escapes of quoted C++ literals undone."""
+    return re.sub(r'\\(["\\\'])', r"\1", text)
+
+
 def first_sentence(text):
-    """The text up to the first ".", ":" or ";" outside parentheses that ends a word."""
-    text = " ".join(text.split())
+    """The text up to the first ".", ":" or ";" that ends a word outside parentheses and quotes."""
+    text = " ".join(unescape(text).split())
     depth = 0
+    quoted = False
     for i, ch in enumerate(text):
-        if ch in "([":
+        if ch == '"':
+            quoted = not quoted
+        elif quoted:
+            continue
+        elif ch in "([":
             depth += 1
         elif ch in ")]":
             depth = max(0, depth - 1)
@@ -85,11 +104,15 @@ def first_sentence(text):
 
 
 def name_description(unit, name):
-    for suffix, what in (("CDFInv", "quantile function (inverse CDF) of the %s distribution"),
+    for suffix, what in (("CCDFInv", "quantile function of the upper tail (inverse of CCDF) of the %s distribution"),
+                         ("CCDF", "upper tail P(X > x) (complementary CDF) of the %s distribution"),
+                         ("CDFInv", "quantile function (inverse CDF) of the %s distribution"),
                          ("CDF", "cumulative distribution function of the %s distribution"),
                          ("PDF", "probability density (or mass) function of the %s distribution")):
         if name.endswith(suffix) and name[:-len(suffix)] in DISTRIBUTIONS:
             return what % DISTRIBUTIONS[name[:-len(suffix)]]
+    if name.startswith("MV") and name[2:] in DISTRIBUTIONS:
+        return "mean and variance of the %s distribution" % DISTRIBUTIONS[name[2:]]
     if name.startswith("Random") and name[6:] in DISTRIBUTIONS:
         return "random values of the %s distribution" % DISTRIBUTIONS[name[6:]]
     if name.endswith("Fit") and name[:-3] in DISTRIBUTIONS and unit != "RegModels":
@@ -224,7 +247,7 @@ def main():
         text = name_description(unit, name) or (first_sentence(own) if own else None) \
             or (first_sentence(other) if other else None) or (section[:1].upper() + section[1:]) or unit
         text = text.replace("\t", " ")
-        lines.append("(%s) %s\t%s" % (unit, name, text[:1].upper() + text[1:]))
+        lines.append("%s\t%s\t%s" % (unit, name, text[:1].upper() + text[1:]))
 
     tmp = args.output + ".tmp"
     with open(tmp, "w", encoding="utf-8", newline="\n") as f:

@@ -33,8 +33,13 @@ struct TStRDGrade {
     double LRE = 0;
 };
 
+// Grades of a univariate dataset: mean, standard deviation, lag-1 autocorrelation.
 std::vector<TStRDGrade> CertifyUnivariate(const TStRD& D);
+// Grades of a linear-regression dataset: coefficients, their standard deviations, residual
+// standard deviation and R².
 std::vector<TStRDGrade> CertifyLinear(const TStRD& D);
+// Grades of an ANOVA dataset: the one-way table's degrees of freedom, sums of squares, mean
+// squares and F, R² and the residual standard deviation.
 std::vector<TStRDGrade> CertifyAnova(const TStRD& D);
 // Every method from every start; raises "StRD: no model for <name>" for an unknown dataset.
 std::vector<TStRDGrade> CertifyNonlinear(const TStRD& D);
@@ -45,9 +50,11 @@ inline constexpr double CertifyGradEPS = 1.4901161193847656e-8;
 
 // One minimizer from one start; MaxIter <= 0 and Tol <= 0 take the defaults below.
 std::vector<TStRDGrade> CertifyNonlinear(const TStRD& D, TOptMethod Method, int Start, int MaxIter = 0, double Tol = 0);
+// The iteration bound of the nonlinear runs with Method.
 int DefaultMaxIter(TOptMethod Method);
+// The tolerance of the nonlinear runs with Method.
 double DefaultTol(TOptMethod Method);
-// By the dataset's procedure.
+// Grades of a dataset of any kind, by the procedure of its kind.
 std::vector<TStRDGrade> Certify(const TStRD& D);
 
 // The model of a nonlinear dataset as a function of the coefficients and the abscissa; false

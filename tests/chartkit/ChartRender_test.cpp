@@ -218,5 +218,60 @@ TEST(ChartReference, CompositeChartMatchesItsReferencePicture) {
     EXPECT_LT(cmp.BadShare, 0.03);
 }
 
+// Dense data: runs of points on one pixel draw one marker per run, and the picture is the one
+// the distinct points give. Counted through a canvas that passes the primitives on.
+class TCountingCanvas : public TQtCanvas {
+public:
+    using TQtCanvas::TQtCanvas;
+    int Shapes = 0;
+    void Line(double X0, double Y0, double X1, double Y1, const TChartPen& Pen) override {
+        ++Shapes;
+        TQtCanvas::Line(X0, Y0, X1, Y1, Pen);
+    }
+    void Rectangle(double X0, double Y0, double X1, double Y1, const TChartPen& Pen, TColor Fill) override {
+        ++Shapes;
+        TQtCanvas::Rectangle(X0, Y0, X1, Y1, Pen, Fill);
+    }
+    void Ellipse(double X0, double Y0, double X1, double Y1, const TChartPen& Pen, TColor Fill) override {
+        ++Shapes;
+        TQtCanvas::Ellipse(X0, Y0, X1, Y1, Pen, Fill);
+    }
+    void Polygon(std::span<const TChartPoint> Points, const TChartPen& Pen, TColor Fill) override {
+        ++Shapes;
+        TQtCanvas::Polygon(Points, Pen, Fill);
+    }
+};
+
+TEST(ChartRender, PointsOnOnePixelDrawOneMarker) {
+    struct TPicture {
+        QImage Image;
+        int Shapes;
+    };
+    auto Draw = [](int Repeats, TPointerStyle Style) {
+        TChart chart;
+        PlainChart(chart);
+        chart.LeftAxis().SetMinMax(0, 10);
+        chart.BottomAxis().SetMinMax(0, 10);
+        auto& s = chart.NewSeries<TPointSeries>();
+        s.SetSeriesColor(clRed);
+        s.Pointer().SetStyle(Style);
+        for (int p = 1; p < 10; ++p)
+            for (int r = 0; r < Repeats; ++r) s.AddXY(p, p % 3 + 1e-9 * r);  // r moves no pixel
+        chart.SetSize(300, 200);
+        QImage img(300, 200, QImage::Format_ARGB32);
+        img.fill(Qt::white);
+        QPainter painter(&img);
+        TCountingCanvas canvas(painter);
+        chart.Draw(canvas);
+        painter.end();
+        return TPicture{img, canvas.Shapes};
+    };
+    for (TPointerStyle Style : {psRectangle, psDiagCross, psCircle, psDiamond}) {
+        const TPicture Once = Draw(1, Style), Often = Draw(5000, Style);
+        EXPECT_EQ(Often.Image, Once.Image) << Style;
+        EXPECT_EQ(Often.Shapes, Once.Shapes) << Style;
+    }
+}
+
 }  // namespace
 }  // namespace Tesmora
