@@ -451,7 +451,7 @@ TEST(PellaroEdit, ChartPlotsRowsOrColumnsWithALegend) {
         (E.Form->*C.Action)->trigger();
         QWidget* Window = E.Form->ChartWindow();
         ASSERT_NE(Window, nullptr);
-        auto* View = Window->findChild<TChartWidget*>();
+        auto* View = dynamic_cast<TChartWidget*>(Window->findChild<QWidget*>(QStringLiteral("Chart")));
         ASSERT_NE(View, nullptr);
         TChart& Chart = View->Chart();
         ASSERT_EQ(Chart.SeriesCount(), C.Series);
