@@ -82,6 +82,9 @@ TMulLinRegressEditor::TMulLinRegressEditor(QWidget* Parent) : TParametersEditFor
         InputLayout->addWidget(L, 0, i);
         InputLayout->addWidget(Inputs[i].second, 1, i);
     }
+    // The vector grids show their index column and their values without scrolling sideways.
+    for (TStringGridView* V : {StringGridY, StringGridW})
+        V->setMinimumWidth(2 * V->Grid().DefaultColWidth() + 2 * V->frameWidth() + 20);
     InputLayout->setColumnStretch(0, 3);
     InputLayout->setColumnStretch(1, 1);
     InputLayout->setColumnStretch(2, 1);
@@ -136,7 +139,7 @@ TMulLinRegressEditor::TMulLinRegressEditor(QWidget* Parent) : TParametersEditFor
     connect(chkUseWeights, &QCheckBox::clicked, this, Handler([this] { chkUseWeightsClick(); }));
     connect(chkConstant, &QCheckBox::clicked, this, Handler([this] { chkConstantClick(); }));
     connect(EditAlpha, &QLineEdit::textEdited, this, Handler([this] { EditAlphaChange(); }));
-    resize(760, 400);
+    resize(820, 420);
 }
 
 TMulLinRegressEditor::~TMulLinRegressEditor() { FreeIt(FColumn); }
@@ -192,9 +195,14 @@ void TMulLinRegressEditor::UpdateDisplay() {
         Res.BStdDev().ValuesToGrid(G, 1, 1, ValueFormat, false, true);
         Res.BConfInt().ValuesToGrid(G, 1, 2, ValueFormat, false);
     });
+    // With a header row the interval columns are 85 wide, or as wide as their header needs in
+    // the font the grid has.
     const bool Header = StringGridCoeff->Grid().FixedRows() == 1;
-    StringGridCoeff->SetColWidth(2, Header ? 85 : -1);
-    StringGridCoeff->SetColWidth(3, Header ? 85 : -1);
+    for (int c = 2; c <= 3; ++c) {
+        const int Needed = StringGridCoeff->fontMetrics().horizontalAdvance(
+                               QString::fromStdString(StringGridCoeff->Grid().Cells(c, 0))) + 12;
+        StringGridCoeff->SetColWidth(c, Header ? std::max(85, Needed) : -1);
+    }
 
     const int NRes = Res.Residuals().Length();
     Batch(StringGridRes, [&](TStringGrid& G) {

@@ -235,7 +235,8 @@ TEST_F(TRegEditor, RecalculateFillsCoefficientsResidualsAndStatistics) {
     EXPECT_EQ(Cell(C, 1, 0), "StdDev");
     EXPECT_EQ(Cell(C, 2, 0), "Lower 95.0 % CI");
     EXPECT_EQ(Cell(C, 3, 0), "Upper 95.0 % CI");
-    EXPECT_EQ(C->columnWidth(2), 85);
+    EXPECT_GE(C->columnWidth(2), 85);
+    EXPECT_GE(C->columnWidth(2), C->fontMetrics().horizontalAdvance("Lower 95.0 % CI"));
     EXPECT_EQ(C->columnWidth(0), 75);
     EXPECT_EQ(Cell(C, 0, 2), FormatFloat("0.0000", Q.B().Values()[1]));
     EXPECT_EQ(Cell(C, 1, 3), FormatFloat("0.0000", Q.BStdDev().Values()[2]));
