@@ -244,6 +244,7 @@ void THypothesisTestEditor::ButtonDataSizeClick() {
     try {
         const int Length = StrToInt(InputQuery(QStringLiteral("Data vector length"), QStringLiteral("Length:"),
                                                QString::number(FTest->DataVec1().Length())));
+        detail::CheckTypedSize(Length, 1);
         // Both vectors become real vectors of that length, keeping the values they had.
         auto Resized = [Length](const TVec& Source) {
             TVec V;

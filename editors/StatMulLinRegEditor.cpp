@@ -277,6 +277,7 @@ void TMulLinRegressEditor::ButtonDataSizeClick() {
                                              QString::number(FReg->A().Rows())));
         const int Cols = StrToInt(InputQuery(QStringLiteral("New number of cols"), QStringLiteral("Cols:"),
                                              QString::number(FReg->A().Cols())));
+        detail::CheckTypedSize(Rows, Cols);
         TMtx A;
         A.Copy(FReg->A());
         A.Resize(Rows, Cols);

@@ -163,7 +163,7 @@ TEST_F(THypEditor, DataSizeResizesBothVectorsAndIgnoresBadAnswers) {
     EXPECT_EQ(Hyp.DataVec2().Length(), 7);
     EXPECT_EQ(Hyp.DataVec1().Values()[4], 4.9);
     EXPECT_EQ(Form->StringGridData2->Grid().RowCount(), 8);
-    for (const char* Bad : {"many", "-1"}) {
+    for (const char* Bad : {"many", "-1", "100000000"}) {
         Script.Answers = {Bad};
         Form->ButtonDataSize->trigger();
         EXPECT_EQ(Hyp.DataVec1().Length(), 7) << Bad;
