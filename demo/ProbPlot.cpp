@@ -2,23 +2,17 @@
 #include "ProbPlot.h"
 
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QVBoxLayout>
 
 #include "ChartEditors.h"
 #include "Forms.h"
+#include "InputBox.h"
 #include "Math387.h"
 #include "NumberFormat.h"
 
 namespace Tesmora {
 
 namespace {
-
-QString AskWithInputBox(QWidget* Parent, const QString& Title, const QString& Prompt, const QString& Default) {
-    bool Accepted = false;
-    const QString Answer = QInputDialog::getText(Parent, Title, Prompt, QLineEdit::Normal, Default, &Accepted);
-    return Accepted ? Answer : Default;
-}
 
 // The answer as a number, or Default when it is none.
 double NumberOr(const QString& Answer, double Default) {
@@ -38,9 +32,7 @@ TChartFont WhiteFont(const TChartFont& Font) {
 }  // namespace
 
 TfrmProbPlot::TfrmProbPlot(QWidget* AOwner, const TProbPlotLook& Look) : TfrmBasic(AOwner), FLook(Look) {
-    InputQuery = [this](const QString& Title, const QString& Prompt, const QString& Default) {
-        return AskWithInputBox(this, Title, Prompt, Default);
-    };
+    InputQuery = InputBoxQuery(this);
 
     Panel2 = new QWidget(Panel1);
     Panel2->setObjectName(QStringLiteral("Panel2"));

@@ -1,10 +1,6 @@
-// Registry of the demo's form classes and the error dialog.
-#include "Forms.h"
+// Registry of window classes by name.
+#include "FormClasses.h"
 
-#include <QApplication>
-#include <QMessageBox>
-
-#include <algorithm>
 #include <map>
 
 #include "Math387.h"
@@ -13,16 +9,11 @@ namespace Tesmora {
 
 namespace {
 
-// Function-local so that pages registering themselves from static objects in other units
+// Function-local so that classes registering themselves from static objects in other units
 // always find it constructed.
 std::map<std::string, TFormClass>& Registry() {
     static std::map<std::string, TFormClass> Classes;
     return Classes;
-}
-
-TExceptionHandler& InstalledHandler() {
-    static TExceptionHandler Handler;
-    return Handler;
 }
 
 }  // namespace
@@ -30,6 +21,8 @@ TExceptionHandler& InstalledHandler() {
 void RegisterFormClass(const std::string& Name, TFormFactory Create) {
     Registry()[Name] = TFormClass{Name, std::move(Create)};
 }
+
+void UnregisterFormClass(const std::string& Name) { Registry().erase(Name); }
 
 const TFormClass* FindFormClass(const std::string& Name) {
     auto It = Registry().find(Name);
@@ -46,19 +39,6 @@ std::vector<std::string> RegisteredFormClasses() {
     std::vector<std::string> Names;
     for (const auto& Entry : Registry()) Names.push_back(Entry.first);
     return Names;
-}
-
-void ShowException(const std::string& Message) {
-    if (InstalledHandler()) {
-        InstalledHandler()(Message);
-        return;
-    }
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(),
-                          QString::fromStdString(Message));
-}
-
-TExceptionHandler SetExceptionHandler(TExceptionHandler Handler) {
-    return std::exchange(InstalledHandler(), std::move(Handler));
 }
 
 }  // namespace Tesmora

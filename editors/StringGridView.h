@@ -1,0 +1,65 @@
+// A Qt table view of the string-grid model.
+//
+// The model stays Qt-free; this adapter shows its cells through a model/view binding (no widget
+// per cell, so a grid of a million cells opens at once) and follows its OnChange notification:
+// cells, dimensions and the default column width and row height. Fixed rows and columns are
+// drawn in the button colour, as headers inside the grid. An editable view lets the user type
+// into the other cells; what is typed goes straight into the grid model.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QTableView>
+
+#include <functional>
+#include <map>
+
+#include "StringGrid.h"
+
+namespace Tesmora {
+
+class TStringGridModel : public QAbstractTableModel {
+public:
+    // AChanged runs after the view was reset to a changed grid.
+    explicit TStringGridModel(TStringGrid& AGrid, QObject* AParent = nullptr, std::function<void()> AChanged = {});
+    ~TStringGridModel() override;
+
+    int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& Parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& Index, int Role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& Index, const QVariant& Value, int Role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& Index) const override;
+
+    bool Editable = false;
+
+private:
+    TStringGrid& FGrid;
+    std::function<void()> FChanged;
+    bool FWriting = false;  // a cell typed by the user: one cell changed, no reset
+};
+
+class TStringGridView : public QTableView {
+public:
+    explicit TStringGridView(QWidget* AParent = nullptr);
+    ~TStringGridView() override;
+
+    // The grid shown; owned by the view.
+    TStringGrid& Grid() noexcept { return FGrid; }
+    const TStringGrid& Grid() const noexcept { return FGrid; }
+    // The text the view shows in a cell.
+    QString CellText(int ACol, int ARow) const;
+    // Cells outside the fixed rows and columns take typing (off at creation).
+    void SetEditable(bool Value);
+    bool Editable() const noexcept { return FModel.Editable; }
+    // A column wider or narrower than the grid's default; kept across changes of the grid
+    // (a negative width returns the column to the default).
+    void SetColWidth(int ACol, int AWidth);
+    int ColWidth(int ACol) const;
+
+private:
+    void FollowSizes();
+    TStringGrid FGrid;
+    TStringGridModel FModel;
+    std::map<int, int> FColWidths;
+};
+
+}  // namespace Tesmora
