@@ -1,0 +1,27 @@
+// The windows a page opens on its objects: the vector/matrix editor and the chart editor.
+//
+// Pages call these instead of naming a window class, so the windows behind them can change
+// without touching the pages. The object shown belongs to the caller; a non-modal window must
+// not outlive it, so it is parented to the page and goes with it.
+#pragma once
+
+#include <string>
+
+#include "Chart.h"
+#include "Pellaro.h"
+
+class QWidget;
+
+namespace Tesmora {
+
+// Opens the editor on M (or V) titled Caption; Modal waits until it is closed. StayOnTop keeps
+// a non-modal window above the main window.
+void ShowValues(QWidget* Parent, TMtx& M, const std::string& Caption, bool Modal, bool StayOnTop = false);
+void ShowValues(QWidget* Parent, TVec& V, const std::string& Caption, bool Modal, bool StayOnTop = false);
+// Opens the chart editor on Chart, modally.
+void EditChart(QWidget* Parent, TChart& Chart);
+
+// The window ShowValues opened last (null when none is open), for tests that read it.
+QWidget* LastValuesWindow();
+
+}  // namespace Tesmora
