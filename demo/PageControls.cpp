@@ -46,4 +46,26 @@ double TextToFloat(const QString& Text) { return StrToVal(Text.trimmed().toStdSt
 
 QString FormatText(const char* Pattern, double Value) { return QString::fromStdString(FormatFloat(Pattern, Value)); }
 
+std::string HeaderBlock(const std::vector<std::string>& Lines, const std::string& Label) {
+    std::string Text;
+    bool Inside = false;
+    for (const std::string& Line : Lines) {
+        const std::size_t First = Line.find_first_not_of(" \t");
+        const std::size_t Last = Line.find_last_not_of(" \t\r");
+        std::string Trimmed = First == std::string::npos ? std::string() : Line.substr(First, Last - First + 1);
+        if (!Inside && Trimmed.rfind(Label, 0) == 0) {
+            Inside = true;
+            Trimmed.erase(0, Label.size());
+            const std::size_t Start = Trimmed.find_first_not_of(" \t");
+            Trimmed = Start == std::string::npos ? std::string() : Trimmed.substr(Start);
+        } else if (Inside && Trimmed.empty()) {
+            break;
+        }
+        if (!Inside || Trimmed.empty()) continue;
+        if (!Text.empty()) Text += ' ';
+        Text += Trimmed;
+    }
+    return Text;
+}
+
 }  // namespace Tesmora

@@ -38,4 +38,8 @@ double TextToFloat(const QString& Text);
 // Value formatted by a number pattern ("0.00").
 QString FormatText(const char* Pattern, double Value);
 
+// The header block of a NIST reference file that starts with Label ("Reference:"), its lines
+// joined by blanks; "" when the file has none.
+std::string HeaderBlock(const std::vector<std::string>& Lines, const std::string& Label);
+
 }  // namespace Tesmora
