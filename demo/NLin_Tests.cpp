@@ -137,6 +137,11 @@ QString CertifiedText(const TStRDValue& V) {
 
 const QString Indent(15, QChar(u' '));
 
+// The relative step of the numeric derivatives: about √eps, the classical forward-difference step,
+// which leaves about eight correct digits in the derivatives. A step of 1e-12 leaves four, and the
+// fits of Misra1c and MGH09 then stop two to four digits short of NIST's values.
+constexpr double DeriveStep = 1.5e-8;
+
 }  // namespace
 
 TfrmNonLinTest::TfrmNonLinTest(QWidget* AOwner) : TfrmBasic(AOwner), FGradEPS(GradEPS.load()) {
@@ -171,7 +176,7 @@ TfrmNonLinTest::TfrmNonLinTest(QWidget* AOwner) : TfrmBasic(AOwner), FGradEPS(Gr
     // The component's stored settings.
     MtxNonLinReg.SetMaxIteration(300);
     MtxNonLinReg.SetTolerance(1e-12);
-    MtxNonLinReg.SetDeriveEPS(1e-12);
+    MtxNonLinReg.SetDeriveEPS(DeriveStep);
     MtxNonLinReg.SetDirty(true);
 
     auto* Left = new QWidget(Panel1);
@@ -202,7 +207,7 @@ TfrmNonLinTest::TfrmNonLinTest(QWidget* AOwner) : TfrmBasic(AOwner), FGradEPS(Gr
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Boxes->addWidget(Edit2, 0, 1);
     Boxes->addWidget(new QLabel(QStringLiteral("Derive EPS : "), Left), 1, 0);
-    Edit3 = new QLineEdit(QStringLiteral("1e-12"), Left);
+    Edit3 = new QLineEdit(FormatText("0.0E-0", DeriveStep), Left);
     Edit3->setObjectName(QStringLiteral("Edit3"));
     Boxes->addWidget(Edit3, 1, 1);
     L->addLayout(Boxes);

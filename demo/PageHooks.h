@@ -5,6 +5,7 @@
 // not outlive it, so it is parented to the page and goes with it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "Chart.h"
@@ -20,6 +21,12 @@ void ShowValues(QWidget* Parent, TMtx& M, const std::string& Caption, bool Modal
 void ShowValues(QWidget* Parent, TVec& V, const std::string& Caption, bool Modal, bool StayOnTop = false);
 // Opens the chart editor on Chart, modally.
 void EditChart(QWidget* Parent, TChart& Chart);
+
+// Shows Text in the plain message box, or hands it to the installed handler (tests, rendering).
+void ShowMessage(QWidget* Parent, const std::string& Text);
+using TMessageHandler = std::function<void(const std::string& Text)>;
+// Installs Handler in place of the message box (empty: the box again); returns the previous one.
+TMessageHandler SetMessageHandler(TMessageHandler Handler);
 
 // The window ShowValues opened last (null when none is open), for tests that read it.
 QWidget* LastValuesWindow();

@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -19,6 +18,7 @@
 #include "ChartWidget.h"
 #include "Forms.h"
 #include "PageControls.h"
+#include "PageHooks.h"
 #include "PellaroTee.h"
 #include "Statistics.h"
 
@@ -41,9 +41,6 @@ public:
     QPushButton* Button1;       // "Estimate"
     TChartWidget* Chart1;
     THistogramSeries* Series1;
-
-    // Shows a message in the plain message box; tests replace it.
-    std::function<void(const QString&)> ShowMessage;
 
     const TVec& Sample() const { return FSample; }
     void CBRandomGChange();
@@ -108,35 +105,36 @@ TfrmRandomGen::TfrmRandomGen(QWidget* AOwner) : TfrmBasic(AOwner) {
                     "  TVec Data;  Data.Size(100);  RandomBeta(2, 2.5, Data);  // 100 beta values, a = 2, b = 2.5",
                     "Press \"Generate\" to draw a sample and show its histogram, then \"Estimate\" to fit the "
                     "distribution's parameters back to it."});
-    ShowMessage = [this](const QString& Text) {
-        QMessageBox::information(this, QApplication::applicationDisplayName(), Text);
-    };
 
     auto* Left = new QWidget(Panel1);
     Left->setFixedWidth(241);
-    auto* LeftLayout = new QVBoxLayout(Left);
-    LeftLayout->addWidget(new QLabel(QStringLiteral("Random generator : "), Left));
+    auto* LeftLayout = new QGridLayout(Left);
+    LeftLayout->setContentsMargins(6, 4, 6, 4);
+    LeftLayout->setVerticalSpacing(3);
+    LeftLayout->addWidget(new QLabel(QStringLiteral("Random generator : "), Left), 0, 0, 1, 2);
     CBRandomG = new QComboBox(Left);
     CBRandomG->setObjectName(QStringLiteral("CBRandomG"));
     for (const TDistribution& D : Distributions) CBRandomG->addItem(QString::fromUtf8(D.Name));
-    LeftLayout->addWidget(CBRandomG);
-    LeftLayout->addWidget(new QLabel(QStringLiteral("How many numbers ? "), Left));
+    LeftLayout->addWidget(CBRandomG, 1, 0, 1, 2);
+    LeftLayout->addWidget(new QLabel(QStringLiteral("How many numbers ? "), Left), 2, 0);
     EditNumber = new QSpinBox(Left);
     EditNumber->setObjectName(QStringLiteral("EditNumber"));
     EditNumber->setRange(10, 10000);
     EditNumber->setSingleStep(100);
     EditNumber->setValue(1000);
-    LeftLayout->addWidget(EditNumber);
-    LeftLayout->addWidget(new QLabel(QStringLiteral("Histogram bins : "), Left));
+    LeftLayout->addWidget(EditNumber, 2, 1);
+    LeftLayout->addWidget(new QLabel(QStringLiteral("Histogram bins : "), Left), 3, 0);
     Edit4 = new QSpinBox(Left);
     Edit4->setObjectName(QStringLiteral("Edit4"));
     Edit4->setRange(20, 150);
     Edit4->setSingleStep(5);
     Edit4->setValue(70);
-    LeftLayout->addWidget(Edit4);
+    LeftLayout->addWidget(Edit4, 3, 1);
 
     auto* Parameters = new QGroupBox(QStringLiteral("Distribution parameters : "), Left);
     auto* Grid = new QGridLayout(Parameters);
+    Grid->setContentsMargins(6, 2, 6, 2);
+    Grid->setVerticalSpacing(2);
     QLabel** Labels[] = {&lblPar1, &lblPar2, &lblPar3};
     QLineEdit** Edits[] = {&Edit1, &Edit2, &Edit3};
     for (int i = 0; i < 3; ++i) {
@@ -147,15 +145,15 @@ TfrmRandomGen::TfrmRandomGen(QWidget* AOwner) : TfrmBasic(AOwner) {
         Grid->addWidget(*Labels[i], i, 0);
         Grid->addWidget(*Edits[i], i, 1);
     }
-    LeftLayout->addWidget(Parameters);
+    LeftLayout->addWidget(Parameters, 4, 0, 1, 2);
     SpeedButton1 = new QPushButton(QStringLiteral("Generate"), Left);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setFlat(true);
     Button1 = new QPushButton(QStringLiteral("Estimate"), Left);
     Button1->setObjectName(QStringLiteral("Button1"));
-    LeftLayout->addWidget(SpeedButton1);
-    LeftLayout->addWidget(Button1);
-    LeftLayout->addStretch(1);
+    LeftLayout->addWidget(SpeedButton1, 5, 0);
+    LeftLayout->addWidget(Button1, 5, 1);
+    LeftLayout->setRowStretch(6, 1);
 
     Chart1 = new TChartWidget(Panel1);
     Chart1->setObjectName(QStringLiteral("Chart1"));
@@ -187,7 +185,7 @@ TfrmRandomGen::TfrmRandomGen(QWidget* AOwner) : TfrmBasic(AOwner) {
     Series1->LinePen().SetVisible(false);
     Series1->Pen().SetVisible(false);
 
-    connect(CBRandomG, &QComboBox::activated, this, Handler([this] { CBRandomGChange(); }));
+    connect(CBRandomG, &QComboBox::currentIndexChanged, this, Handler([this] { CBRandomGChange(); }));
     connect(SpeedButton1, &QPushButton::clicked, this, Handler([this] { SpeedButton1Click(); }));
     connect(Button1, &QPushButton::clicked, this, Handler([this] { Button1Click(); }));
 }
@@ -289,7 +287,7 @@ void TfrmRandomGen::Button1Click() {
         throw;
     }
     QApplication::restoreOverrideCursor();
-    ShowMessage(Message);
+    ShowMessage(this, Message.toStdString());
 }
 
 }  // namespace Tesmora

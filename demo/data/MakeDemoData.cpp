@@ -14,7 +14,7 @@
 //   ANOVA1_Data.mtx    12 replicates (rows) of 3 groups (columns) with means 10, 12 and 15 and
 //                      deviation 1.5: the groups differ.
 //
-// usage: make_demo_data FOLDER
+// usage: make_demo_data FOLDER [SEED]
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -24,6 +24,8 @@
 using namespace Tesmora;
 
 namespace {
+
+constexpr unsigned long long DefaultSeed = 4;
 
 TVec Gauss(int Length, double Mean, double StdDev) {
     TVec V;
@@ -107,13 +109,13 @@ void WriteAnova(const std::string& Folder) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_demo_data FOLDER\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: make_demo_data FOLDER [SEED]\n");
         return 2;
     }
     try {
         const std::string Folder = argv[1];
-        RandSeed(20270103);
+        RandSeed(argc == 3 ? std::stoull(argv[2]) : DefaultSeed);
         WriteQCXR(Folder);
         WriteQCAttribute(Folder);
         WriteRegression(Folder);
