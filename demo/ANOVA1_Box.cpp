@@ -77,9 +77,11 @@ TfrmANOVA1Box::TfrmANOVA1Box(QWidget* AOwner) : TfrmBasic(AOwner) {
     Chart1->setObjectName(QStringLiteral("Chart1"));
     StringGrid1 = new TStringGridView(Panel1);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    StringGrid1->horizontalHeader()->setDefaultSectionSize(60);
+    // Columns 60 pixels wide, or as wide as their numbers need.
+    StringGrid1->horizontalHeader()->setMinimumSectionSize(60);
+    StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     StringGrid1->verticalHeader()->setDefaultSectionSize(16);
-    StringGrid1->setFixedHeight(4 * 16 + 6);
+    StringGrid1->setFixedHeight(4 * 16 + 22);  // four rows and a scroll bar
 
     auto* Middle = new QHBoxLayout;
     Middle->addWidget(Left);

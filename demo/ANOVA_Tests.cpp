@@ -112,9 +112,11 @@ TfrmANOVATest::TfrmANOVATest(QWidget* AOwner) : TfrmBasic(AOwner) {
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     StringGrid1 = new TStringGridView(Panel1);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    StringGrid1->horizontalHeader()->setDefaultSectionSize(75);
+    // Columns 75 pixels wide, or as wide as their numbers need.
+    StringGrid1->horizontalHeader()->setMinimumSectionSize(75);
+    StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     StringGrid1->verticalHeader()->setDefaultSectionSize(16);
-    StringGrid1->setFixedHeight(4 * 16 + 6);
+    StringGrid1->setFixedHeight(4 * 16 + 22);  // four rows and a scroll bar
 
     auto* Left = new QVBoxLayout;
     Left->addWidget(new QLabel(QStringLiteral("Test : "), Panel1));

@@ -230,16 +230,19 @@ TfrmNonLinTest::TfrmNonLinTest(QWidget* AOwner) : TfrmBasic(AOwner), FGradEPS(Gr
     Chart1->setObjectName(QStringLiteral("Chart1"));
     StringGrid1 = new TStringGridView(Panel1);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    StringGrid1->horizontalHeader()->setDefaultSectionSize(92);
+    StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    StringGrid1->verticalHeader()->setDefaultSectionSize(16);
+    StringGrid1->setFixedHeight(5 * 16 + 4);
     StringGrid1->Grid().SetFixedCols(0);
     StringGrid1->Grid().SetSize(4, 1);
     const char* Headers[] = {"Coefficient", "Certified", "Fitted", "LRE"};
     for (int c = 0; c < 4; ++c) StringGrid1->Grid().SetCell(c, 0, Headers[c]);
 
     auto* Right = new QVBoxLayout;
-    Right->addWidget(Memo2, 2);
-    Right->addWidget(Chart1, 3);
-    Right->addWidget(StringGrid1, 2);
+    Memo2->setFixedHeight(72);
+    Right->addWidget(Memo2);
+    Right->addWidget(Chart1, 1);
+    Right->addWidget(StringGrid1);
     auto* Layout = new QHBoxLayout(Panel1);
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->addWidget(Left);

@@ -53,6 +53,15 @@ public:
         return Child;
     }
     TChart& Chart() { return Find<TChartWidget>("Chart1")->Chart(); }
+    // With TESMORA_PAGE_PICTURES set to a folder, saves a picture of the page there, so the states
+    // the tests reach can be looked at.
+    void Picture(const char* Name) {
+        const QString Folder = qEnvironmentVariable("TESMORA_PAGE_PICTURES");
+        if (Folder.isEmpty()) return;
+        Draw();
+        QDir().mkpath(Folder);
+        FForm->grab().save(QDir(Folder).filePath(QString::fromUtf8(Name) + ".png"));
+    }
     QWidget* Form() { return FForm.get(); }
     void Click(const char* Name) { Find<QPushButton>(Name)->click(); }
     void Type(const char* Name, const QString& Text) { Find<QLineEdit>(Name)->setText(Text); }
@@ -149,6 +158,7 @@ TEST_F(VelmoraTest, VariablesChartsShowTheStatisticLimitsAndOnlyOutOfControlMark
             EXPECT_EQ(Series.MarkText(i), Out ? std::to_string(i) : "") << i;
             Marked += Out ? 1 : 0;
         }
+        P.Picture(Case.Title[0] == '<' ? "QCXR-X" : Case.Title[0] == 'R' ? "QCXR-R" : "QCXR-S");
         // The shifted samples 17 to 19 leave the X-bar chart's limits; the others stay inside.
         if (Case.Item == 0) {
             EXPECT_EQ(Marked, 3);
@@ -200,6 +210,7 @@ TEST_F(VelmoraTest, AttributeChartsMarkTheOneOutOfControlSample) {
         EXPECT_EQ(P.Chart().Title().Text()[0], Case.Title);
         ASSERT_EQ(Series.Count(), 20);
         for (int i = 0; i < 20; ++i) EXPECT_EQ(Series.MarkText(i), i == 10 ? "10" : "") << i;
+        P.Picture((std::string("QCAttr-") + Case.Title).c_str());
     }
     // A P chart of the same counts in samples of 50 has wider limits.
     P.Choose(0);
@@ -268,6 +279,7 @@ TEST_F(VelmoraTest, CapabilityPageRecalculatesWhenALineIsReleased) {
     EXPECT_LT(Left.Value(), Right.Value());
     EXPECT_LT(Right.Value() - Left.Value(), 1e-13);
     EXPECT_EQ(Shown(), Expected(Left.Value(), Right.Value()));
+    P.Picture("QCCP-dragged");
 
     // And the right one back past the left one.
     const int Back = Chart.BottomAxis().CalcPosValue(Right.Value());
@@ -378,6 +390,7 @@ TEST_F(VelmoraTest, RandomPageOffersSixteenGeneratorsWithTheirDefaults) {
             EXPECT_EQ(P.Find<QLineEdit>(EditNames[i])->text(), Case.Texts[i]);
         }
         P.Click("SpeedButton1");
+        P.Picture((std::string("Random-") + std::to_string(Index)).c_str());
         EXPECT_EQ(Series.Count(), 40);
         EXPECT_EQ(Total(), 1000);
     }
@@ -455,6 +468,7 @@ TEST_F(VelmoraTest, RandomPageDrawsAMillionValuesInOneHistogram) {
     // Filling the series does not draw: the widget repaints later, once Qt gets to it.
     EXPECT_EQ(P.Chart().PaintCount(), PaintsBefore);
     EXPECT_TRUE(P.Chart().Stale());
+    P.Picture("Random-million");
 }
 
 // ---------------------------------------------------------------- NIST ANOVA
@@ -480,6 +494,8 @@ TEST_F(VelmoraTest, AnovaPageReproducesNistTables) {
     EXPECT_TRUE(Description.startsWith("Reference:\nSimon, Stephen D."));
     EXPECT_TRUE(Description.contains("Certified values:\nSource of\t \tSums of\tMean\n"));
     EXPECT_TRUE(Description.endsWith("Bewteen\t8\t1.68\t2.1E-01\t2.1E+01\nWithin\t180\t1.8\t1.0E-02"));
+    P.Find<QTextEdit>("RichEdit1")->moveCursor(QTextCursor::End);
+    P.Picture("ANOVATest-description");
     // Nothing is computed until "Recalculate".
     EXPECT_EQ(P.Cell(0, 0), "Source");
     EXPECT_EQ(P.Cell(2, 1), "");
@@ -492,6 +508,7 @@ TEST_F(VelmoraTest, AnovaPageReproducesNistTables) {
         // Choosing a set rewrites the description only.
         EXPECT_TRUE(P.Find<QTextEdit>("RichEdit1")->toPlainText().contains(Case.Item == 1 ? "Observed Data" : "Generated Data"));
         P.Click("SpeedButton1");
+        P.Picture((std::string("ANOVATest-") + Case.File).c_str());
         EXPECT_EQ(P.Cell(2, 1), Case.BetweenDF);
         EXPECT_EQ(P.Cell(2, 2), Case.WithinDF);
         const TStRD D = ReadStRD(std::string("nist/") + Case.File + ".dat");
@@ -579,6 +596,7 @@ TEST_F(VelmoraTest, NonlinearPageReachesTheCertifiedValues) {
         EXPECT_TRUE(Memo2.startsWith("Description :\n"));
         EXPECT_TRUE(Memo2.contains("\nCertified values :\n               b[0] = "));
         P.Click("SpeedButton1");
+        P.Picture((std::string("NonLin-") + Case.Name).c_str());
         EXPECT_FALSE(P.Find<QPushButton>("SpeedButton1")->isEnabled());
         ASSERT_EQ(P.Chart().Series(0).Count(), static_cast<int>(D.Data.size()));
         ASSERT_EQ(P.Chart().Series(1).Count(), static_cast<int>(D.Data.size()));
