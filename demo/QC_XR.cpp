@@ -29,6 +29,8 @@ TfrmQCXR::TfrmQCXR(QWidget* AOwner) : TfrmBasicQC(AOwner) {
     // A missing or unreadable file leaves the matrix empty; the first recalculation reports it.
     try {
         FData.LoadFromFile("QC_XR.mtx");
+        // "Edit Data" titles its window with the matrix's caption; the file keeps none.
+        if (FData.Caption.empty()) FData.Caption = "QC_XR";
     } catch (const std::exception&) {
         FData.Size(0, 0);
     }

@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <cmath>
 #include <memory>
@@ -291,6 +292,42 @@ TEST_F(VelmoraTest, CapabilityPageRecalculatesWhenALineIsReleased) {
     P.Type("Edit1", "x");
     ASSERT_EQ(Errors.size(), 1u);
     EXPECT_EQ(Errors[0], "'x' is not a valid floating point value");
+}
+
+// ---------------------------------------------------------------- windows opened on the data
+
+struct TEditorCase {
+    const char* Class;
+    const char* Button;
+    const char* Title;  // of the modal window the button opens
+};
+
+TEST_F(VelmoraTest, EditButtonsOpenTheirWindowsModally) {
+    const TEditorCase Cases[] = {
+        {"TfrmQCXR", "Button2", "QC_XR"},
+        {"TfrmQCAttr", "Button2", "Data vector"},
+        {"TfrmANOVA1Box", "Button1", "Editing data ..."},
+        {"TfrmANOVA1Box", "Button3", "Editing Column 0"},
+        {"TfrmQCXR", "Button1", "Editing TQCSeries"},
+    };
+    for (const TEditorCase& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Class) + " " + Case.Button);
+        Page P(Case.Class);
+        QString Title;
+        bool Modal = false;
+        // The window is modal: read it and close it from the event loop it runs.
+        QTimer::singleShot(0, [&] {
+            QWidget* Window = QApplication::activeModalWidget();
+            ASSERT_NE(Window, nullptr);
+            Title = Window->windowTitle();
+            Modal = Window->isModal();
+            Window->close();
+        });
+        P.Click(Case.Button);
+        EXPECT_EQ(Title, Case.Title);
+        EXPECT_TRUE(Modal);
+    }
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
 }
 
 // ---------------------------------------------------------------- missing data files
