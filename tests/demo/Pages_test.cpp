@@ -294,6 +294,37 @@ TEST_F(VelmoraTest, CapabilityPageRecalculatesWhenALineIsReleased) {
     EXPECT_EQ(Errors[0], "'x' is not a valid floating point value");
 }
 
+// ---------------------------------------------------------------- the run folder's data files
+
+TEST_F(VelmoraTest, DataFilesCarryWhatTheirPagesShow) {
+    // The regression data give back the coefficients they were made with.
+    TVec Y, B;
+    TMtx A;
+    Y.LoadFromFile("MulLinReg_Y.vec");
+    A.LoadFromFile("MulLinReg_A.mtx");
+    ASSERT_EQ(Y.Length(), 30);
+    ASSERT_EQ(A.Rows(), 30);
+    ASSERT_EQ(A.Cols(), 3);
+    MulLinRegress(Y, A, B, true);
+    const double Known[] = {2, 1.5, -0.8, 0.3};
+    ASSERT_EQ(B.Length(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(B.Values()[i], Known[i], 0.05) << i;
+    // Two components carry nearly all the variance of the PCA data.
+    TMtx Data, PC, Scores;
+    TVec Eig, Percent;
+    Data.LoadFromFile("PCA_Data.mtx");
+    ASSERT_EQ(Data.Cols(), 5);
+    PCA(Data, PC, Scores, Eig, &Percent, PCACovMat);
+    ASSERT_EQ(Percent.Length(), 5);
+    EXPECT_GT(Percent.Values()[0] + Percent.Values()[1], 98);
+    EXPECT_GT(Percent.Values()[1], 10);
+    // 20 counts of samples of 100.
+    TVec Counts;
+    Counts.LoadFromFile("QC_Attribute.vec");
+    EXPECT_EQ(Counts.Length(), 20);
+    EXPECT_LE(Counts.Max(), 100);
+}
+
 // ---------------------------------------------------------------- windows opened on the data
 
 struct TEditorCase {
