@@ -381,6 +381,16 @@ TEST_F(VelmoraTest, PagesWithoutTheirFilesStayEmpty) {
             for (int i = 0; i < Chart->Chart().SeriesCount(); ++i) EXPECT_EQ(Chart->Chart().Series(i).Count(), 0);
         }
     }
+    // The NIST pages report the missing set when asked to compute; the fit can be asked again.
+    Errors.clear();
+    Page Anova("TfrmANOVATest");
+    Anova.Click("SpeedButton1");
+    Page Fit("TfrmNonLinTest");
+    Fit.Click("SpeedButton1");
+    ASSERT_EQ(Errors.size(), 2u);
+    EXPECT_EQ(Errors[0], "StRD: cannot read nist/SmLs01.dat");
+    EXPECT_EQ(Errors[1], "StRD: cannot read nist/Eckerle4.dat");
+    EXPECT_TRUE(Fit.Find<QPushButton>("SpeedButton1")->isEnabled());
 }
 
 // ---------------------------------------------------------------- random generators
