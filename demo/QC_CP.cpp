@@ -1,9 +1,174 @@
-// Process capability charts: the page comes with its example; until then the entry shows that it is not built yet.
+// Process capability: a histogram of the measurements in "QC_XR.mtx" with two draggable lines,
+// the lower and upper specification limits. Releasing a line recomputes the expected fraction
+// outside the limits (p) and the indices Cp and Cpk with their confidence intervals.
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <array>
+#include <cmath>
+
+#include "Basic.h"
+#include "ChartSeries.h"
+#include "ChartTools.h"
+#include "ChartWidget.h"
 #include "Forms.h"
-#include "NotBuilt.h"
+#include "PageControls.h"
+#include "PellaroTee.h"
+#include "StatSeries.h"
+#include "Statistics.h"
 
 namespace Tesmora {
+
+class TfrmQCCP : public TfrmBasic {
+public:
+    explicit TfrmQCCP(QWidget* AOwner);
+
+    QLabel* Label2;
+    QLineEdit* Edit1;
+    QLabel* Label1;  // p
+    QLabel* Label3;  // CP
+    QLabel* Label4;  // CP CI
+    QLabel* Label5;  // CPK
+    QLabel* Label6;  // CPK CI
+    TChartWidget* Chart1;
+    THistogramSeries* Series1;
+    TDragLineTool* ChartTool1;
+    TDragLineTool* ChartTool2;
+
+    const TVec& Data() const { return FData; }
+    double Alpha() const { return FAlpha; }
+    void Calculate();
+    void Edit1Change();
+    void ChartTool1EndDragLine();
+    void ChartTool2EndDragLine();
+
+private:
+    TVec FData;
+    double FAlpha = 0.05;
+    double Fp = 0, FCp = 0, FCpk = 0;
+    std::array<double, 2> FCpCI{}, FCpkCI{};
+};
+
 namespace {
-const TRegisterForm<TfrmNotBuilt> Registration("TfrmQCCP");
+const TRegisterForm<TfrmQCCP> Registration("TfrmQCCP");
+
+// The lines keep their order: a line released on or past the other one stops just short of it.
+// The step is 2.22e-16, or one representable value where that step is below the spacing of the
+// numbers (any limit above 1), so the two never coincide.
+double Below(double V) {
+    const double Nudged = V - 2.220446049250313e-16;
+    return Nudged < V ? Nudged : std::nextafter(V, -INFINITY);
+}
+double Above(double V) {
+    const double Nudged = V + 2.220446049250313e-16;
+    return Nudged > V ? Nudged : std::nextafter(V, INFINITY);
+}
 }  // namespace
+
+TfrmQCCP::TfrmQCCP(QWidget* AOwner) : TfrmBasic(AOwner) {
+    Label2 = new QLabel(QStringLiteral("Alpha  = "), Panel1);
+    Edit1 = new QLineEdit(Panel1);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setFixedWidth(60);
+    QLabel** Results[] = {&Label1, &Label3, &Label4, &Label5, &Label6};
+    const char* Names[] = {"Label1", "Label3", "Label4", "Label5", "Label6"};
+    for (int i = 0; i < 5; ++i) {
+        *Results[i] = new QLabel(QStringLiteral("p = "), Panel1);
+        (*Results[i])->setObjectName(QString::fromUtf8(Names[i]));
+    }
+    Chart1 = new TChartWidget(Panel1);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+
+    auto* Left = new QVBoxLayout;
+    auto* AlphaRow = new QHBoxLayout;
+    AlphaRow->addWidget(Label2);
+    AlphaRow->addWidget(Edit1);
+    AlphaRow->addStretch(1);
+    Left->addLayout(AlphaRow);
+    for (QLabel** Result : Results) Left->addWidget(*Result);
+    Left->addStretch(1);
+    auto* Layout = new QHBoxLayout(Panel1);
+    Layout->setContentsMargins(6, 6, 6, 6);
+    Layout->addLayout(Left);
+    Layout->addWidget(Chart1, 1);
+
+    TChart& Chart = Chart1->Chart();
+    Chart.Title().SetText("CP/CPK Chart");
+    Chart.Legend().SetVisible(false);
+    Chart.SetView3D(false);
+    Chart.AllowPan = pmHorizontal;
+    Chart.AllowZoom = false;
+    Series1 = &Chart.NewSeries<THistogramSeries>();
+    Series1->SetSeriesColor(clBlue);
+    ChartTool1 = &Chart.NewTool<TDragLineTool>();
+    ChartTool2 = &Chart.NewTool<TDragLineTool>();
+    for (TDragLineTool* Tool : {ChartTool1, ChartTool2}) {
+        Tool->SetAxis(&Chart.BottomAxis());
+        Tool->Pen().SetColor(clRed);
+        Tool->Pen().SetWidth(2);
+    }
+    ChartTool1->SetValue(1);
+    ChartTool2->SetValue(5);
+    ChartTool1->OnEndDragLine = [this](TDragLineTool&) { RunGuarded([this] { ChartTool1EndDragLine(); }); };
+    ChartTool2->OnEndDragLine = [this](TDragLineTool&) { RunGuarded([this] { ChartTool2EndDragLine(); }); };
+
+    // The histogram stands on 0.
+    Chart.LeftAxis().SetAutomaticMinimum(false);
+    Chart.LeftAxis().SetMinimum(0);
+    FAlpha = 0.05;
+    Edit1->setText(FormatText("0.000", FAlpha));
+    SetDescription({"CP and CPK charts",
+                    "By using the chart layer's TDragLineTool you can easily do Process Capability Charts. Try "
+                    "dragging upper and  lower control limit (red lines) - p, CP and CPK coefficients  and their "
+                    "confidence intervals (CI) are recalculated automatically."});
+
+    // Without its file the page stays empty.
+    try {
+        TMtx Samples;
+        Samples.LoadFromFile("QC_XR.mtx");
+        FData.CopyMtx(Samples);
+        TVec Counts, Centres;
+        Histogram(FData, 10, Counts, Centres, true);
+        Chart.BottomAxis().SetAutomatic(false);
+        Chart.BottomAxis().SetMinMax(FData.Min() - 10, FData.Max() + 10);
+        DrawValues(Centres, Counts, *Series1, false);
+        ChartTool1->SetValue(Centres.Min() + 1);
+        ChartTool2->SetValue(Centres.Max() - 1);
+        Calculate();
+    } catch (const std::exception&) {
+        FData.SetLength(0);
+        Series1->Clear();
+    }
+    connect(Edit1, &QLineEdit::textChanged, this, Handler([this] { Edit1Change(); }));
+}
+
+void TfrmQCCP::Calculate() {
+    QCCapability(FData, ChartTool1->Value(), ChartTool2->Value(), Fp, FCp, FCpk, FCpCI, FCpkCI, FAlpha);
+    auto Number = [](double V) { return FormatText("0.0000", V); };
+    Label1->setText(QStringLiteral("p = ") + Number(Fp));
+    Label3->setText(QStringLiteral("CP = ") + Number(FCp));
+    Label4->setText(QStringLiteral("CP CI = [") + Number(FCpCI[0]) + QStringLiteral(" ; ") + Number(FCpCI[1]) + "]");
+    Label5->setText(QStringLiteral("CPK = ") + Number(FCpk));
+    Label6->setText(QStringLiteral("CPK CI = [") + Number(FCpkCI[0]) + QStringLiteral(" ; ") + Number(FCpkCI[1]) +
+                    "]");
+}
+
+void TfrmQCCP::ChartTool1EndDragLine() {
+    if (ChartTool1->Value() >= ChartTool2->Value()) ChartTool1->SetValue(Below(ChartTool2->Value()));
+    Calculate();
+}
+
+void TfrmQCCP::ChartTool2EndDragLine() {
+    if (ChartTool2->Value() <= ChartTool1->Value()) ChartTool2->SetValue(Above(ChartTool1->Value()));
+    Calculate();
+}
+
+void TfrmQCCP::Edit1Change() {
+    if (!isVisible()) return;
+    FAlpha = TextToFloat(Edit1->text());
+    Calculate();
+}
+
 }  // namespace Tesmora

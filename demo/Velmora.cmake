@@ -5,6 +5,13 @@
 
 # Data files the pages read from the current directory.
 set(VELMORA_DATA_FILES)
+# Data files written at build time by make_demo_data (data/MakeDemoData.cpp).
+set(VELMORA_GENERATED_DATA_FILES
+  QC_XR.mtx QC_Attribute.vec MulLinReg_Y.vec MulLinReg_A.mtx PCA_Data.mtx ANOVA1_Data.mtx)
+# NIST reference sets (from data/nist/) the NIST pages read from the run folder's nist/.
+set(VELMORA_NIST_FILES
+  anova/SmLs01.dat anova/AtmWtAg.dat anova/SmLs07.dat
+  nonlin/Eckerle4.dat nonlin/Thurber.dat nonlin/Rat42.dat nonlin/Misra1c.dat nonlin/MGH09.dat)
 
 # The example sources, shown on the "Source code" tab under the base names of the example table.
 set(VELMORA_EXAMPLE_SOURCES

@@ -1,6 +1,7 @@
 // Weibull probability plot: the sorted data against ln(ln(1/(1 - p))) of their plotting
-// positions. The reference line is straight in ln x, so on this linear bottom axis it does not
-// follow the bend of the points. The axis label tool shows the left axis in probabilities.
+// positions. Weibull data lie on a straight line in ln x, so the bottom axis is logarithmic: the
+// reference line, straight in ln x, then runs through the points. The axis label tool shows the
+// left axis in probabilities.
 #include <memory>
 
 #include "Forms.h"
@@ -41,6 +42,7 @@ TfrmWeibullProb::TfrmWeibullProb(QWidget* AOwner) : TfrmProbPlot(AOwner, Look) {
     SetDescription({"Weibull probability plot", "",
                     "The TStatSpecialSeries can be used to plot the Weibull probability Chart. Most properties "
                     "can be customized (click the \"Edit\" button)"});
+    Chart1->Chart().BottomAxis().SetLogarithmic(true);
     TLongWork InPlace;
     Generate(100, 3, 2.2, InPlace);
     Plot();

@@ -193,10 +193,10 @@ TEST_F(VelmoraTest, NormalPageLabelsTheLeftAxisInProbabilities) {
     }
 }
 
-TEST_F(VelmoraTest, WeibullPageLabelsProbabilitiesOnALinearDataAxis) {
+TEST_F(VelmoraTest, WeibullPageLabelsProbabilitiesOnALogarithmicDataAxis) {
     ProbPlotPage P("TfrmWeibullProb");
     EXPECT_EQ(P.Chart().LeftAxis().LabelText(0), "0.632");
-    EXPECT_FALSE(P.Chart().BottomAxis().Logarithmic());
+    EXPECT_TRUE(P.Chart().BottomAxis().Logarithmic());
 }
 
 TEST_F(VelmoraTest, QQPageKeepsDataUnits) {

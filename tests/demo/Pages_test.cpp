@@ -1,0 +1,776 @@
+// The control-chart, capability, random-generator, ANOVA and nonlinear-fit pages, driven through
+// their controls as a user would, and read back from what they show.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <cmath>
+#include <memory>
+
+#include "ChartSeries.h"
+#include "ChartTools.h"
+#include "ChartWidget.h"
+#include "Main.h"
+#include "NistCertify.h"
+#include "PageHooks.h"
+#include "Regress.h"
+#include "StRD.h"
+#include "StatSeries.h"
+#include "Statistics.h"
+#include "StringGridView.h"
+#include "VelmoraTest.h"
+
+namespace Tesmora {
+namespace {
+
+using Testing::VelmoraTest;
+
+// A page created as the shell creates it, shown and drawn once so its charts are laid out.
+class Page {
+public:
+    explicit Page(const char* Class) : FForm(GetFormClass(Class).Create(nullptr)) {
+        FForm->resize(560, 480);
+        FForm->show();
+        Draw();
+    }
+    void Draw() {
+        QApplication::processEvents();
+        for (TChartWidget* Chart : FForm->findChildren<TChartWidget*>()) Chart->grab();
+    }
+    template <class T>
+    T* Find(const char* Name) const {
+        T* Child = FForm->findChild<T*>(QString::fromUtf8(Name));
+        EXPECT_NE(Child, nullptr) << Name;
+        return Child;
+    }
+    TChart& Chart() { return Find<TChartWidget>("Chart1")->Chart(); }
+    // With TESMORA_PAGE_PICTURES set to a folder, saves a picture of the page there, so the states
+    // the tests reach can be looked at.
+    void Picture(const char* Name) {
+        const QString Folder = qEnvironmentVariable("TESMORA_PAGE_PICTURES");
+        if (Folder.isEmpty()) return;
+        Draw();
+        QDir().mkpath(Folder);
+        FForm->grab().save(QDir(Folder).filePath(QString::fromUtf8(Name) + ".png"));
+    }
+    QWidget* Form() { return FForm.get(); }
+    void Click(const char* Name) { Find<QPushButton>(Name)->click(); }
+    void Type(const char* Name, const QString& Text) { Find<QLineEdit>(Name)->setText(Text); }
+    std::string Cell(int Col, int Row) { return Find<TStringGridView>("StringGrid1")->Grid().Cells(Col, Row); }
+    // Clicks item Index of the radio group.
+    void Choose(int Index) {
+        auto Buttons = FForm->findChildren<QRadioButton*>();
+        ASSERT_LT(Index, Buttons.size());
+        Buttons[Index]->click();
+    }
+
+private:
+    std::unique_ptr<QWidget> FForm;
+};
+
+const char* const NotBuiltText = "This example is not built yet";
+
+// ---------------------------------------------------------------- every entry opens
+
+TEST_F(VelmoraTest, EveryChartAndAnalysisEntryOpensItsPage) {
+    TfrmMain Window;
+    Window.resize(770, 600);
+    Window.show();
+    const QStringList Classes = {"TfrmRandomGen", "TfrmANOVA1Box", "TfrmNonLinTest", "TfrmANOVATest",
+                                 "TfrmQCXR",      "TfrmQCAttr",    "TfrmQCCP"};
+    int Opened = 0;
+    for (int i = 0; i < static_cast<int>(Window.Entries().size()); ++i) {
+        const TExampleInfo* Info = Window.Info(Window.Entries()[static_cast<std::size_t>(i)]);
+        if (Info == nullptr || !Classes.contains(QString::fromStdString(Info->ClassRef->Name))) continue;
+        Window.SelectEntry(i);
+        QApplication::processEvents();
+        ASSERT_NE(Window.HostedForm(), nullptr);
+        for (QLabel* Label : Window.HostedForm()->findChildren<QLabel*>())
+            EXPECT_NE(Label->text(), NotBuiltText) << Info->ClassRef->Name;
+        ++Opened;
+    }
+    // Two entries each for the random, box-plot, nonlinear, variables and capability pages.
+    EXPECT_EQ(Opened, 12);
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+// ---------------------------------------------------------------- variables charts
+
+struct TVariablesCase {
+    int Item;
+    const char* Title;
+    void (*Routine)(const TMtx&, TVec&, double&, double&, double&, double);
+};
+
+const TVariablesCase VariablesCases[] = {
+    {0, "<X> Chart", QCXChart},
+    {1, "R Chart", QCRChart},
+    {2, "S Chart", QCSChart},
+};
+
+TEST_F(VelmoraTest, VariablesChartsShowTheStatisticLimitsAndOnlyOutOfControlMarks) {
+    Page P("TfrmQCXR");
+    EXPECT_EQ(P.Find<QLineEdit>("Edit1")->text(), "99.80");
+    EXPECT_TRUE(P.Find<QPlainTextEdit>("Memo1")->toPlainText().startsWith(
+        "By using TQCSeries you can easily plot all Quality Control Charts.\n This example shows you how to construct "
+        "<X>, R and S Variable Control Charts"));
+    EXPECT_EQ(P.Find<QPushButton>("Button1")->text(), "Edit Series");
+    EXPECT_EQ(P.Find<QPushButton>("Button2")->text(), "Edit Data");
+    TMtx Data;
+    Data.LoadFromFile("QC_XR.mtx");
+    ASSERT_EQ(Data.Rows(), 25);
+    auto& Series = dynamic_cast<TQCSeries&>(P.Chart().Series(0));
+    EXPECT_EQ(Series.SeriesColor(), clBlue);
+    EXPECT_EQ(Series.ControlLimitPen().Color(), clRed);
+    EXPECT_EQ(Series.ControlLimitPen().Style(), psDot);
+    EXPECT_EQ(Series.ControlLimitPen().Width(), 2);
+    EXPECT_EQ(Series.CLPen().Width(), 2);
+    EXPECT_TRUE(Series.Marks().Visible());
+    EXPECT_FALSE(Series.Marks().ArrowVisible());
+    for (const TVariablesCase& Case : VariablesCases) {
+        SCOPED_TRACE(Case.Title);
+        P.Choose(Case.Item);
+        P.Draw();
+        TVec Values;
+        double CL = 0, UCL = 0, LCL = 0;
+        Case.Routine(Data, Values, CL, UCL, LCL, 0.998);
+        ASSERT_EQ(P.Chart().Title().Text().size(), 1u);
+        EXPECT_EQ(P.Chart().Title().Text()[0], Case.Title);
+        EXPECT_DOUBLE_EQ(Series.CL(), CL);
+        EXPECT_DOUBLE_EQ(Series.UCL(), UCL);
+        EXPECT_DOUBLE_EQ(Series.LCL(), LCL);
+        EXPECT_GE(Series.LCL(), 0);
+        ASSERT_EQ(Series.Count(), 25);
+        int Marked = 0;
+        for (int i = 0; i < 25; ++i) {
+            EXPECT_DOUBLE_EQ(Series.XValues().Value(i), i);
+            EXPECT_DOUBLE_EQ(Series.YValues().Value(i), Values.Values()[i]);
+            const bool Out = Values.Values()[i] > UCL || Values.Values()[i] < LCL;
+            EXPECT_EQ(Series.MarkText(i), Out ? std::to_string(i) : "") << i;
+            Marked += Out ? 1 : 0;
+        }
+        P.Picture(Case.Title[0] == '<' ? "QCXR-X" : Case.Title[0] == 'R' ? "QCXR-R" : "QCXR-S");
+        // The shifted samples 17 to 19 leave the X-bar chart's limits; the others stay inside.
+        if (Case.Item == 0) {
+            EXPECT_EQ(Marked, 3);
+            for (int i : {17, 18, 19}) EXPECT_EQ(Series.MarkText(i), std::to_string(i));
+        }
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(VelmoraTest, ConfidenceBoxRecalculatesOnlyOnText) {
+    Page P("TfrmQCXR");
+    auto& Series = dynamic_cast<TQCSeries&>(P.Chart().Series(0));
+    const double UCL998 = Series.UCL();
+    P.Type("Edit1", "95");
+    const double UCL95 = Series.UCL();
+    EXPECT_LT(UCL95, UCL998);
+    // An empty box changes nothing: the lines stay as the last calculation left them.
+    Series.SetUCL(-1);
+    P.Type("Edit1", "");
+    EXPECT_EQ(Series.UCL(), -1);
+    // Text that is no number recalculates with 99.8.
+    P.Type("Edit1", "abc");
+    EXPECT_DOUBLE_EQ(Series.UCL(), UCL998);
+    // A confidence the routine refuses reaches the error dialog.
+    P.Type("Edit1", "100");
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_NE(Errors[0].find("(Confidence <= 0) or (Confidence >= 1)"), std::string::npos) << Errors[0];
+}
+
+// ---------------------------------------------------------------- attribute charts
+
+struct TAttributeCase {
+    int Item;
+    const char* Title;
+};
+
+TEST_F(VelmoraTest, AttributeChartsMarkTheOneOutOfControlSample) {
+    Page P("TfrmQCAttr");
+    EXPECT_EQ(P.Find<QLineEdit>("Edit2")->text(), "100");
+    auto& Series = dynamic_cast<TQCSeries&>(P.Chart().Series(0));
+    EXPECT_EQ(Series.Title(), "TQCSeries");
+    TVec Counts;
+    Counts.LoadFromFile("QC_Attribute.vec");
+    ASSERT_EQ(Counts.Length(), 20);
+    const TAttributeCase Cases[] = {{0, "P Chart"}, {1, "NP Chart"}, {2, "U Chart"}, {3, "C Chart"}};
+    for (const TAttributeCase& Case : Cases) {
+        SCOPED_TRACE(Case.Title);
+        P.Choose(Case.Item);
+        EXPECT_EQ(P.Chart().Title().Text()[0], Case.Title);
+        ASSERT_EQ(Series.Count(), 20);
+        for (int i = 0; i < 20; ++i) EXPECT_EQ(Series.MarkText(i), i == 10 ? "10" : "") << i;
+        P.Picture((std::string("QCAttr-") + Case.Title).c_str());
+    }
+    // A P chart of the same counts in samples of 50 has wider limits.
+    P.Choose(0);
+    const double UCL100 = Series.UCL();
+    P.Type("Edit2", "50");
+    EXPECT_GT(Series.UCL(), UCL100);
+    P.Type("Edit2", "4.5");
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0], "'4.5' is not a valid integer value");
+}
+
+// ---------------------------------------------------------------- capability
+
+TEST_F(VelmoraTest, CapabilityPageRecalculatesWhenALineIsReleased) {
+    Page P("TfrmQCCP");
+    EXPECT_EQ(P.Find<QLineEdit>("Edit1")->text(), "0.050");
+    EXPECT_TRUE(P.Find<QPlainTextEdit>("Memo1")->toPlainText().contains(
+        "By using the chart layer's TDragLineTool you can easily do Process Capability Charts. Try dragging upper "
+        "and  lower control limit (red lines)"));
+    TChart& Chart = P.Chart();
+    EXPECT_EQ(Chart.Title().Text()[0], "CP/CPK Chart");
+    EXPECT_FALSE(Chart.AllowZoom);
+    EXPECT_EQ(Chart.AllowPan, pmHorizontal);
+    ASSERT_EQ(Chart.ToolCount(), 2);
+    auto& Left = dynamic_cast<TDragLineTool&>(Chart.Tool(0));
+    auto& Right = dynamic_cast<TDragLineTool&>(Chart.Tool(1));
+    TMtx Samples;
+    Samples.LoadFromFile("QC_XR.mtx");
+    TVec Data, Counts, Centres;
+    Data.CopyMtx(Samples);
+    Histogram(Data, 10, Counts, Centres, true);
+    EXPECT_DOUBLE_EQ(Left.Value(), Centres.Min() + 1);
+    EXPECT_DOUBLE_EQ(Right.Value(), Centres.Max() - 1);
+    EXPECT_DOUBLE_EQ(Chart.BottomAxis().Minimum(), Data.Min() - 10);
+    EXPECT_DOUBLE_EQ(Chart.BottomAxis().Maximum(), Data.Max() + 10);
+    EXPECT_EQ(Chart.Series(0).Count(), 10);
+
+    auto Expected = [&](double LSL, double USL) {
+        double p = 0, Cp = 0, Cpk = 0;
+        std::array<double, 2> CpCI{}, CpkCI{};
+        QCCapability(Data, LSL, USL, p, Cp, Cpk, CpCI, CpkCI, 0.05);
+        auto F = [](double V) { return QString::fromStdString(FormatFloat("0.0000", V)); };
+        return QStringList{"p = " + F(p), "CP = " + F(Cp), "CP CI = [" + F(CpCI[0]) + " ; " + F(CpCI[1]) + "]",
+                           "CPK = " + F(Cpk), "CPK CI = [" + F(CpkCI[0]) + " ; " + F(CpkCI[1]) + "]"};
+    };
+    auto Shown = [&] {
+        QStringList Texts;
+        for (const char* Name : {"Label1", "Label3", "Label4", "Label5", "Label6"}) Texts << P.Find<QLabel>(Name)->text();
+        return Texts;
+    };
+    EXPECT_EQ(Shown(), Expected(Left.Value(), Right.Value()));
+
+    // Drag the left line with the mouse past the right one and let go.
+    auto* Widget = P.Find<TChartWidget>("Chart1");
+    auto Mouse = [&](QEvent::Type Type, int X, int Y) {
+        QMouseEvent Event(Type, QPointF(X, Y), QPointF(X, Y), Qt::LeftButton,
+                          Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Widget, &Event);
+    };
+    const int Y = (Chart.ChartRect().Top + Chart.ChartRect().Bottom) / 2;
+    const int From = Chart.BottomAxis().CalcPosValue(Left.Value());
+    const int To = Chart.BottomAxis().CalcPosValue(Right.Value()) + 25;
+    Mouse(QEvent::MouseButtonPress, From, Y);
+    Mouse(QEvent::MouseMove, (From + To) / 2, Y);
+    Mouse(QEvent::MouseButtonRelease, To, Y);
+    EXPECT_LT(Left.Value(), Right.Value());
+    EXPECT_LT(Right.Value() - Left.Value(), 1e-13);
+    EXPECT_EQ(Shown(), Expected(Left.Value(), Right.Value()));
+    P.Picture("QCCP-dragged");
+
+    // And the right one back past the left one.
+    const int Back = Chart.BottomAxis().CalcPosValue(Right.Value());
+    Mouse(QEvent::MouseButtonPress, Back, Y);
+    Mouse(QEvent::MouseButtonRelease, Back - 60, Y);
+    EXPECT_GT(Right.Value(), Left.Value());
+    EXPECT_LT(Right.Value() - Left.Value(), 1e-13);
+
+    P.Type("Edit1", "x");
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0], "'x' is not a valid floating point value");
+}
+
+// ---------------------------------------------------------------- the run folder's data files
+
+TEST_F(VelmoraTest, DataFilesCarryWhatTheirPagesShow) {
+    // The regression data give back the coefficients they were made with.
+    TVec Y, B;
+    TMtx A;
+    Y.LoadFromFile("MulLinReg_Y.vec");
+    A.LoadFromFile("MulLinReg_A.mtx");
+    ASSERT_EQ(Y.Length(), 30);
+    ASSERT_EQ(A.Rows(), 30);
+    ASSERT_EQ(A.Cols(), 3);
+    MulLinRegress(Y, A, B, true);
+    const double Known[] = {2, 1.5, -0.8, 0.3};
+    ASSERT_EQ(B.Length(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(B.Values()[i], Known[i], 0.05) << i;
+    // Two components carry nearly all the variance of the PCA data.
+    TMtx Data, PC, Scores;
+    TVec Eig, Percent;
+    Data.LoadFromFile("PCA_Data.mtx");
+    ASSERT_EQ(Data.Cols(), 5);
+    PCA(Data, PC, Scores, Eig, &Percent, PCACovMat);
+    ASSERT_EQ(Percent.Length(), 5);
+    EXPECT_GT(Percent.Values()[0] + Percent.Values()[1], 98);
+    EXPECT_GT(Percent.Values()[1], 10);
+    // 20 counts of samples of 100.
+    TVec Counts;
+    Counts.LoadFromFile("QC_Attribute.vec");
+    EXPECT_EQ(Counts.Length(), 20);
+    EXPECT_LE(Counts.Max(), 100);
+}
+
+// ---------------------------------------------------------------- windows opened on the data
+
+struct TEditorCase {
+    const char* Class;
+    const char* Button;
+    const char* Title;  // of the modal window the button opens
+};
+
+TEST_F(VelmoraTest, EditButtonsOpenTheirWindowsModally) {
+    const TEditorCase Cases[] = {
+        {"TfrmQCXR", "Button2", "QC_XR"},
+        {"TfrmQCAttr", "Button2", "Data vector"},
+        {"TfrmANOVA1Box", "Button1", "Editing data ..."},
+        {"TfrmANOVA1Box", "Button3", "Editing Chart"},
+        {"TfrmQCXR", "Button1", "Editing TQCSeries"},
+    };
+    for (const TEditorCase& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Class) + " " + Case.Button);
+        Page P(Case.Class);
+        QString Title;
+        bool Modal = false;
+        // The window is modal: read it and close it from the event loop it runs.
+        QTimer::singleShot(0, [&] {
+            QWidget* Window = QApplication::activeModalWidget();
+            ASSERT_NE(Window, nullptr);
+            Title = Window->windowTitle();
+            Modal = Window->isModal();
+            Window->close();
+        });
+        P.Click(Case.Button);
+        EXPECT_EQ(Title, Case.Title);
+        EXPECT_TRUE(Modal);
+    }
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+// ---------------------------------------------------------------- missing data files
+
+TEST_F(VelmoraTest, PagesWithoutTheirFilesStayEmpty) {
+    QTemporaryDir Empty;
+    ASSERT_TRUE(QDir::setCurrent(Empty.path()));
+    struct TMissingCase {
+        const char* Class;
+        int ErrorsAtShow;  // the control charts report the empty data once
+    };
+    const TMissingCase Cases[] = {{"TfrmQCXR", 1},      {"TfrmQCAttr", 1},    {"TfrmQCCP", 0},
+                                  {"TfrmANOVA1Box", 0}, {"TfrmANOVATest", 0}, {"TfrmNonLinTest", 0}};
+    for (const TMissingCase& Case : Cases) {
+        SCOPED_TRACE(Case.Class);
+        Errors.clear();
+        Page P(Case.Class);
+        EXPECT_EQ(static_cast<int>(Errors.size()), Case.ErrorsAtShow);
+        if (auto* Chart = P.Form()->findChild<TChartWidget*>(QStringLiteral("Chart1"))) {
+            for (int i = 0; i < Chart->Chart().SeriesCount(); ++i) EXPECT_EQ(Chart->Chart().Series(i).Count(), 0);
+        }
+    }
+    // The NIST pages report the missing set when asked to compute; the fit can be asked again.
+    Errors.clear();
+    Page Anova("TfrmANOVATest");
+    Anova.Click("SpeedButton1");
+    Page Fit("TfrmNonLinTest");
+    Fit.Click("SpeedButton1");
+    ASSERT_EQ(Errors.size(), 2u);
+    EXPECT_EQ(Errors[0], "StRD: cannot read nist/SmLs01.dat");
+    EXPECT_EQ(Errors[1], "StRD: cannot read nist/Eckerle4.dat");
+    EXPECT_TRUE(Fit.Find<QPushButton>("SpeedButton1")->isEnabled());
+}
+
+// ---------------------------------------------------------------- random generators
+
+struct TGeneratorCase {
+    const char* Item;
+    const char* Labels[3];  // null: hidden
+    const char* Texts[3];
+};
+
+const TGeneratorCase GeneratorCases[] = {
+    {"Beta", {"a", "b", nullptr}, {"1.50", "0.90", ""}},
+    {"Binomial", {"N", "p", nullptr}, {"10", "0.40", ""}},
+    {"Chi-Squared", {"Nu", nullptr, nullptr}, {"4", "", ""}},
+    {"Exponential", {"Mu", nullptr, nullptr}, {"1.80", "", ""}},
+    {"F (Fisher)", {"Nu1", "Nu2", nullptr}, {"3", "8", ""}},
+    {"Gamma", {"a", "b", nullptr}, {"2.10", "0.30", ""}},
+    {"Geometric", {"P", nullptr, nullptr}, {"0.70", "", ""}},
+    {"Hypergeometric", {"M", "K", "N"}, {"50", "30", "20"}},
+    {"Negative Binomial", {"R", "p", nullptr}, {"15", "0.65", ""}},
+    {"Normal", {"mu", "sigma", nullptr}, {"5.00", "0.20", ""}},
+    {"Poisson", {"Lambda", nullptr, nullptr}, {"7.20", "", ""}},
+    {"Rayleigh", {"b", nullptr, nullptr}, {"0.20", "", ""}},
+    {"Student", {"Nu", nullptr, nullptr}, {"4", "", ""}},
+    {"Uniform (continuous)", {"a", "b", nullptr}, {"-2.50", "3.90", ""}},
+    {"Uniform (discrete)", {"N", nullptr, nullptr}, {"20", "", ""}},
+    {"Weibull", {"a", "b", nullptr}, {"1.50", "2.30", ""}},
+};
+
+TEST_F(VelmoraTest, RandomPageOffersSixteenGeneratorsWithTheirDefaults) {
+    Page P("TfrmRandomGen");
+    auto* Combo = P.Find<QComboBox>("CBRandomG");
+    ASSERT_EQ(Combo->count(), 16);
+    // First show: 1000 gamma values in 70 bins.
+    EXPECT_EQ(Combo->currentText(), "Gamma");
+    EXPECT_EQ(P.Find<QSpinBox>("EditNumber")->value(), 1000);
+    EXPECT_EQ(P.Find<QSpinBox>("Edit4")->value(), 70);
+    TChart& Chart = P.Chart();
+    EXPECT_EQ(Chart.Title().Text()[0], "Histogram");
+    EXPECT_EQ(Chart.LeftAxis().Title(), "Count");
+    EXPECT_FALSE(Chart.LeftAxis().AutomaticMinimum());
+    EXPECT_TRUE(Chart.LeftAxis().AutomaticMaximum());
+    TChartSeries& Series = Chart.Series(0);
+    EXPECT_EQ(Series.SeriesColor(), clYellow);
+    EXPECT_EQ(Series.Count(), 70);
+    auto Total = [&] {
+        double Sum = 0;
+        for (double C : Series.YValues().Values()) Sum += C;
+        return Sum;
+    };
+    EXPECT_EQ(Total(), 1000);
+
+    auto* Spin = P.Find<QSpinBox>("EditNumber");
+    EXPECT_EQ(Spin->minimum(), 10);
+    EXPECT_EQ(Spin->maximum(), 10000);
+    EXPECT_EQ(Spin->singleStep(), 100);
+    auto* Bins = P.Find<QSpinBox>("Edit4");
+    EXPECT_EQ(Bins->minimum(), 20);
+    EXPECT_EQ(Bins->maximum(), 150);
+    EXPECT_EQ(Bins->singleStep(), 5);
+
+    const char* LabelNames[] = {"lblPar1", "lblPar2", "lblPar3"};
+    const char* EditNames[] = {"Edit1", "Edit2", "Edit3"};
+    Bins->setValue(40);
+    for (int Index = 0; Index < 16; ++Index) {
+        const TGeneratorCase& Case = GeneratorCases[Index];
+        SCOPED_TRACE(Case.Item);
+        EXPECT_EQ(Combo->itemText(Index), Case.Item);
+        Combo->setCurrentIndex(Index);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(P.Find<QLabel>(LabelNames[i])->isVisibleTo(P.Form()), Case.Labels[i] != nullptr);
+            EXPECT_EQ(P.Find<QLineEdit>(EditNames[i])->isVisibleTo(P.Form()), Case.Labels[i] != nullptr);
+            if (Case.Labels[i] == nullptr) continue;
+            EXPECT_EQ(P.Find<QLabel>(LabelNames[i])->text(), Case.Labels[i]);
+            EXPECT_EQ(P.Find<QLineEdit>(EditNames[i])->text(), Case.Texts[i]);
+        }
+        P.Click("SpeedButton1");
+        P.Picture((std::string("Random-") + std::to_string(Index)).c_str());
+        EXPECT_EQ(Series.Count(), 40);
+        EXPECT_EQ(Total(), 1000);
+    }
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+TEST_F(VelmoraTest, RandomPageEstimatesFromTheLastSample) {
+    Page P("TfrmRandomGen");
+    auto* Combo = P.Find<QComboBox>("CBRandomG");
+    struct TEstimateCase {
+        const char* Generate;
+        const char* Estimate;
+        const char* Pattern;  // regular expression of the message
+    };
+    const TEstimateCase Cases[] = {
+        {"Binomial", "Binomial", "^Not yet supported$"},
+        {"Normal", "Normal", "^mu = [45]\\.\\d{4}\\nsigma = 0\\.\\d{4}$"},
+        // The sample is not regenerated: the exponential fit sees the normal values.
+        {"Normal", "Exponential", "^mu = [45]\\.\\d{4}$"},
+        {"Poisson", "Poisson", "^lambda = 7\\.\\d{4}$"},
+        {"Weibull", "Weibull", "^a = \\d\\.\\d{4}\\nb = 2\\.\\d{4}$"},
+        {"Beta", "Beta", "^a = \\d\\.\\d{4}\\nb = \\d\\.\\d{4}$"},
+        {"Student", "Student", "^Not yet supported$"},
+    };
+    std::string Message;
+    const TMessageHandler Previous = SetMessageHandler([&](const std::string& Text) { Message = Text; });
+    for (const TEstimateCase& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Generate) + " / " + Case.Estimate);
+        Combo->setCurrentIndex(Combo->findText(Case.Generate));
+        P.Click("SpeedButton1");
+        Combo->setCurrentIndex(Combo->findText(Case.Estimate));
+        P.Click("Button1");
+        EXPECT_TRUE(QRegularExpression(Case.Pattern).match(QString::fromStdString(Message)).hasMatch()) << Message;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    SetMessageHandler(Previous);
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+TEST_F(VelmoraTest, RandomPageRefusesBadParametersAndKeepsItsHistogram) {
+    Page P("TfrmRandomGen");
+    auto* Combo = P.Find<QComboBox>("CBRandomG");
+    Combo->setCurrentIndex(Combo->findText("Student"));
+    P.Click("SpeedButton1");
+    const std::vector<double> Before = P.Chart().Series(0).YValues().Values();
+    P.Type("Edit1", "4.5");
+    P.Click("SpeedButton1");
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0], "'4.5' is not a valid integer value");
+    EXPECT_EQ(P.Chart().Series(0).YValues().Values(), Before);
+    // A real parameter typed as a whole number is accepted.
+    Combo->setCurrentIndex(Combo->findText("Exponential"));
+    P.Type("Edit1", "4");
+    P.Click("SpeedButton1");
+    EXPECT_EQ(Errors.size(), 1u);
+    // A parameter the generator refuses reaches the dialog too.
+    Combo->setCurrentIndex(Combo->findText("Weibull"));
+    P.Type("Edit1", "-1");
+    P.Click("SpeedButton1");
+    EXPECT_EQ(Errors.size(), 2u);
+}
+
+TEST_F(VelmoraTest, RandomPageDrawsAMillionValuesInOneHistogram) {
+    Page P("TfrmRandomGen");
+    auto* Spin = P.Find<QSpinBox>("EditNumber");
+    Spin->setMaximum(1000000);
+    Spin->setValue(1000000);
+    const int PaintsBefore = P.Chart().PaintCount();
+    P.Click("SpeedButton1");
+    TChartSeries& Series = P.Chart().Series(0);
+    EXPECT_EQ(Series.Count(), 70);
+    double Sum = 0;
+    for (double C : Series.YValues().Values()) Sum += C;
+    EXPECT_EQ(Sum, 1000000);
+    // Filling the series does not draw: the widget repaints later, once Qt gets to it.
+    EXPECT_EQ(P.Chart().PaintCount(), PaintsBefore);
+    EXPECT_TRUE(P.Chart().Stale());
+    P.Picture("Random-million");
+}
+
+// ---------------------------------------------------------------- NIST ANOVA
+
+struct TAnovaCase {
+    int Item;
+    const char* File;
+    const char* BetweenDF;
+    const char* WithinDF;
+    int Digits;  // the F ratio agrees with NIST's to at least this many digits
+};
+
+TEST_F(VelmoraTest, AnovaPageReproducesNistTables) {
+    Page P("TfrmANOVATest");
+    auto* Combo = P.Find<QComboBox>("ComboBox1");
+    ASSERT_EQ(Combo->count(), 3);
+    EXPECT_EQ(Combo->itemText(1), "tmWtAg (avg. difficulty)");
+    const QString Memo = P.Find<QPlainTextEdit>("Memo1")->toPlainText();
+    EXPECT_TRUE(Memo.startsWith("NIST ANOVA tests : \n\n\nSmLs01 : Simon, Stephen D. and Lesage, James P. (1989)."));
+    EXPECT_TRUE(Memo.contains("AtmWtAg : Powell, L.J., Murphy, T.J. and Gramlich, J.W. (1982)."));
+    EXPECT_TRUE(Memo.contains("(Higher level of difficulty)"));
+    const QString Description = P.Find<QTextEdit>("RichEdit1")->toPlainText();
+    EXPECT_TRUE(Description.startsWith("Reference:\nSimon, Stephen D."));
+    EXPECT_TRUE(Description.contains("Certified values:\nSource of\t \tSums of\tMean\n"));
+    EXPECT_TRUE(Description.endsWith("Bewteen\t8\t1.68\t2.1E-01\t2.1E+01\nWithin\t180\t1.8\t1.0E-02"));
+    P.Find<QTextEdit>("RichEdit1")->moveCursor(QTextCursor::End);
+    P.Picture("ANOVATest-description");
+    // Nothing is computed until "Recalculate".
+    EXPECT_EQ(P.Cell(0, 0), "Source");
+    EXPECT_EQ(P.Cell(2, 1), "");
+
+    const TAnovaCase Cases[] = {
+        {0, "SmLs01", "8", "180", 10}, {1, "AtmWtAg", "1", "46", 6}, {2, "SmLs07", "8", "180", 4}};
+    for (const TAnovaCase& Case : Cases) {
+        SCOPED_TRACE(Case.File);
+        Combo->setCurrentIndex(Case.Item);
+        // Choosing a set rewrites the description only.
+        EXPECT_TRUE(P.Find<QTextEdit>("RichEdit1")->toPlainText().contains(Case.Item == 1 ? "Observed Data" : "Generated Data"));
+        P.Click("SpeedButton1");
+        P.Picture((std::string("ANOVATest-") + Case.File).c_str());
+        EXPECT_EQ(P.Cell(2, 1), Case.BetweenDF);
+        EXPECT_EQ(P.Cell(2, 2), Case.WithinDF);
+        const TStRD D = ReadStRD(std::string("nist/") + Case.File + ".dat");
+        const double F = std::stod(P.Cell(5, 1));
+        EXPECT_GE(LogRelativeError(F, D.Get("F")), Case.Digits) << P.Cell(5, 1);
+        EXPECT_NE(P.Cell(1, 1).find("E"), std::string::npos);  // written as "0.000000E+00"
+    }
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+// ---------------------------------------------------------------- box plots
+
+TEST_F(VelmoraTest, BoxPlotPageDrawsOneBoxPerGroup) {
+    Page P("TfrmANOVA1Box");
+    EXPECT_EQ(P.Find<QLineEdit>("Edit1")->text(), "0.05");
+    TChart& Chart = P.Chart();
+    EXPECT_EQ(Chart.Title().Text()[0], "One-way ANOVA (Box plot)");
+    EXPECT_EQ(Chart.BottomAxis().Title(), "Values");
+    EXPECT_EQ(Chart.LeftAxis().Title(), "Group");
+    TMtx Data;
+    Data.LoadFromFile("ANOVA1_Data.mtx");
+    ASSERT_EQ(Data.Cols(), 3);
+    ASSERT_EQ(Chart.SeriesCount(), 3);
+    for (int j = 0; j < 3; ++j) {
+        auto& Box = dynamic_cast<THorizBoxSeries&>(Chart.Series(j));
+        EXPECT_EQ(Box.Position(), j);
+        EXPECT_EQ(Box.Title(), "Column " + std::to_string(j));
+        EXPECT_EQ(Box.BoxColor(), clYellow);
+        EXPECT_EQ(Box.SeriesColor(), clRed);
+        TVec Column;
+        Column.GetCol(Data, j);
+        ASSERT_EQ(Box.Count(), Data.Rows());
+        Column.SortAscend();
+        EXPECT_DOUBLE_EQ(Box.Stats().Median, (Column.Values()[5] + Column.Values()[6]) / 2);
+    }
+    // The groups differ: between 2 and within 33 degrees of freedom, a small probability.
+    EXPECT_EQ(P.Cell(2, 1), "2");
+    EXPECT_EQ(P.Cell(2, 2), "33");
+    EXPECT_LT(std::stod(P.Cell(4, 1)), 0.001);
+    const std::string FCritical = P.Cell(6, 1);
+    // Alpha takes effect at the next "Recalculate"; a text that is no number is ignored.
+    P.Type("Edit1", "0.01");
+    EXPECT_EQ(P.Cell(6, 1), FCritical);
+    P.Type("Edit1", "abc");
+    P.Click("Button2");
+    EXPECT_GT(std::stod(P.Cell(6, 1)), std::stod(FCritical));
+    // Every "Recalculate" replaces the boxes.
+    const TChartSeries* First = &Chart.Series(0);
+    P.Click("Button2");
+    EXPECT_EQ(Chart.SeriesCount(), 3);
+    EXPECT_NE(&Chart.Series(0), First);
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+// ---------------------------------------------------------------- nonlinear fits
+
+struct TFitCase {
+    const char* Item;
+    const char* Name;
+    int Method;  // the method that reaches NIST's values from the first start
+};
+
+const TFitCase FitCases[] = {
+    {"Eckerle4 (high difficulty)", "Eckerle4", 2},
+    {"Thurber (high difficulty)", "Thurber", 2},
+    {"Rat42 (average difficulty)", "Rat42", 2},
+    {"Misra1c (average difficulty)", "Misra1c", 2},
+    {"MGH09 (high difficulty)", "MGH09", 2},
+};
+
+TEST_F(VelmoraTest, NonlinearPageReachesTheCertifiedValues) {
+    Page P("TfrmNonLinTest");
+    auto* Method = P.Find<QComboBox>("ComboBox1");
+    auto* Set = P.Find<QComboBox>("ComboBox2");
+    EXPECT_EQ(Method->currentText(), "Marquardt");
+    EXPECT_EQ(P.Find<QSpinBox>("Edit1")->value(), 500);
+    EXPECT_EQ(P.Find<QLineEdit>("Edit2")->text(), "1e-12");
+    EXPECT_EQ(P.Find<QLineEdit>("Edit3")->text(), "1.5E-8");
+    for (const TFitCase& Case : FitCases) {
+        SCOPED_TRACE(Case.Name);
+        Set->setCurrentIndex(Set->findText(Case.Item));
+        Method->setCurrentIndex(Case.Method);
+        const QString Memo2 = P.Find<QPlainTextEdit>("Memo2")->toPlainText();
+        const TStRD D = ReadStRD(std::string("nist/") + Case.Name + ".dat");
+        EXPECT_TRUE(Memo2.startsWith("Description :\n"));
+        EXPECT_TRUE(Memo2.contains("\nCertified values :\n               b[0] = "));
+        P.Click("SpeedButton1");
+        P.Picture((std::string("NonLin-") + Case.Name).c_str());
+        EXPECT_FALSE(P.Find<QPushButton>("SpeedButton1")->isEnabled());
+        ASSERT_EQ(P.Chart().Series(0).Count(), static_cast<int>(D.Data.size()));
+        ASSERT_EQ(P.Chart().Series(1).Count(), static_cast<int>(D.Data.size()));
+        for (std::size_t i = 0; i < D.Parameters.size(); ++i) {
+            const int Row = static_cast<int>(i) + 1;
+            EXPECT_EQ(P.Cell(0, Row), "b[" + std::to_string(i) + "]");
+            EXPECT_GE(std::stod(P.Cell(3, Row)), 6) << "b[" << i << "] = " << P.Cell(2, Row) << ", certified "
+                                                    << P.Cell(1, Row);
+            EXPECT_TRUE(Memo2.contains(QString::fromStdString("b[" + std::to_string(i) + "] = " + P.Cell(1, Row))));
+        }
+    }
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+TEST_F(VelmoraTest, NonlinearPageFirstFitUsesTheShownMethodAndLimit) {
+    Page P("TfrmNonLinTest");
+    P.Click("SpeedButton1");
+    const TStRD D = ReadStRD("nist/Eckerle4.dat");
+    TVec X, Y, B;
+    X.CopyFromArray(D.Column(1));
+    Y.CopyFromArray(D.Column(0));
+    std::vector<double> Start;
+    for (const TStRDParameter& Parameter : D.Parameters) Start.push_back(Parameter.Start1.Value);
+    B.CopyFromArray(Start);
+    TRegressFunction Model;
+    ASSERT_TRUE(StRDModel("Eckerle4", D.Data, Model));
+    const double Saved = GradEPS;
+    GradEPS = 1.5e-8;
+    NLinRegress(X, Y, Model, nullptr, B, optMarquardt, nullptr, nullptr, 500, 1e-12, 1.5e-8);
+    GradEPS = Saved;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(P.Cell(2, i + 1), QString::number(B.Values()[i], 'g', 11).toStdString());
+}
+
+TEST_F(VelmoraTest, NonlinearPageEnablesRecalculateOnEveryChange) {
+    Page P("TfrmNonLinTest");
+    auto* Recalculate = P.Find<QPushButton>("SpeedButton1");
+    auto Fit = [&] {
+        Recalculate->click();
+        ASSERT_FALSE(Recalculate->isEnabled());
+    };
+    Fit();
+    P.Find<QComboBox>("ComboBox1")->setCurrentIndex(1);
+    EXPECT_TRUE(Recalculate->isEnabled());
+    Fit();
+    P.Find<QSpinBox>("Edit1")->stepBy(1);
+    EXPECT_EQ(P.Find<QSpinBox>("Edit1")->value(), 550);
+    EXPECT_TRUE(Recalculate->isEnabled());
+    Fit();
+    P.Type("Edit2", "1e-10");
+    EXPECT_TRUE(Recalculate->isEnabled());
+    Fit();
+    P.Type("Edit3", "1e-9");
+    EXPECT_TRUE(Recalculate->isEnabled());
+    Fit();
+    // Text that is no number changes nothing.
+    P.Type("Edit2", "abc");
+    EXPECT_FALSE(Recalculate->isEnabled());
+    // Another data set changes the description and the model, not the chart.
+    const std::vector<double> Points = P.Chart().Series(0).YValues().Values();
+    P.Find<QComboBox>("ComboBox2")->setCurrentIndex(2);
+    EXPECT_TRUE(Recalculate->isEnabled());
+    EXPECT_TRUE(P.Find<QPlainTextEdit>("Memo2")->toPlainText().contains("pasture yield"));
+    EXPECT_EQ(P.Chart().Series(0).YValues().Values(), Points);
+    // "Coefficients" opens the vector editor, not modal, on top.
+    P.Click("SpeedButton2");
+    QWidget* Values = LastValuesWindow();
+    ASSERT_NE(Values, nullptr) << (Errors.empty() ? "" : Errors.front());
+    EXPECT_EQ(Values->windowTitle(), "Coefficients");
+    EXPECT_FALSE(Values->isModal());
+    EXPECT_TRUE(Values->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+// ---------------------------------------------------------------- Weibull plot
+
+TEST_F(VelmoraTest, WeibullPointsFollowTheLineOnALogarithmicAxis) {
+    Page P("TfrmWeibullProb");
+    TChart& Chart = P.Chart();
+    EXPECT_TRUE(Chart.BottomAxis().Logarithmic());
+    auto& Series = dynamic_cast<TStatSpecialSeries&>(Chart.Series(0));
+    const TSlopeLine& Line = Series.SlopeLine;
+    const TChartAxis& Bottom = Chart.BottomAxis();
+    const TChartAxis& Left = Chart.LeftAxis();
+    // The line as drawn (straight on screen between its ends) against the points in the middle half.
+    const double x1 = Bottom.CalcPosValue(Line.X1), x2 = Bottom.CalcPosValue(Line.X2);
+    const double y1 = Left.CalcPosValue(Line.Y1), y2 = Left.CalcPosValue(Line.Y2);
+    const int n = Series.Count();
+    ASSERT_EQ(n, 100);
+    double Worst = 0;
+    for (int i = n / 4; i < 3 * n / 4; ++i) {
+        const double x = Series.CalcXPos(i);
+        const double OnLine = y1 + (y2 - y1) * (x - x1) / (x2 - x1);
+        Worst = std::max(Worst, std::fabs(OnLine - Series.CalcYPos(i)));
+    }
+    EXPECT_LT(Worst, 15);
+}
+
+}  // namespace
+}  // namespace Tesmora
