@@ -357,7 +357,7 @@ int TrustRegionLM(const TResidualFunction& Fun, const TResidualJacobian& Jac, st
     const auto jacobianAt = [&](const TResidualJacobian& J) {
         jac.Size(n, m, false);
         J(x->RealSpan(), *f, jac);
-        if (jac.Rows() != n || jac.Cols() != m || jac.Complex()) jac.Size(n, m, false);
+        if (jac.Rows() != n || jac.Cols() != m || jac.Complex()) jac.Size(n, m, false).SetZero();
         bool finite = true;
         for (int j = 0; j < n; ++j) {
             colNorm[j] = Norm(jac.Values(j), m);

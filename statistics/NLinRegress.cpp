@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "Regress.h"
@@ -232,16 +233,18 @@ public:
             }
     }
 
-    // The same by central differences, for the trust-region method's final Gauss–Newton step when
-    // the derivatives are numeric: two passes per coefficient with the step |b|·GradEPS^(2/3) (an
-    // absolute step for b = 0). A forward difference balances its truncation error h against the
-    // rounding of the model ε/h at h = √ε; GradEPS = √ε therefore stands for model values good
-    // to ε = GradEPS², and a central difference, whose truncation error is h², balances at
-    // h = ε^(1/3) = GradEPS^(2/3): about 11 correct digits where the forward ones keep 8, which
-    // is what the last digits of the NIST problems with large residuals need.
+    // The same by central differences, for the trust-region method's final Gauss–Newton steps
+    // when the derivatives are numeric: two passes per coefficient with the step |b|·ε^(1/3) (an
+    // absolute step for b = 0), ε = max(GradEPS², machine epsilon). A forward difference
+    // balances its truncation error h against the model's rounding ε/h at h = √ε, so GradEPS
+    // stands for model values good to GradEPS² (never better than the machine's); a central
+    // difference, whose truncation error is h², balances at h = ε^(1/3): about 10 correct digits
+    // where the forward ones keep 8, which is what the last digits of the NIST problems with
+    // large residuals need.
     void CentralResidualJacobian(std::span<const double> B, const double* RootWeights, TMtx& JacT) {
         JacT.Size(FP, FN, false);
-        const double eps = std::pow(GradEPS.load(std::memory_order_relaxed), 2.0 / 3.0);
+        const double g = GradEPS.load(std::memory_order_relaxed);
+        const double eps = std::cbrt(std::max(g * g, std::numeric_limits<double>::epsilon()));
         std::copy(B.begin(), B.end(), FShiftedB.begin());
         const std::span<const double> shifted(FShiftedB.data(), FShiftedB.size());
         FShifted.Size(FN, false);
