@@ -59,8 +59,10 @@ constexpr int PolishSteps = 3;
 
 // Euclidean norm; NaN when an element is not finite. The plain sum of squares serves when it
 // neither overflows nor underflows; otherwise the elements are scaled by a power of two (exact).
+// The long sums over the residuals run in vector lanes (reduction order fixed by the build).
 double Norm(const double* A, int N) {
     double s = 0;
+#pragma omp simd reduction(+ : s)
     for (int i = 0; i < N; ++i) s += A[i] * A[i];
     if (s > 1e-280 && s < 1e280) return std::sqrt(s);
     double m = 0;
@@ -82,6 +84,7 @@ double Norm(const double* A, int N) {
 // Σ A_i·B_i.
 double Dot(const double* A, const double* B, int N) {
     double s = 0;
+#pragma omp simd reduction(+ : s)
     for (int i = 0; i < N; ++i) s += A[i] * B[i];
     return s;
 }
@@ -95,8 +98,9 @@ public:
           FZ(N), FRow(N), FRhs(N), FWork(N), FPartial(N) {}
 
     // Factors the columns of J (JacT's rows, overwritten by the reflectors) and forms QᵀF, the
-    // leading N elements of which are kept; QF is a work vector of M elements.
-    void Factor(TMtx& JacT, const double* F, double* QF) {
+    // leading N elements of which are kept; QF is a work vector of M elements. ColNorm: the
+    // columns' norms, which are the first pivoting step's.
+    void Factor(TMtx& JacT, const double* ColNorm, const double* F, double* QF) {
         const int n = FN, m = FM;
         std::copy(F, F + m, QF);
         for (int j = 0; j < n; ++j) FCol[j] = j;
@@ -106,7 +110,7 @@ public:
             // The pivot: the column with the largest norm below row k.
             int best = k;
             for (int j = k; j < n; ++j) {
-                FPartial[j] = Norm(JacT.Values(FCol[j]) + k, m - k);
+                FPartial[j] = k == 0 ? ColNorm[FCol[j]] : Norm(JacT.Values(FCol[j]) + k, m - k);
                 if (FPartial[j] > FPartial[best]) best = j;
             }
             std::swap(FCol[k], FCol[best]);
@@ -365,7 +369,7 @@ int TrustRegionLM(const TResidualFunction& Fun, const TResidualJacobian& Jac, st
         }
         if (!finite) return false;
         ++jacobians;
-        step.Factor(jac, f->Values(), qfT->Values());
+        step.Factor(jac, colNorm, f->Values(), qfT->Values());
         return true;
     };
     // The trial point x + p: its residuals into fNew, their norm returned.
