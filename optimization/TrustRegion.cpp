@@ -33,6 +33,7 @@
 // underflow. Weak regions: a Jacobian that is singular at the solution gives the truncated
 // (basic) Gauss–Newton step, and convergence there is linear.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -346,7 +347,9 @@ int TrustRegionLM(const TResidualFunction& Fun, const TResidualJacobian& Jac, st
     if (!std::isfinite(fNorm) || fNorm == 0 || n == 0) return finish(0);
 
     int trials = 0;
-    int jacobians = 0;
+    // Every Jacobian after the first follows an accepted trial, so this count is at most trials + 1:
+    // wide enough for any trial limit.
+    long long jacobians = 0;
     double lambda = 0, delta = 0, xNorm = 0;
     double* d = dT->Values();
     double* colNorm = normT->Values();
@@ -418,7 +421,7 @@ int TrustRegionLM(const TResidualFunction& Fun, const TResidualJacobian& Jac, st
             for (int j = 0; j < n; ++j) d[j] = std::max(d[j], colNorm[j]);
         }
         if (Verbose != nullptr)
-            Verbose->Add(detail::ProgressCounter(jacobians) + detail::FormatFixedPrecision1(FMin, decimals) + "  " +
+            Verbose->Add(detail::ProgressCounter(static_cast<int>(std::min<long long>(jacobians, INT_MAX))) + detail::FormatFixedPrecision1(FMin, decimals) + "  " +
                          detail::FormatFixedPrecision1(lambda, decimals));
         if (step.GradientCosine(colNorm, fNorm) <= Eps) {
             polish(true);

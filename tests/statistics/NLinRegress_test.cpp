@@ -347,6 +347,13 @@ TEST(NLinRegress, TrustRegionPassesAreBoundedByMaxIter) {
         EXPECT_LE(vectorCalls, 1 + std::max(maxIter, 1)) << "analytic derivatives: no passes for the Jacobian";
         EXPECT_TRUE(std::isfinite(b[0]) && std::isfinite(b[1]));
     }
+    // No coefficients: nothing to search, the model evaluated as it is.
+    const TRegressFunction constant = [](std::span<const double> B, double) { return B.empty() ? 2.0 : NAN; };
+    TVec none, yc;
+    NLinRegress(d.X, d.Y, constant, nullptr, none, optTrustRegion, nullptr, &yc, 50, 1e-8, 0);
+    EXPECT_EQ(none.Length(), 0);
+    ASSERT_EQ(yc.Length(), d.X.Length());
+    EXPECT_EQ(yc[0], 2);
 }
 
 // The new forms under input that allows no fit: NaN or infinite data, a model that returns NaN
