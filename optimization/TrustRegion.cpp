@@ -49,6 +49,8 @@ namespace {
 constexpr double Eps = std::numeric_limits<double>::epsilon();
 constexpr double Smallest = std::numeric_limits<double>::min();
 constexpr int MaxLambdaSteps = 10;
+// A relative reduction of ‖F‖² this small is the rounding of the sums, not progress.
+constexpr double RoundingReduction = 100 * Eps;
 constexpr double InitialRadiusFactor = 100;
 // How much the final Gauss–Newton step may raise ‖F‖ (relative) and still be kept: rounding of
 // residuals that are small beside the data.
@@ -430,6 +432,7 @@ int TrustRegionLM(const TResidualFunction& Fun, const TResidualJacobian& Jac, st
 
         for (;;) {
             step.Step(d, delta, lambda, p);
+            const double stepLambda = lambda;
             const double pNorm = scaledNorm(p);
             if (jacobians == 1 && trials == 0) delta = std::min(delta, pNorm);
             const double jpNorm = step.JacobianStepNorm(p);
@@ -459,9 +462,17 @@ int TrustRegionLM(const TResidualFunction& Fun, const TResidualJacobian& Jac, st
             }
             const bool accepted = ratio >= 1e-4;
             if (accepted) accept(fNewNorm);
-            const bool converged = (std::fabs(actual) <= tol && predicted <= tol && ratio <= 2) ||
-                                   delta <= tol * xNorm || !(delta > 0) || fNorm == 0;
-            if (converged) polish(!accepted);
+            // Reductions at the rounding level have no meaningful ratio: both small is enough.
+            const bool roundingLevel = predicted <= RoundingReduction;
+            const bool converged =
+                (std::fabs(actual) <= tol && predicted <= tol && (ratio <= 2 || roundingLevel)) ||
+                delta <= tol * xNorm || !(delta > 0) || fNorm == 0;
+            // A last step that was itself an undamped Gauss–Newton step the model predicted well
+            // leaves nothing for a polish from the same derivatives: the next one would be of the
+            // order of its square.
+            const bool gaussNewtonDone =
+                accepted && stepLambda == 0 && (std::fabs(ratio - 1) < 0.1 || roundingLevel);
+            if (converged && (FinalJac || !gaussNewtonDone)) polish(!accepted);
             if (converged || trials >= limit) return finish(trials);
             if (accepted) break;
         }
