@@ -212,14 +212,32 @@ public:
     }
 
     // The trust-region method's residuals √w_i·(ŷ_i − y_i); RootWeights null: no weights.
+    // A new pass takes its sum of squares from the residuals as they are formed (the trust region
+    // forms its own norm; the double-double sum would be a pass of its own).
     void Residuals(std::span<const double> B, const double* RootWeights, TVec& F) {
-        const double* yc = Fit(B).Fitted->Values();
+        const TFitSlot* kept = Kept(B);
+        TFitSlot& s = kept != nullptr ? FSlots[kept == &FSlots[0] ? 0 : 1] : NewPass(B);
+        const double* yc = s.Fitted->Values();
         const double* y = FY.Values();
         double* f = F.Values();
-        if (RootWeights != nullptr)
-            for (int i = 0; i < FN; ++i) f[i] = (yc[i] - y[i]) * RootWeights[i];
-        else
-            for (int i = 0; i < FN; ++i) f[i] = yc[i] - y[i];
+        double sum = 0;
+        if (RootWeights != nullptr) {
+#pragma omp simd reduction(+ : sum)
+            for (int i = 0; i < FN; ++i) {
+                f[i] = (yc[i] - y[i]) * RootWeights[i];
+                sum += f[i] * f[i];
+            }
+        } else {
+#pragma omp simd reduction(+ : sum)
+            for (int i = 0; i < FN; ++i) {
+                f[i] = yc[i] - y[i];
+                sum += f[i] * f[i];
+            }
+        }
+        if (kept == nullptr) {
+            s.Value = sum;
+            Rank();
+        }
     }
 
     // Their Jacobian, one row per coefficient.
@@ -290,17 +308,28 @@ private:
     // it is lower (or the best is NaN) the slots trade roles, and the former best stays kept.
     const TFitSlot& Fit(std::span<const double> B) {
         if (const TFitSlot* s = Kept(B)) return *s;
-        const int other = 1 - FBest;
-        TFitSlot& s = FSlots[other];
-        s.Valid = false;  // a throwing model leaves the slot empty
-        Evaluate(B, *s.Fitted);
+        TFitSlot& s = NewPass(B);
         s.Value = WeightedSumOfSquares(FY.Values(), s.Fitted->Values(), FWeights != nullptr ? FWeights->Values() : nullptr,
                                        FN);
+        Rank();
+        return s;
+    }
+
+    // ŷ at B into the slot that is not the best, not yet ranked.
+    TFitSlot& NewPass(std::span<const double> B) {
+        TFitSlot& s = FSlots[1 - FBest];
+        s.Valid = false;  // a throwing model leaves the slot empty
+        Evaluate(B, *s.Fitted);
         std::copy(B.begin(), B.end(), s.At.begin());
         s.Valid = true;
-        const TFitSlot& best = FSlots[FBest];
-        if (!best.Valid || s.Value <= best.Value || std::isnan(best.Value)) FBest = other;
         return s;
+    }
+
+    // The new pass (in the slot that is not the best) becomes the best when it is lower.
+    void Rank() {
+        const TFitSlot& s = FSlots[1 - FBest];
+        const TFitSlot& best = FSlots[FBest];
+        if (!best.Valid || s.Value <= best.Value || std::isnan(best.Value)) FBest = 1 - FBest;
     }
 
     // ∂f/∂B_k at every point into row k of JacT (sized FP x FN here), with Yc = f(B, X).
