@@ -106,11 +106,12 @@ using TResidualJacobian = std::function<void(std::span<const double> Pars, const
 // steps, each one evaluation of Fun (at least one runs); Tol is the relative tolerance of the sum
 // of squares' reduction and of the step. Returns the number of trial steps. A non-finite sum of
 // squares or Jacobian at the current point ends the search there with FMin = NAN; a non-finite
-// value at a trial point only rejects that step. Once the reductions have converged, one
-// Gauss–Newton step from a fresh Jacobian (FinalJac's when given: a more accurate one than the
-// iteration needs, such as central rather than forward differences) ends the search; it is kept
-// unless it raises ‖F‖ by more than rounding. Progress lines: "TrustRegionLM" and Marquardt's
-// column header, then per Jacobian the counter, FMin, two blanks and λ.
+// value at a trial point only rejects that step. Once the reductions have converged, up to three
+// Gauss–Newton steps from fresh Jacobians (FinalJac's when given: more accurate ones than the
+// iteration needs, such as central rather than forward differences) end the search, each kept
+// unless it raises ‖F‖ by more than rounding; without FinalJac they are spared when the last step
+// already was an undamped one that the linear model predicted. Progress lines: "TrustRegionLM"
+// and Marquardt's column header, then per Jacobian the counter, FMin, two blanks and λ.
 int TrustRegionLM(const TResidualFunction& Fun, const TResidualJacobian& Jac, std::span<double> Pars, int M,
                   double& FMin, int MaxIter, double Tol, TStrings* Verbose = nullptr,
                   const TResidualJacobian& FinalJac = nullptr);

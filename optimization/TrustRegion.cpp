@@ -18,15 +18,19 @@
 // (‖J·p‖/‖F‖)² + 2·λ·(‖D·p‖/‖F‖)², a sum of non-negative terms, so it has no cancellation.
 //
 // Stops: the relative reductions of ‖F‖², actual and predicted, both at most Tol (or the machine
-// epsilon when Tol is smaller) with ρ <= 2; or Δ <= Tol·‖D·x‖ (the step is at the tolerance's size
-// relative to the point); or F orthogonal to every column of J to rounding (a stationary point);
-// or F = 0; or the trial-step limit. The scaling by column norms makes the iteration invariant
-// under rescaled coefficients, which is what lets it cross the NIST problems whose coefficients
-// differ by orders of magnitude.
+// epsilon when Tol is smaller) with ρ <= 2 (any ρ once the prediction is at the rounding level,
+// where the ratio is noise); or Δ <= Tol·‖D·x‖ (the step is at the tolerance's size relative to
+// the point); or F orthogonal to every column of J to rounding (a stationary point); or F = 0; or
+// the trial-step limit. The scaling by column norms makes the iteration invariant under rescaled
+// coefficients, which is what lets it cross the NIST problems whose coefficients differ by orders
+// of magnitude. After a convergence test up to three Gauss–Newton steps follow (see polish below).
 //
-// Accuracy: the fixed point is where Jᵀ·F = 0 to rounding in the QR; with exact derivatives the
-// NIST problems reach their ceilings, and with forward differences the derivative error limits
-// problems with large residuals, as for the other gradient methods (README, certification table).
+// Accuracy: the fixed point is where Jᵀ·F = 0 to rounding in the QR, so the derivatives' error
+// sets the digits on problems with large residuals. Measured on the 27 NIST problems through
+// NLinRegress with numeric derivatives (forward differences at √eps in the iteration, central
+// ones for the final steps): at least 6.8 digits on every coefficient from both starts, except
+// BoxBOD's first start, which no method leaves (README, certification table). With the forward
+// differences alone Lanczos3 and Bennett5 stopped at 4.6–5.1.
 // Non-finite values: a trial point whose residuals are not finite is a rejected step (Δ shrinks
 // tenfold); residuals or a Jacobian that are not finite at the current point end the search with
 // FMin = NAN. Norms are formed with a power-of-two scaling when plain squares would overflow or

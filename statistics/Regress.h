@@ -119,7 +119,9 @@ using TVecDeriveProcedure =
 // NaN coefficients and fitted values: there is no fit to report.
 // optTrustRegion fits by TrustRegionLM on the residuals √Weights[i]·(f(B, X[i]) − Y[i]): MaxIter
 // limits its trial steps (one model pass each), Tol is its relative tolerance of the sum of
-// squares' reduction and of the step (the machine epsilon when smaller).
+// squares' reduction and of the step (the machine epsilon when smaller). With numeric derivatives
+// its final Gauss–Newton steps take central differences (step |B[j]|·max(GradEPS², eps)^(1/3)),
+// two model passes per coefficient, for the digits forward differences cannot give.
 void NLinRegress(const TVec& X, const TVec& Y, const TRegressFunction& RegressFun, const TDeriveProcedure& DeriveProc,
                  TVec& B, TOptMethod Method, const TVec* Weights, TVec* YCalc, int MaxIter, double Tol,
                  double DeriveStep);
