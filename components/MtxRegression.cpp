@@ -6,7 +6,7 @@
 namespace Tesmora {
 
 std::span<const char* const> EnumNames(TOptMethod) {
-    static const char* const Names[] = {"optSimplex", "optBFGS", "optMarquardt"};
+    static const char* const Names[] = {"optSimplex", "optBFGS", "optMarquardt", "optTrustRegion"};
     return Names;
 }
 
@@ -188,10 +188,15 @@ void TMtxNonLinReg::Assign(const TPersistent& Source) {
     FUseWeights = S->FUseWeights;
     FDeriveProcedure = S->FDeriveProcedure;
     FRegressFunction = S->FRegressFunction;
+    FVecDeriveProcedure = S->FVecDeriveProcedure;
+    FVecRegressFunction = S->FVecRegressFunction;
 }
 
 void TMtxNonLinReg::Recalc() {
-    if (FRegressFunction)
+    if (FVecRegressFunction)
+        NLinRegress(FX, FY, FVecRegressFunction, FVecDeriveProcedure, FB, FOptMethod, FUseWeights ? &FWeights : nullptr,
+                    &FYCalc, FMaxIteration, FTolerance, FDeriveEPS);
+    else if (FRegressFunction)
         NLinRegress(FX, FY, FRegressFunction, FDeriveProcedure, FB, FOptMethod, FUseWeights ? &FWeights : nullptr,
                     &FYCalc, FMaxIteration, FTolerance, FDeriveEPS);
     SetDirty(false);

@@ -131,7 +131,9 @@ private:
 };
 
 // Recalc: NLinRegress of RegressFunction to (X, Y) from the start values in B, which receives the
-// fit; YCalc the fitted values. Without a RegressFunction nothing is computed. DeriveEPS is also
+// fit; YCalc the fitted values. A VecRegressFunction (all points per call), when assigned, is used
+// instead, with VecDeriveProcedure or numeric derivatives. Without either nothing is computed.
+// OptMethod optTrustRegion selects the trust-region least-squares method. DeriveEPS is also
 // the process-wide GradEPS, written when DeriveEPS changes; a value read from a stream is written
 // once the whole read has succeeded, and a read that fails leaves GradEPS as it was.
 class TMtxNonLinReg : public TMtxStatBase {
@@ -141,7 +143,8 @@ public:
     std::string ClassName() const override { return "TMtxNonLinReg"; }
     const TPropertyList& Properties() const override;
     // From another TMtxNonLinReg: OptMethod, B, X, Y, Weights, MaxIteration, Tolerance, DeriveEPS
-    // (the field only: GradEPS stays), Dirty, AutoUpdate, UseWeights, DeriveProcedure, RegressFunction.
+    // (the field only: GradEPS stays), Dirty, AutoUpdate, UseWeights, DeriveProcedure, RegressFunction
+    // and their vector forms.
     void Assign(const TPersistent& Source) override;
     void Recalc() override;
 
@@ -171,6 +174,11 @@ public:
     void SetRegressFunction(TRegressFunction Value) { FRegressFunction = std::move(Value); }
     const TDeriveProcedure& DeriveProcedure() const noexcept { return FDeriveProcedure; }
     void SetDeriveProcedure(TDeriveProcedure Value) { FDeriveProcedure = std::move(Value); }
+    // The vector model and its Jacobian (NLinRegress's second form); not published either.
+    const TVecRegressFunction& VecRegressFunction() const noexcept { return FVecRegressFunction; }
+    void SetVecRegressFunction(TVecRegressFunction Value) { FVecRegressFunction = std::move(Value); }
+    const TVecDeriveProcedure& VecDeriveProcedure() const noexcept { return FVecDeriveProcedure; }
+    void SetVecDeriveProcedure(TVecDeriveProcedure Value) { FVecDeriveProcedure = std::move(Value); }
 
 private:
     TVec FB;
@@ -185,6 +193,8 @@ private:
     TVec FYCalc;
     TRegressFunction FRegressFunction;
     TDeriveProcedure FDeriveProcedure;
+    TVecRegressFunction FVecRegressFunction;
+    TVecDeriveProcedure FVecDeriveProcedure;
 };
 
 }  // namespace Tesmora

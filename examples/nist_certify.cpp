@@ -108,18 +108,18 @@ void MarkdownPlain(const std::vector<TStRD>& Sets, const TCeilings& C, std::vect
 
 void Nonlinear(const std::vector<TStRD>& Sets, const TCeilings& C, bool Markdown) {
     if (Markdown)
-        std::printf("\n| Dataset | Start | Simplex | BFGS | Marquardt | RSS (best run) | ceiling: coefficients, RSS |\n"
-                    "|---|---|---|---|---|---|---|\n");
+        std::printf("\n| Dataset | Start | Simplex | BFGS | Marquardt | TrustRegion | RSS (best run) | ceiling: coefficients, RSS |\n"
+                    "|---|---|---|---|---|---|---|---|\n");
     else
-        std::printf("\nNonlinear regression (smallest coefficient LRE; RSS of the best run)\n%-10s %5s %8s %8s %10s %6s %8s %8s\n",
-                    "Dataset", "Start", "Simplex", "BFGS", "Marquardt", "RSS", "Ceiling", "RSS ceil");
+        std::printf("\nNonlinear regression (smallest coefficient LRE; RSS of the best run)\n%-10s %5s %8s %8s %10s %12s %6s %8s %8s\n",
+                    "Dataset", "Start", "Simplex", "BFGS", "Marquardt", "TrustRegion", "RSS", "Ceiling", "RSS ceil");
     for (const TStRD& d : Sets) {
         double ceil = 99;
         for (const TStRDParameter& p : d.Parameters) ceil = std::min(ceil, CeilingOf(C, d.Name, p.Name));
         for (int start = 1; start <= 2; ++start) {
-            double best[3];
+            double best[4];
             double bestRss = 0, bestMin = -1;
-            for (TOptMethod m : {optSimplex, optBFGS, optMarquardt}) {
+            for (TOptMethod m : {optSimplex, optBFGS, optMarquardt, optTrustRegion}) {
                 const auto grades = CertifyNonlinear(d, m, start);
                 double mn = 99;
                 for (const auto& g : grades)
@@ -132,12 +132,12 @@ void Nonlinear(const std::vector<TStRD>& Sets, const TCeilings& C, bool Markdown
             }
             const std::string rssCeil = Num(CeilingOf(C, d.Name, "RSS"));
             if (Markdown)
-                std::printf("| %s | %d | %s | %s | %s | %s | %s, %s |\n", d.Name.c_str(), start, Num(best[0]).c_str(),
-                            Num(best[1]).c_str(), Num(best[2]).c_str(), Num(bestRss).c_str(), Num(ceil).c_str(),
-                            rssCeil.c_str());
+                std::printf("| %s | %d | %s | %s | %s | %s | %s | %s, %s |\n", d.Name.c_str(), start,
+                            Num(best[0]).c_str(), Num(best[1]).c_str(), Num(best[2]).c_str(), Num(best[3]).c_str(),
+                            Num(bestRss).c_str(), Num(ceil).c_str(), rssCeil.c_str());
             else
-                std::printf("%-10s %5d %8.1f %8.1f %10.1f %6.1f %8s %8s\n", d.Name.c_str(), start, best[0], best[1],
-                            best[2], bestRss, Num(ceil).c_str(), rssCeil.c_str());
+                std::printf("%-10s %5d %8.1f %8.1f %10.1f %12.1f %6.1f %8s %8s\n", d.Name.c_str(), start, best[0],
+                            best[1], best[2], best[3], bestRss, Num(ceil).c_str(), rssCeil.c_str());
         }
     }
 }

@@ -4,6 +4,8 @@
 // MinBrent  Brent's one-dimensional minimization on an interval (golden section and parabolas).
 // BFGS      quasi-Newton with an approximation of the inverse Hessian and a Brent line search.
 // Marquardt Levenberg–Marquardt for objectives whose Hessian the caller can approximate.
+// TrustRegionLM  scaled trust-region Levenberg–Marquardt for least squares, on the residuals and
+//           their Jacobian (QR of the Jacobian, no normal equations).
 //
 // Every objective has the signature of TObjectiveFunction: the point, then constants and
 // constant objects that the minimizer passes through untouched (the data of the problem). The
@@ -51,7 +53,9 @@ using TGradHessProcedure =
 
 // The minimizer nonlinear regression uses. The fixed underlying type makes any int a value of
 // the type, so a caller's out-of-range number is checked and refused rather than undefined.
-enum TOptMethod : int { optSimplex, optBFGS, optMarquardt };
+// optTrustRegion is the least-squares method TrustRegionLM, which works on the residuals rather than
+// on a scalar objective.
+enum TOptMethod : int { optSimplex, optBFGS, optMarquardt, optTrustRegion };
 
 // Relative step of numeric differentiation, shared by the whole process (the nonlinear-regression
 // component writes it). Reads and writes are atomic; concurrent regressions with different
@@ -88,5 +92,28 @@ int BFGS(const TObjectiveFunction& Fun, const TGradientProcedure& GradProc, std:
 int Marquardt(const TObjectiveFunction& Fun, const TGradHessProcedure& GradHessProc, std::span<double> Pars,
               std::span<const double> Consts, TObjConstArray ObjConst, double& FMin, TMtx& VarCovar, int MaxIter,
               double Tol, double Lambda, TStrings* Verbose = nullptr);
+
+// Residuals of a least-squares problem at Pars: F arrives sized to the number of residuals and
+// must not be resized.
+using TResidualFunction = std::function<void(std::span<const double> Pars, TVec& F)>;
+// Their Jacobian at Pars, one row per parameter: JacT arrives sized (number of parameters) x
+// (number of residuals) and must not be resized; row j receives ∂F/∂Pars[j] at every residual. F
+// holds the residuals at Pars.
+using TResidualJacobian = std::function<void(std::span<const double> Pars, const TVec& F, TMtx& JacT)>;
+
+// Minimizes FMin = Σ F_i² over Pars (start in, minimizer out) for M residuals, by a trust-region
+// Levenberg–Marquardt iteration scaled by the Jacobian's column norms. MaxIter limits the trial
+// steps, each one evaluation of Fun (at least one runs); Tol is the relative tolerance of the sum
+// of squares' reduction and of the step. Returns the number of trial steps. A non-finite sum of
+// squares or Jacobian at the current point ends the search there with FMin = NAN; a non-finite
+// value at a trial point only rejects that step. Once the reductions have converged, up to three
+// Gauss–Newton steps from fresh Jacobians (FinalJac's when given: more accurate ones than the
+// iteration needs, such as central rather than forward differences) end the search, each kept
+// unless it raises ‖F‖ by more than rounding; without FinalJac they are spared when the last step
+// already was an undamped one that the linear model predicted. Progress lines: "TrustRegionLM"
+// and Marquardt's column header, then per Jacobian the counter, FMin, two blanks and λ.
+int TrustRegionLM(const TResidualFunction& Fun, const TResidualJacobian& Jac, std::span<double> Pars, int M,
+                  double& FMin, int MaxIter, double Tol, TStrings* Verbose = nullptr,
+                  const TResidualJacobian& FinalJac = nullptr);
 
 }  // namespace Tesmora

@@ -23,6 +23,16 @@
 // never built on fitted values of another point. The model must be a function of (B, x): a model
 // with side effects sees fewer calls than the minimizers' evaluations.
 //
+// The vector model (TVecRegressFunction) gives ŷ for all points in one call, so a pass costs the
+// model's own vector code instead of one call per point; its numeric derivatives take one vector
+// call per coefficient, shifted as NumericDerive shifts it. The prescribed methods see exactly the
+// values the scalar model would give them: a vector model that computes what the scalar one does
+// gives the same fit, bit for bit.
+//
+// optTrustRegion hands the residuals √w_i·(f(B, x_i) − y_i) and their Jacobian (one row per
+// coefficient) to TrustRegionLM (optimization/TrustRegion.cpp), which factors the Jacobian by QR
+// and needs no line search: about one pass per iteration and one Jacobian per accepted step.
+//
 // NumericDerive: forward differences with the relative step |b|·GradEPS. A coefficient exactly 0
 // gets the absolute step GradEPS, as if |b| were 1: the relative rule would divide 0 by 0. With
 // the default GradEPS (2.2e-10) the derivatives carry about 6 correct digits. Simplex never uses
@@ -32,6 +42,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "Regress.h"
@@ -116,11 +127,21 @@ struct TFitSlot {
     }
 };
 
+// The model as the caller gave it: one value per call, or all points per call.
+struct TNLinModel {
+    const TRegressFunction* Fun = nullptr;
+    const TDeriveProcedure* Derive = nullptr;        // with Fun: the caller's or NumericDerive
+    bool NumericDerivatives = false;                 // with Fun: Derive is NumericDerive
+    const TVecRegressFunction* VecFun = nullptr;
+    const TVecDeriveProcedure* VecDerive = nullptr;  // with VecFun: null or empty for differences
+};
+
 class TNLinProblem {
 public:
-    TNLinProblem(const TVec& X, const TVec& Y, const TVec* Weights, const TRegressFunction& Fun,
-                 const TDeriveProcedure& Derive, TVec& FitA, TVec& FitB, TVec& JacRow, int P)
-        : FX(X), FY(Y), FWeights(Weights), FFun(Fun), FDerive(Derive), FJacRow(JacRow), FP(P), FN(Y.Length()) {
+    TNLinProblem(const TVec& X, const TVec& Y, const TVec* Weights, const TNLinModel& Model, TVec& FitA, TVec& FitB,
+                 TVec& JacRow, TVec& Shifted, TVec& ShiftedBack, TMtx& JacT, int P)
+        : FX(X), FY(Y), FWeights(Weights), FModel(Model), FJacRow(JacRow), FShifted(Shifted), FShiftedBack(ShiftedBack),
+          FJacT(JacT), FP(P), FN(Y.Length()) {
         FSlots[0].Fitted = &FitA;
         FSlots[1].Fitted = &FitB;
         for (TFitSlot& s : FSlots) {
@@ -128,6 +149,7 @@ public:
             s.At.resize(static_cast<std::size_t>(P));
         }
         FJacRow.Size(P, false);
+        FShiftedB.resize(static_cast<std::size_t>(P));
     }
 
     double Objective(std::span<const double> B) { return Fit(B).Value; }
@@ -137,6 +159,20 @@ public:
         for (const TFitSlot& s : FSlots)
             if (s.Holds(B)) return &s;
         return nullptr;
+    }
+
+    // ŷ at B into Out (sized to the number of points).
+    void Evaluate(std::span<const double> B, TVec& Out) {
+        if (FModel.VecFun != nullptr) {
+            (*FModel.VecFun)(B, FX, Out);
+            if (Out.Length() != FN || Out.Complex()) ERaise("RegressFun changed the length of YCalc");
+            return;
+        }
+        double* yc = Out.Values();
+        const double* x = FX.Values();
+        WithModel(*FModel.Fun, [&](const auto& f) {
+            for (int i = 0; i < FN; ++i) yc[i] = f(B, x[i]);
+        });
     }
 
     void Gradient(std::span<const double> B, TVec& Grad) {
@@ -176,54 +212,192 @@ public:
             for (int c = 0; c < r; ++c) Hess.Values(r)[c] = Hess.Values(c)[r];
     }
 
+    // The trust-region method's residuals √w_i·(ŷ_i − y_i); RootWeights null: no weights.
+    // A new pass takes its sum of squares from the residuals as they are formed (the trust region
+    // forms its own norm; the double-double sum would be a pass of its own).
+    void Residuals(std::span<const double> B, const double* RootWeights, TVec& F) {
+        const TFitSlot* kept = Kept(B);
+        TFitSlot& s = kept != nullptr ? FSlots[kept == &FSlots[0] ? 0 : 1] : NewPass(B);
+        const double* yc = s.Fitted->Values();
+        const double* y = FY.Values();
+        double* f = F.Values();
+        double sum = 0;
+        if (RootWeights != nullptr) {
+#pragma omp simd reduction(+ : sum)
+            for (int i = 0; i < FN; ++i) {
+                f[i] = (yc[i] - y[i]) * RootWeights[i];
+                sum += f[i] * f[i];
+            }
+        } else {
+#pragma omp simd reduction(+ : sum)
+            for (int i = 0; i < FN; ++i) {
+                f[i] = yc[i] - y[i];
+                sum += f[i] * f[i];
+            }
+        }
+        if (kept == nullptr) {
+            s.Value = sum;
+            Rank();
+        }
+    }
+
+    // Their Jacobian, one row per coefficient.
+    void ResidualJacobian(std::span<const double> B, const double* RootWeights, TMtx& JacT) {
+        const TFitSlot& s = Fit(B);
+        Jacobian(B, *s.Fitted, JacT);
+        if (RootWeights != nullptr)
+            for (int k = 0; k < FP; ++k) {
+                double* row = JacT.Values(k);
+                for (int i = 0; i < FN; ++i) row[i] *= RootWeights[i];
+            }
+    }
+
+    // The same by central differences, for the trust-region method's final Gauss–Newton steps
+    // when the derivatives are numeric: two passes per coefficient with the step |b|·ε^(1/3) (an
+    // absolute step for b = 0), ε = max(GradEPS², machine epsilon). A forward difference
+    // balances its truncation error h against the model's rounding ε/h at h = √ε, so GradEPS
+    // stands for model values good to GradEPS² (never better than the machine's); a central
+    // difference, whose truncation error is h², balances at h = ε^(1/3): about 10 correct digits
+    // where the forward ones keep 8, which is what the last digits of the NIST problems with
+    // large residuals need.
+    void CentralResidualJacobian(std::span<const double> B, const double* RootWeights, TMtx& JacT) {
+        JacT.Size(FP, FN, false);
+        const double g = GradEPS.load(std::memory_order_relaxed);
+        const double eps = std::cbrt(std::max(g * g, std::numeric_limits<double>::epsilon()));
+        std::copy(B.begin(), B.end(), FShiftedB.begin());
+        const std::span<const double> shifted(FShiftedB.data(), FShiftedB.size());
+        FShifted.Size(FN, false);
+        FShiftedBack.Size(FN, false);
+        for (int k = 0; k < FP; ++k) {
+            double& b = FShiftedB[static_cast<std::size_t>(k)];
+            const double old = b;
+            const double step = (old != 0 ? std::fabs(old) : 1.0) * eps;
+            b = old + step;
+            const double ahead = b;
+            Evaluate(shifted, FShifted);
+            b = old - step;
+            const double behind = b;
+            Evaluate(shifted, FShiftedBack);
+            b = old;
+            const double* fa = FShifted.Values();
+            const double* fb = FShiftedBack.Values();
+            double* row = JacT.Values(k);
+            const double h = ahead - behind;
+            if (RootWeights != nullptr)
+                for (int i = 0; i < FN; ++i) row[i] = (fa[i] - fb[i]) / h * RootWeights[i];
+            else
+                for (int i = 0; i < FN; ++i) row[i] = (fa[i] - fb[i]) / h;
+        }
+    }
+
 private:
     const TVec& FX;
     const TVec& FY;
     const TVec* FWeights;
-    const TRegressFunction& FFun;
-    const TDeriveProcedure& FDerive;
+    const TNLinModel& FModel;
     TVec& FJacRow;
+    TVec& FShifted;
+    TVec& FShiftedBack;
+    TMtx& FJacT;
     const int FP;
     const int FN;
     TFitSlot FSlots[2];
     int FBest = 0;  // the slot with the lowest value; the other holds the latest pass that was not
+    std::vector<double> FShiftedB;
 
     // The kept pass at B, or a new one. A new pass goes into the slot that is not the best; if
     // it is lower (or the best is NaN) the slots trade roles, and the former best stays kept.
     const TFitSlot& Fit(std::span<const double> B) {
         if (const TFitSlot* s = Kept(B)) return *s;
-        const int other = 1 - FBest;
-        TFitSlot& s = FSlots[other];
+        TFitSlot& s = NewPass(B);
+        s.Value = WeightedSumOfSquares(FY.Values(), s.Fitted->Values(), FWeights != nullptr ? FWeights->Values() : nullptr,
+                                       FN);
+        Rank();
+        return s;
+    }
+
+    // ŷ at B into the slot that is not the best, not yet ranked.
+    TFitSlot& NewPass(std::span<const double> B) {
+        TFitSlot& s = FSlots[1 - FBest];
         s.Valid = false;  // a throwing model leaves the slot empty
-        double* yc = s.Fitted->Values();
-        const double* x = FX.Values();
-        WithModel(FFun, [&](const auto& f) {
-            for (int i = 0; i < FN; ++i) yc[i] = f(B, x[i]);
-        });
-        s.Value = WeightedSumOfSquares(FY.Values(), yc, FWeights != nullptr ? FWeights->Values() : nullptr, FN);
+        Evaluate(B, *s.Fitted);
         std::copy(B.begin(), B.end(), s.At.begin());
         s.Valid = true;
-        const TFitSlot& best = FSlots[FBest];
-        if (!best.Valid || s.Value <= best.Value || std::isnan(best.Value)) FBest = other;
         return s;
+    }
+
+    // The new pass (in the slot that is not the best) becomes the best when it is lower.
+    void Rank() {
+        const TFitSlot& s = FSlots[1 - FBest];
+        const TFitSlot& best = FSlots[FBest];
+        if (!best.Valid || s.Value <= best.Value || std::isnan(best.Value)) FBest = 1 - FBest;
+    }
+
+    // ∂f/∂B_k at every point into row k of JacT (sized FP x FN here), with Yc = f(B, X).
+    void Jacobian(std::span<const double> B, const TVec& Yc, TMtx& JacT) {
+        JacT.Size(FP, FN, false);
+        const double* yc = Yc.Values();
+        if (FModel.VecFun != nullptr) {
+            if (FModel.VecDerive != nullptr && *FModel.VecDerive) {
+                (*FModel.VecDerive)(B, FX, Yc, JacT);
+                if (JacT.Rows() != FP || JacT.Cols() != FN || JacT.Complex())
+                    ERaise("DeriveProc changed the size of the Jacobian");
+                return;
+            }
+            // Forward differences, one vector pass per coefficient, with NumericDerive's step.
+            const double eps = GradEPS.load(std::memory_order_relaxed);
+            std::copy(B.begin(), B.end(), FShiftedB.begin());
+            const std::span<const double> shifted(FShiftedB.data(), FShiftedB.size());
+            FShifted.Size(FN, false);
+            for (int k = 0; k < FP; ++k) {
+                const double old = FShiftedB[static_cast<std::size_t>(k)];
+                const double step = old != 0 ? std::fabs(old) * eps : eps;
+                FShiftedB[static_cast<std::size_t>(k)] = old + step;
+                const double h = FShiftedB[static_cast<std::size_t>(k)] - old;
+                Evaluate(shifted, FShifted);
+                const double* fs = FShifted.Values();
+                double* row = JacT.Values(k);
+                for (int i = 0; i < FN; ++i) row[i] = (fs[i] - yc[i]) / h;
+                FShiftedB[static_cast<std::size_t>(k)] = old;
+            }
+            return;
+        }
+        ForEachScalarRow(B, yc, [&](int I, const double* J) {
+            for (int k = 0; k < FP; ++k) JacT.Values(k)[I] = J[k];
+        });
     }
 
     // Row I of the derivatives, for every point in order, to Row(I, J).
     template <class Row>
     void ForEachRow(std::span<const double> B, const double* Yc, Row&& row) {
+        if (FModel.VecFun == nullptr) {
+            ForEachScalarRow(B, Yc, row);
+            return;
+        }
+        Jacobian(B, *Fit(B).Fitted, FJacT);  // the pass the caller has just made
+        double* j = FJacRow.Values();
+        for (int i = 0; i < FN; ++i) {
+            for (int k = 0; k < FP; ++k) j[k] = FJacT.Values(k)[i];
+            row(i, static_cast<const double*>(j));
+        }
+    }
+
+    template <class Row>
+    void ForEachScalarRow(std::span<const double> B, const double* Yc, Row&& row) {
         const double* x = FX.Values();
+        const TRegressFunction& fun = *FModel.Fun;
         const auto rows = [&](const auto& derive) {
             for (int i = 0; i < FN; ++i) {
-                derive(FFun, x[i], Yc[i], B, FJacRow);
+                derive(fun, x[i], Yc[i], B, FJacRow);
                 // A derivative procedure that resized the row is mended.
                 if (FJacRow.Length() != FP || FJacRow.Complex()) FJacRow.SetComplex(false).Resize(FP, true);
                 row(i, static_cast<const double*>(FJacRow.Values()));
             }
         };
-        if (const TPlainDerive* d = FDerive.target<TPlainDerive>(); d != nullptr && *d != nullptr)
+        if (const TPlainDerive* d = FModel.Derive->target<TPlainDerive>(); d != nullptr && *d != nullptr)
             rows(*d);
         else
-            rows(FDerive);
+            rows(*FModel.Derive);
     }
 };
 
@@ -254,81 +428,137 @@ void NumericDerive(const TRegressFunction& RegressFun, double X, double Y, std::
     }
 }
 
-void NLinRegress(const TVec& X, const TVec& Y, const TRegressFunction& RegressFun, const TDeriveProcedure& DeriveProc,
-                 TVec& B, TOptMethod Method, const TVec* Weights, TVec* YCalc, int MaxIter, double Tol,
-                 double DeriveStep) {
-    (void)DeriveStep;  // numeric derivatives take their step from GradEPS
+namespace {
+
+// The checks both forms make before anything changes, with their messages.
+void CheckArguments(const TVec& X, const TVec& Y, TOptMethod Method, const TVec* Weights, int MaxIter, double Tol) {
     if (X.Length() != Y.Length()) ERaise("NLinRegress: X.Length <> Y.Length");
     if (Weights != nullptr && Weights->Length() != Y.Length()) ERaise("NLinRegress: Weights.Length <> Y.Length");
     if (X.Complex() || Y.Complex() || (Weights != nullptr && Weights->Complex()))
         ERaise("NLinRegress: X.Complex or Y.Complex or Weights.Complex");
     if (Weights != nullptr && NegativeWeight(*Weights)) ERaise("NLinRegress: Weights < 0");
-    if (Method != optSimplex && Method != optBFGS && Method != optMarquardt)
+    if (Method != optSimplex && Method != optBFGS && Method != optMarquardt && Method != optTrustRegion)
         ERaise("NLinRegress: Method out of range");
     if (MaxIter < 0) ERaise("NLinRegress: MaxIter < 0");
     if (!(Tol >= 0 && Tol < INF)) ERaise("NLinRegress: (Tol < 0) or (Tol not finite)");
+}
+
+void Fit(const TVec& X, const TVec& Y, const TNLinModel& Model, TVec& B, TOptMethod Method, const TVec* Weights,
+         TVec* YCalc, int MaxIter, double Tol, const void* ModelObject, const void* DeriveObject) {
+    const int n = Y.Length();
+    const int p = B.Length();
+    TVecTemp fitAT, fitBT, residT, jacT, shiftT, shiftBackT;
+    TMtxTemp workT, jacobianT;
+    TNLinProblem problem(X, Y, Weights, Model, *fitAT, *fitBT, *jacT, *shiftT, *shiftBackT, *jacobianT, p);
+    const void* objects[neCount] = {&X, &Y, Weights, ModelObject, DeriveObject, fitAT.get(), residT.get(), jacT.get()};
+    const TObjConstArray objConst(objects, neCount);
+
+    const TObjectiveFunction objective = [&problem](std::span<const double> Pars, std::span<const double>,
+                                                    TObjConstArray) { return problem.Objective(Pars); };
+    const std::span<double> pars(B.Values(), static_cast<std::size_t>(p));
+    // No data determine no coefficients; a sum of squares that is not finite at the start
+    // (a NaN or an infinity in the data, or a model that gives one there) makes every step
+    // of every method meaningless. Either way the fit is NaN, found without a search.
+    double fMin = n > 0 ? problem.Objective(pars) : NAN;
+    if (std::isfinite(fMin)) {
+        switch (Method) {
+        case optSimplex:
+            Simplex(objective, pars, {}, objConst, fMin, MaxIter, Tol);
+            break;
+        case optBFGS: {
+            const TGradientProcedure grad = [&problem](const TObjectiveFunction&, std::span<const double> Pars,
+                                                       std::span<const double>, TObjConstArray,
+                                                       TVec& Grad) { problem.Gradient(Pars, Grad); };
+            BFGS(objective, grad, pars, {}, objConst, fMin, *workT, MaxIter, Tol);
+            break;
+        }
+        case optMarquardt: {
+            const TGradHessProcedure gradHess = [&problem](const TObjectiveFunction&, std::span<const double> Pars,
+                                                           std::span<const double>, TObjConstArray, TVec& Grad,
+                                                           TMtx& Hess) { problem.GradientHessian(Pars, Grad, Hess); };
+            Marquardt(objective, gradHess, pars, {}, objConst, fMin, *workT, MaxIter, Tol, 1e-5);
+            break;
+        }
+        case optTrustRegion: {
+            // √w once, so a residual costs a multiplication.
+            TVecTemp rootT;
+            const double* root = nullptr;
+            if (Weights != nullptr) {
+                rootT->Size(n, false);
+                for (int i = 0; i < n; ++i) rootT->Values()[i] = std::sqrt(Weights->Values()[i]);
+                root = rootT->Values();
+            }
+            const TResidualFunction residuals = [&problem, root](std::span<const double> Pars, TVec& F) {
+                problem.Residuals(Pars, root, F);
+            };
+            const TResidualJacobian jacobian = [&problem, root](std::span<const double> Pars, const TVec&, TMtx& JacT) {
+                problem.ResidualJacobian(Pars, root, JacT);
+            };
+            const bool numeric = Model.VecFun != nullptr ? Model.VecDerive == nullptr : Model.NumericDerivatives;
+            TResidualJacobian central;
+            if (numeric)
+                central = [&problem, root](std::span<const double> Pars, const TVec&, TMtx& JacT) {
+                    problem.CentralResidualJacobian(Pars, root, JacT);
+                };
+            TrustRegionLM(residuals, jacobian, pars, n, fMin, MaxIter, Tol, nullptr, central);
+            break;
+        }
+        }
+    }
+    // A search that ended on a non-finite sum of squares has found no fit: its point is
+    // not an estimate, and neither are fitted values from it.
+    if (!std::isfinite(fMin)) {
+        std::fill(pars.begin(), pars.end(), NAN);
+        if (YCalc != nullptr) YCalc->Size(n, false).SetVal(NAN);
+        return;
+    }
+    if (YCalc != nullptr) {
+        const std::span<const double> b(B.Values(), static_cast<std::size_t>(p));
+        TVecTemp fitT;
+        const double* fit = nullptr;
+        if (const TFitSlot* kept = problem.Kept(b)) {
+            fit = kept->Fitted->Values();
+        } else {
+            problem.Evaluate(b, fitT->Size(n, false));
+            fit = fitT->Values();
+        }
+        YCalc->Size(n, false);
+        std::copy(fit, fit + n, YCalc->Values());
+    }
+}
+
+}  // namespace
+
+void NLinRegress(const TVec& X, const TVec& Y, const TRegressFunction& RegressFun, const TDeriveProcedure& DeriveProc,
+                 TVec& B, TOptMethod Method, const TVec* Weights, TVec* YCalc, int MaxIter, double Tol,
+                 double DeriveStep) {
+    (void)DeriveStep;  // numeric derivatives take their step from GradEPS
+    CheckArguments(X, Y, Method, Weights, MaxIter, Tol);
     detail::Guarded("NLinRegress : ", [&] {
         if (B.Complex()) ERaise("B.Complex = True");
         if (!RegressFun) ERaise("RegressFun = nil");
-        const int n = Y.Length();
-        const int p = B.Length();
         const TDeriveProcedure numeric = &NumericDerive;
         const TDeriveProcedure& derive = DeriveProc ? DeriveProc : numeric;
-        TVecTemp fitAT, fitBT, residT, jacT;
-        TMtxTemp workT;
-        TNLinProblem problem(X, Y, Weights, RegressFun, derive, *fitAT, *fitBT, *jacT, p);
-        const void* objects[neCount] = {&X, &Y, Weights, &RegressFun, &derive, fitAT.get(), residT.get(), jacT.get()};
-        const TObjConstArray objConst(objects, neCount);
+        TNLinModel model;
+        model.Fun = &RegressFun;
+        model.Derive = &derive;
+        model.NumericDerivatives = !DeriveProc;
+        Fit(X, Y, model, B, Method, Weights, YCalc, MaxIter, Tol, &RegressFun, &derive);
+    });
+}
 
-        const TObjectiveFunction objective = [&problem](std::span<const double> Pars, std::span<const double>,
-                                                        TObjConstArray) { return problem.Objective(Pars); };
-        const std::span<double> pars(B.Values(), static_cast<std::size_t>(p));
-        // No data determine no coefficients; a sum of squares that is not finite at the start
-        // (a NaN or an infinity in the data, or a model that gives one there) makes every step
-        // of every method meaningless. Either way the fit is NaN, found without a search.
-        double fMin = n > 0 ? problem.Objective(pars) : NAN;
-        if (std::isfinite(fMin)) {
-            switch (Method) {
-            case optSimplex:
-                Simplex(objective, pars, {}, objConst, fMin, MaxIter, Tol);
-                break;
-            case optBFGS: {
-                const TGradientProcedure grad = [&problem](const TObjectiveFunction&, std::span<const double> Pars,
-                                                           std::span<const double>, TObjConstArray,
-                                                           TVec& Grad) { problem.Gradient(Pars, Grad); };
-                BFGS(objective, grad, pars, {}, objConst, fMin, *workT, MaxIter, Tol);
-                break;
-            }
-            case optMarquardt: {
-                const TGradHessProcedure gradHess = [&problem](const TObjectiveFunction&, std::span<const double> Pars,
-                                                               std::span<const double>, TObjConstArray, TVec& Grad,
-                                                               TMtx& Hess) { problem.GradientHessian(Pars, Grad, Hess); };
-                Marquardt(objective, gradHess, pars, {}, objConst, fMin, *workT, MaxIter, Tol, 1e-5);
-                break;
-            }
-            }
-        }
-        // A search that ended on a non-finite sum of squares has found no fit: its point is
-        // not an estimate, and neither are fitted values from it.
-        if (!std::isfinite(fMin)) {
-            std::fill(pars.begin(), pars.end(), NAN);
-            if (YCalc != nullptr) YCalc->Size(n, false).SetVal(NAN);
-            return;
-        }
-        if (YCalc != nullptr) {
-            const std::span<const double> b(B.Values(), static_cast<std::size_t>(p));
-            TVecTemp fitT;
-            const double* fit = nullptr;
-            if (const TFitSlot* kept = problem.Kept(b)) {
-                fit = kept->Fitted->Values();
-            } else {
-                double* f = fitT->Size(n, false).Values();
-                for (int i = 0; i < n; ++i) f[i] = RegressFun(b, X.Values()[i]);
-                fit = f;
-            }
-            YCalc->Size(n, false);
-            std::copy(fit, fit + n, YCalc->Values());
-        }
+void NLinRegress(const TVec& X, const TVec& Y, const TVecRegressFunction& RegressFun,
+                 const TVecDeriveProcedure& DeriveProc, TVec& B, TOptMethod Method, const TVec* Weights, TVec* YCalc,
+                 int MaxIter, double Tol, double DeriveStep) {
+    (void)DeriveStep;
+    CheckArguments(X, Y, Method, Weights, MaxIter, Tol);
+    detail::Guarded("NLinRegress : ", [&] {
+        if (B.Complex()) ERaise("B.Complex = True");
+        if (!RegressFun) ERaise("RegressFun = nil");
+        TNLinModel model;
+        model.VecFun = &RegressFun;
+        model.VecDerive = DeriveProc ? &DeriveProc : nullptr;
+        Fit(X, Y, model, B, Method, Weights, YCalc, MaxIter, Tol, &RegressFun, model.VecDerive);
     });
 }
 

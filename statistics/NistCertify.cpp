@@ -112,11 +112,17 @@ void ModelData(const TStRD& D, TVec& X, TVec& Y) {
     }
 }
 
-constexpr const char* MethodNames[] = {"Simplex", "BFGS", "Marquardt"};
+constexpr const char* MethodNames[] = {"Simplex", "BFGS", "Marquardt", "TrustRegion"};
 
 }  // namespace
 
-int DefaultMaxIter(TOptMethod Method) { return Method == optSimplex ? 40000 : 200; }
+int DefaultMaxIter(TOptMethod Method) {
+    switch (Method) {
+    case optSimplex: return 40000;
+    case optTrustRegion: return 1000;  // trial steps, one model pass each
+    default: return 200;
+    }
+}
 
 double DefaultTol(TOptMethod) { return 1e-15; }
 
@@ -254,7 +260,7 @@ std::vector<TStRDGrade> CertifyNonlinear(const TStRD& D, TOptMethod Method, int 
 std::vector<TStRDGrade> CertifyNonlinear(const TStRD& D) {
     std::vector<TStRDGrade> all;
     for (int start = 1; start <= 2; ++start)
-        for (TOptMethod m : {optSimplex, optBFGS, optMarquardt}) {
+        for (TOptMethod m : {optSimplex, optBFGS, optMarquardt, optTrustRegion}) {
             auto g = CertifyNonlinear(D, m, start);
             all.insert(all.end(), g.begin(), g.end());
         }

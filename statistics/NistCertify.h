@@ -11,7 +11,7 @@
 //   nonlinear    NLinRegress with each minimizer from both NIST starts, numeric derivatives
 //                (NumericDerive) with the step GradEPS = √eps (CertifyGradEPS) for the run; the
 //                residual sum of squares from the fitted values. Simplex: 40000 passes,
-//                BFGS and Marquardt: 200 iterations; Tol 1e-15.
+//                BFGS and Marquardt: 200 iterations, TrustRegion: 1000 trial steps; Tol 1e-15.
 #pragma once
 
 #include <string>
@@ -26,7 +26,7 @@ namespace Tesmora {
 struct TStRDGrade {
     std::string Dataset;
     std::string Quantity;  // "Mean", "B3", "SD(B3)", "ResidualSD", "R2", "F", "b2", "RSS", …
-    std::string Method;    // nonlinear: "Simplex", "BFGS" or "Marquardt"; empty otherwise
+    std::string Method;    // nonlinear: "Simplex", "BFGS", "Marquardt" or "TrustRegion"; empty otherwise
     int Start = 0;         // nonlinear: NIST's start 1 or 2
     double Computed = NAN;
     TStRDValue Certified;

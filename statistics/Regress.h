@@ -101,6 +101,15 @@ using TRegressFunction = std::function<double(std::span<const double> B, double 
 using TDeriveProcedure = std::function<void(const TRegressFunction& RegressFun, double X, double Y,
                                             std::span<const double> B, TVec& Grad)>;
 
+// The model at every abscissa in one call: YCalc[i] = f(B, X[i]). YCalc arrives sized like X and
+// must not be resized.
+using TVecRegressFunction = std::function<void(std::span<const double> B, const TVec& X, TVec& YCalc)>;
+// Its derivatives at every abscissa, one row per coefficient: Jac arrives sized B.size() x
+// X.Length() and must not be resized; Jac[j][i] = ∂f/∂B[j] at (B, X[i]). YCalc = f(B, X), already
+// computed.
+using TVecDeriveProcedure =
+    std::function<void(std::span<const double> B, const TVec& X, const TVec& YCalc, TMtx& Jac)>;
+
 // Weighted least-squares fit of RegressFun to (X, Y) by the minimizer Method, from the start B
 // (its length fixes the number of coefficients; the fit is returned in B). DeriveProc null:
 // NumericDerive. YCalc: fitted values at the result. MaxIter (>= 0) and Tol (finite, >= 0) go
@@ -108,9 +117,23 @@ using TDeriveProcedure = std::function<void(const TRegressFunction& RegressFun, 
 // derivatives take their step from GradEPS. No data, or a sum of squares that is not finite at
 // the start or where the search ends (NaN or infinite data, a model that returns NaN), give
 // NaN coefficients and fitted values: there is no fit to report.
+// optTrustRegion fits by TrustRegionLM on the residuals √Weights[i]·(f(B, X[i]) − Y[i]): MaxIter
+// limits its trial steps (one model pass each), Tol is its relative tolerance of the sum of
+// squares' reduction and of the step (the machine epsilon when smaller). With numeric derivatives
+// its final Gauss–Newton steps take central differences (step |B[j]|·max(GradEPS², eps)^(1/3)),
+// two model passes per coefficient, for the digits forward differences cannot give.
 void NLinRegress(const TVec& X, const TVec& Y, const TRegressFunction& RegressFun, const TDeriveProcedure& DeriveProc,
                  TVec& B, TOptMethod Method, const TVec* Weights, TVec* YCalc, int MaxIter, double Tol,
                  double DeriveStep);
+// The same with a vector model: one call evaluates every point. DeriveProc null (or empty):
+// forward differences with NumericDerive's step, one vector call per coefficient. Every method
+// takes the same values from it as from a scalar model that computes the same numbers, so both
+// give the same fit. A model or derivative procedure that resizes its output is raised
+// ("NLinRegress : RegressFun changed the length of YCalc", "NLinRegress : DeriveProc changed the
+// size of the Jacobian").
+void NLinRegress(const TVec& X, const TVec& Y, const TVecRegressFunction& RegressFun,
+                 const TVecDeriveProcedure& DeriveProc, TVec& B, TOptMethod Method, const TVec* Weights, TVec* YCalc,
+                 int MaxIter, double Tol, double DeriveStep);
 
 // Forward differences with the relative step |B[j]|·GradEPS; a coefficient exactly 0 gets the
 // absolute step GradEPS, so its derivative stays finite.

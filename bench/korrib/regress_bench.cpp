@@ -1,9 +1,12 @@
 // Regression: LinRegress on 10^6 points, MulLinRegress on 10^5 x 20 with a constant (QR refined
 // in double-double, with fitted values and covariance factor), the matrix layer's QR with an
 // explicit Q of the same design (LQR; MulLinRegress has a row-blocked QR of its own), ANOVA1 of 10 groups x 10^5, and
-// NLinRegress of the Misra1a model (y = b1·(1 − exp(−b2·x))) on 10^4 points with each method.
+// NLinRegress of the Misra1a model (y = b1·(1 − exp(−b2·x))) on 10^4 points with each method:
+// the three prescribed ones with the model per point, the trust region with the model per point
+// (NLinRegressTrustRegion) and as a vector model on the vector kernels (NLinRegressTrustRegionVector).
 // Data are deterministic so the peers (bench/peers/regress.py: SciPy linregress, lstsq,
-// f_oneway, minimize, curve_fit; bench/peers/regress.R: lm.fit, aov, optim, nls) fit the same.
+// f_oneway, minimize, curve_fit; bench/peers/regress.R: lm.fit, aov, optim, nls) fit the same;
+// both trust-region rows have curve_fit and nls as their peers.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -136,6 +139,61 @@ void NLinRegressMisra(benchmark::State& State) {
     State.counters["passes"] = static_cast<double>(calls) / static_cast<double>(State.range(0));
 }
 
+// The Misra1a model on all points: exp on the vector kernels, then the scaling.
+void MisraVec(std::span<const double> B, const TVec& X, TVec& Y) {
+    Y.Copy(X).Scale(-B[1]).Exp().Scale(-B[0]).Offset(B[0]);
+}
+
+void MisraVecDeriv(std::span<const double> B, const TVec& X, const TVec&, TMtx& J) {
+    TVecTemp e;
+    e->Copy(X).Scale(-B[1]).Exp();
+    const double* ev = e->Values();
+    const double* x = X.Values();
+    double* j0 = J.Values(0);
+    double* j1 = J.Values(1);
+    for (int i = 0; i < X.Length(); ++i) {
+        j0[i] = 1 - ev[i];
+        j1[i] = B[0] * x[i] * ev[i];
+    }
+}
+
+// The trust region from the same start, MaxIter 100 trial steps, Tol 1e-10.
+template <bool Vector>
+void NLinRegressTrustRegionMisra(benchmark::State& State) {
+    TVec x, y, b;
+    MisraData(static_cast<int>(State.range(0)), x, y);
+    const TRegressFunction f = &Misra;
+    const TDeriveProcedure d = &MisraDeriv;
+    const TVecRegressFunction fv = &MisraVec;
+    const TVecDeriveProcedure dv = &MisraVecDeriv;
+    const auto fit = [&](TVec& B) {
+        B.SetIt(false, {250, 5e-4});
+        if constexpr (Vector)
+            NLinRegress(x, y, fv, dv, B, optTrustRegion, nullptr, nullptr, 100, 1e-10, 0);
+        else
+            NLinRegress(x, y, f, d, B, optTrustRegion, nullptr, nullptr, 100, 1e-10, 0);
+    };
+    for (auto _ : State) {
+        fit(b);
+        benchmark::DoNotOptimize(b.Values());
+    }
+    State.counters["b2_err"] = std::fabs(b[1] - 5.5015643181e-4) / 5.5015643181e-4;
+    // Model passes and Jacobians per fit, counted once outside the timing.
+    long passes = 0, jacobians = 0;
+    const TVecRegressFunction countedF = [&](std::span<const double> B, const TVec& X, TVec& Y) {
+        ++passes;
+        MisraVec(B, X, Y);
+    };
+    const TVecDeriveProcedure countedD = [&](std::span<const double> B, const TVec& X, const TVec& Y, TMtx& J) {
+        ++jacobians;
+        MisraVecDeriv(B, X, Y, J);
+    };
+    b.SetIt(false, {250, 5e-4});
+    NLinRegress(x, y, countedF, countedD, b, optTrustRegion, nullptr, nullptr, 100, 1e-10, 0);
+    State.counters["passes"] = static_cast<double>(passes);
+    State.counters["jacobians"] = static_cast<double>(jacobians);
+}
+
 }  // namespace
 
 BENCHMARK(LinRegressLine)->Name("LinRegress")->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
@@ -145,3 +203,8 @@ BENCHMARK(Anova1Groups)->Name("ANOVA1")->Arg(100'000)->Unit(benchmark::kMillisec
 BENCHMARK(NLinRegressMisra<optSimplex>)->Name("NLinRegressSimplex")->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(NLinRegressMisra<optBFGS>)->Name("NLinRegressBFGS")->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(NLinRegressMisra<optMarquardt>)->Name("NLinRegressMarquardt")->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(NLinRegressTrustRegionMisra<false>)->Name("NLinRegressTrustRegion")->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(NLinRegressTrustRegionMisra<true>)
+    ->Name("NLinRegressTrustRegionVector")
+    ->Arg(10'000)
+    ->Unit(benchmark::kMillisecond);

@@ -1,7 +1,8 @@
 # R peers of bench/korrib/regress_bench.cpp, on the same deterministic data: lm.fit with a
 # constant column (LinRegress, MulLinRegress; MulLinRegressQROnly: qr of that design), aov on 10
 # groups (ANOVA1), and the Misra1a fit on 10^4 points from (250, 5e-4): optim Nelder-Mead and
-# BFGS on the sum of squares, nls (Gauss-Newton) for NLinRegressMarquardt.
+# BFGS on the sum of squares, nls (Gauss-Newton) for NLinRegressMarquardt and for both
+# trust-region rows (NLinRegressTrustRegion, NLinRegressTrustRegionVector), measured once.
 # Prints "name seconds_per_op".
 best <- function(f, reps) {
   b <- Inf
@@ -42,5 +43,7 @@ cat(sprintf("NLinRegressSimplex/10000 %.6g\n",
 cat(sprintf("NLinRegressBFGS/10000 %.6g\n",
             best(function() optim(b0, sse, sse_grad, method = "BFGS", control = list(maxit = 1000, reltol = 1e-12)), 3)))
 d <- data.frame(x = xm, y = ym)
-cat(sprintf("NLinRegressMarquardt/10000 %.6g\n",
-            best(function() nls(y ~ b1 * (1 - exp(-b2 * x)), data = d, start = list(b1 = 250, b2 = 5e-4)), 3)))
+gn <- best(function() nls(y ~ b1 * (1 - exp(-b2 * x)), data = d, start = list(b1 = 250, b2 = 5e-4)), 3)
+cat(sprintf("NLinRegressMarquardt/10000 %.6g\n", gn))
+cat(sprintf("NLinRegressTrustRegion/10000 %.6g\n", gn))
+cat(sprintf("NLinRegressTrustRegionVector/10000 %.6g\n", gn))

@@ -2,7 +2,8 @@
 scipy.stats.linregress (LinRegress), numpy.linalg.lstsq with a constant column (MulLinRegress;
 also MulLinRegressQROnly: numpy.linalg.qr of that design), scipy.stats.f_oneway over 10 groups
 (ANOVA1), and the Misra1a fit on 10^4 points from (250, 5e-4): minimize Nelder-Mead and BFGS on the
-sum of squares, curve_fit (Levenberg-Marquardt, analytic Jacobian) for NLinRegressMarquardt.
+sum of squares, curve_fit (Levenberg-Marquardt, analytic Jacobian) for NLinRegressMarquardt and
+for both trust-region rows (NLinRegressTrustRegion, NLinRegressTrustRegionVector), measured once.
 Prints "name seconds_per_op"."""
 import timeit
 
@@ -61,4 +62,7 @@ def sse_grad(b):
 print("NLinRegressSimplex/10000 %.6g" % best(
     lambda: minimize(sse, b0, method="Nelder-Mead", options={"xatol": 1e-10, "fatol": 1e-10, "maxiter": 2000}), 3))
 print("NLinRegressBFGS/10000 %.6g" % best(lambda: minimize(sse, b0, jac=sse_grad, method="BFGS"), 3))
-print("NLinRegressMarquardt/10000 %.6g" % best(lambda: curve_fit(model, xm, ym, p0=b0, jac=jac, method="lm"), 3))
+lm = best(lambda: curve_fit(model, xm, ym, p0=b0, jac=jac, method="lm"), 3)
+print("NLinRegressMarquardt/10000 %.6g" % lm)
+print("NLinRegressTrustRegion/10000 %.6g" % lm)
+print("NLinRegressTrustRegionVector/10000 %.6g" % lm)

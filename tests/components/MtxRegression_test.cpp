@@ -372,5 +372,75 @@ TEST(MtxNonLinReg, AssignAndStreamRoundTrip) {
     GradEPS = DefaultGradEPS;
 }
 
+// The trust-region method streams as the OptMethod it is, and only when chosen: a component left
+// at its defaults writes no OptMethod line, and streams written before the method existed (every
+// older OptMethod name among them) read as they always did.
+TEST(MtxNonLinReg, TrustRegionStreamsAndOldStreamsReadUnchanged) {
+    TMtxNonLinReg Plain;
+    Plain.SetName("N");
+    EXPECT_EQ(ComponentToText(Plain).find("OptMethod"), std::string::npos);
+
+    TMtxNonLinReg N;
+    N.SetName("N");
+    N.SetOptMethod(optTrustRegion);
+    const std::string Text = ComponentToText(N);
+    EXPECT_NE(Text.find("OptMethod = optTrustRegion"), std::string::npos) << Text;
+    const auto Back = RoundTrip(N);
+    EXPECT_EQ(Back->OptMethod(), optTrustRegion);
+    EXPECT_TRUE(StoredDifferences(*Back, N).empty());
+
+    struct {
+        const char* Line;
+        TOptMethod Method;
+    } Old[] = {{"", optSimplex}, {"  OptMethod = optSimplex\n", optSimplex}, {"  OptMethod = optBFGS\n", optBFGS},
+               {"  OptMethod = optMarquardt\n", optMarquardt}};
+    for (const auto& O : Old) {
+        const auto C = ComponentFromTextAs<TMtxNonLinReg>(std::string("object N: TMtxNonLinReg\n") + O.Line +
+                                                          "  MaxIteration = 70\nend");
+        EXPECT_EQ(C->OptMethod(), O.Method) << O.Line;
+        EXPECT_EQ(C->MaxIteration(), 70);
+        EXPECT_EQ(C->Tolerance(), 1e-10);
+        EXPECT_FALSE(C->VecRegressFunction());
+    }
+    EXPECT_NE(RaisedMessage([] { ComponentFromText("object N: TMtxNonLinReg\n  OptMethod = optNewton\nend"); }), "");
+}
+
+// A vector model takes precedence over the scalar one and fits what NLinRegress's vector form
+// fits, with either method and with or without its Jacobian; Assign copies it.
+TEST(MtxNonLinReg, VectorModelRecalcMatchesNLinRegress) {
+    const TVecRegressFunction Vector = [](std::span<const double> B, const TVec& X, TVec& Y) {
+        for (int i = 0; i < X.Length(); ++i) Y.Values()[i] = Exponential(B, X[i]);
+    };
+    const TVecDeriveProcedure Jacobian = [](std::span<const double> B, const TVec& X, const TVec& Y, TMtx& J) {
+        for (int i = 0; i < X.Length(); ++i) {
+            J.Values(0)[i] = std::exp(B[1] * X[i]);
+            J.Values(1)[i] = Y[i] * X[i];
+        }
+    };
+    for (const TOptMethod Method : {optMarquardt, optTrustRegion})
+        for (const bool WithJacobian : {false, true}) {
+            TMtxNonLinReg N;
+            N.SetRegressFunction([](std::span<const double>, double) { return NAN; });  // not used
+            N.SetVecRegressFunction(Vector);
+            if (WithJacobian) N.SetVecDeriveProcedure(Jacobian);
+            N.SetB(Vec({4, -0.3}));
+            N.SetX(Abscissae());
+            N.SetY(Decay());
+            N.SetOptMethod(Method);
+            TMtxNonLinReg Copy;
+            Copy.Assign(N);
+            N.Recalc();
+            TVec B = Vec({4, -0.3});
+            TVec YCalc;
+            NLinRegress(Abscissae(), Decay(), Vector, WithJacobian ? Jacobian : nullptr, B, Method, nullptr, &YCalc, 500,
+                        1e-10, 1e-10);
+            EXPECT_TRUE(SameVec(N.B(), B)) << Method;
+            EXPECT_TRUE(SameVec(N.YCalc(), YCalc)) << Method;
+            EXPECT_NEAR(N.B()[0], 5, 0.1) << Method;
+            Copy.Recalc();
+            EXPECT_TRUE(SameVec(Copy.B(), B)) << "Assign copies the vector model";
+        }
+}
+
 }  // namespace
 }  // namespace Tesmora

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -221,6 +222,243 @@ TEST(NLinRegress, NoCoefficients) {
         EXPECT_EQ(b.Length(), 0);
         ASSERT_EQ(yc.Length(), 3);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(yc[i], 2);
+        EXPECT_TRUE(PoolBalanced());
+    }
+}
+
+// ================================================================== vector models, trust region
+
+// A decay with noise, and the same model once per point and once for all points.
+struct TDecay {
+    TVec X, Y, W;
+    TDecay() {
+        X.Size(23, false);
+        Y.Size(23, false);
+        W.Size(23, false);
+        for (int i = 0; i < 23; ++i) {
+            X.Values()[i] = 0.3 * i;
+            Y.Values()[i] = 5 * std::exp(-0.4 * X[i]) + 0.05 * std::sin(3.0 * i);
+            W.Values()[i] = 1 + (i % 4);
+        }
+    }
+};
+
+double Decay(std::span<const double> B, double X) { return B[0] * std::exp(B[1] * X); }
+
+void DecayDeriv(const TRegressFunction&, double X, double Y, std::span<const double> B, TVec& Grad) {
+    Grad.Values()[0] = std::exp(B[1] * X);
+    Grad.Values()[1] = Y * X;
+    (void)B;
+}
+
+void DecayVec(std::span<const double> B, const TVec& X, TVec& Y) {
+    for (int i = 0; i < X.Length(); ++i) Y.Values()[i] = Decay(B, X[i]);
+}
+
+void DecayVecDeriv(std::span<const double> B, const TVec& X, const TVec& Y, TMtx& J) {
+    for (int i = 0; i < X.Length(); ++i) {
+        J.Values(0)[i] = std::exp(B[1] * X[i]);
+        J.Values(1)[i] = Y[i] * X[i];
+    }
+}
+
+constexpr TOptMethod AllMethods[] = {optSimplex, optBFGS, optMarquardt, optTrustRegion};
+
+// The vector model is the scalar model evaluated another way: every method, with numeric or
+// analytic derivatives, weighted or not, gives the same coefficients and fitted values to the
+// bit, and the numeric derivatives take one vector call per coefficient where the scalar model
+// takes one call per point and coefficient (so the vector calls are the scalar calls over n).
+TEST(NLinRegress, VectorModelGivesTheScalarModelsFit) {
+    const TDecay d;
+    for (const TOptMethod m : AllMethods)
+        for (const bool analytic : {false, true})
+            for (const bool weighted : {false, true}) {
+                SCOPED_TRACE(std::to_string(m) + (analytic ? " analytic" : " numeric") + (weighted ? " weighted" : ""));
+                long scalarCalls = 0, vectorCalls = 0;
+                const TRegressFunction scalar = [&](std::span<const double> B, double X) {
+                    ++scalarCalls;
+                    return Decay(B, X);
+                };
+                const TVecRegressFunction vector = [&](std::span<const double> B, const TVec& X, TVec& Y) {
+                    ++vectorCalls;
+                    DecayVec(B, X, Y);
+                };
+                const TVec* w = weighted ? &d.W : nullptr;
+                TVec bs = Vec({4, -0.2}), bv = Vec({4, -0.2});
+                TVec ys, yv;
+                NLinRegress(d.X, d.Y, scalar, analytic ? TDeriveProcedure(DecayDeriv) : nullptr, bs, m, w, &ys, 400,
+                            1e-12, 0);
+                NLinRegress(d.X, d.Y, vector, analytic ? TVecDeriveProcedure(DecayVecDeriv) : nullptr, bv, m, w, &yv,
+                            400, 1e-12, 0);
+                EXPECT_EQ(bs[0], bv[0]);
+                EXPECT_EQ(bs[1], bv[1]);
+                ASSERT_EQ(yv.Length(), ys.Length());
+                for (int i = 0; i < ys.Length(); ++i) EXPECT_EQ(ys[i], yv[i]) << i;
+                EXPECT_EQ(scalarCalls, vectorCalls * d.X.Length());
+                EXPECT_NEAR(bs[0], 5, 0.1);
+                EXPECT_NEAR(bs[1], -0.4, 0.01);
+                EXPECT_TRUE(PoolBalanced());
+            }
+}
+
+// The trust-region method on problems whose answer is known: the straight line of LinRegress
+// (with distinct weights and a zero-weight outlier at the end), and the exponential fit that
+// Marquardt reaches from the same start.
+TEST(NLinRegress, TrustRegionFitsWhatTheOthersFit) {
+    const TVec x = Vec({0, 1, 2, 3, 4, 5, 6});
+    const TVec y = Vec({1.1, 2.9, 5.2, 6.8, 9.1, 11.2, 1000});
+    const TVec w = Vec({1, 3, 0.5, 2, 1, 4, 0});
+    TVec ref;
+    LinRegress(x, y, ref, &w);
+    for (const bool analytic : {false, true}) {
+        TVec b = Vec({0.5, 0.5});
+        TVec yc;
+        NLinRegress(x, y, Line, analytic ? TDeriveProcedure(LineDeriv) : nullptr, b, optTrustRegion, &w, &yc, 100,
+                    1e-14, 0);
+        // Numeric derivatives: the central differences' own 10 digits.
+        const double accuracy = analytic ? 1e-12 : 1e-9;
+        EXPECT_NEAR(b[0], ref[0], accuracy) << analytic;
+        EXPECT_NEAR(b[1], ref[1], accuracy) << analytic;
+        EXPECT_DOUBLE_EQ(yc[6], b[0] + 6 * b[1]);
+    }
+    const TDecay d;
+    TVec bm = Vec({4, -0.2}), bt = Vec({4, -0.2});
+    NLinRegress(d.X, d.Y, Decay, DecayDeriv, bm, optMarquardt, &d.W, nullptr, 500, 1e-14, 0);
+    NLinRegress(d.X, d.Y, Decay, DecayDeriv, bt, optTrustRegion, &d.W, nullptr, 500, 1e-14, 0);
+    EXPECT_NEAR(bt[0], bm[0], 1e-8 * std::fabs(bm[0]));
+    EXPECT_NEAR(bt[1], bm[1], 1e-8 * std::fabs(bm[1]));
+    EXPECT_TRUE(PoolBalanced());
+}
+
+// MaxIter bounds the trust region's trial steps: the model passes are the start, one per trial
+// and at most three final Gauss–Newton steps with their central differences (2 per
+// coefficient), whatever the problem; MaxIter = 0 still makes one trial.
+TEST(NLinRegress, TrustRegionPassesAreBoundedByMaxIter) {
+    const TDecay d;
+    for (const int maxIter : {0, 1, 2, 5, 50}) {
+        SCOPED_TRACE(maxIter);
+        long vectorCalls = 0;
+        const TVecRegressFunction counted = [&](std::span<const double> B, const TVec& X, TVec& Y) {
+            ++vectorCalls;
+            DecayVec(B, X, Y);
+        };
+        TVec b = Vec({1, 1});  // far off: the growth runs the wrong way
+        NLinRegress(d.X, d.Y, counted, DecayVecDeriv, b, optTrustRegion, nullptr, nullptr, maxIter, 1e-15, 0);
+        EXPECT_LE(vectorCalls, 1 + std::max(maxIter, 1)) << "analytic derivatives: no passes for the Jacobian";
+        EXPECT_TRUE(std::isfinite(b[0]) && std::isfinite(b[1]));
+    }
+    // No coefficients: nothing to search, the model evaluated as it is.
+    const TRegressFunction constant = [](std::span<const double> B, double) { return B.empty() ? 2.0 : NAN; };
+    TVec none, yc;
+    NLinRegress(d.X, d.Y, constant, nullptr, none, optTrustRegion, nullptr, &yc, 50, 1e-8, 0);
+    EXPECT_EQ(none.Length(), 0);
+    ASSERT_EQ(yc.Length(), d.X.Length());
+    EXPECT_EQ(yc[0], 2);
+}
+
+// The new forms under input that allows no fit: NaN or infinite data, a model that returns NaN
+// at the start, no data. Every case ends with NaN coefficients and fitted values and evaluates
+// the model once, however many iterations MaxIter allows. A model that gives NaN only at points
+// far from the start is no such case: the trust region steps back from them.
+TEST(NLinRegress, NewFormsWithoutAFitGiveNaN) {
+    struct TData {
+        const char* Name;
+        TVec X, Y;
+        bool NaNModel;
+    };
+    const TData data[] = {
+        {"NaN in Y", Vec({1, 2, 3}), Vec({1, NAN, 3}), false},
+        {"infinity in Y", Vec({1, 2, 3}), Vec({1, 2, INF}), false},
+        {"infinity in X", Vec({1, -INF, 3}), Vec({1, 2, 3}), false},
+        {"a model that returns NaN", Vec({1, 2, 3}), Vec({1, 2, 3}), true},
+        {"no data", TVec(), TVec(), false},
+    };
+    for (const TData& c : data)
+        for (const TOptMethod m : AllMethods)
+            for (const bool vector : {false, true}) {
+                if (!vector && m != optTrustRegion) continue;  // the scalar forms of the others have their own test
+                SCOPED_TRACE(std::string(c.Name) + ", method " + std::to_string(m) + (vector ? ", vector" : ", scalar"));
+                long passes = 0;
+                const TRegressFunction scalar = [&](std::span<const double> B, double X) {
+                    if (X == 1) ++passes;
+                    return c.NaNModel && X > 2 ? NAN : B[0] + B[1] * X;
+                };
+                const TVecRegressFunction vec = [&](std::span<const double> B, const TVec& X, TVec& Y) {
+                    ++passes;
+                    for (int i = 0; i < X.Length(); ++i) Y.Values()[i] = c.NaNModel && X[i] > 2 ? NAN : B[0] + B[1] * X[i];
+                };
+                TVec b = Vec({1, 1});
+                TVec yc = Vec({5});
+                if (vector)
+                    NLinRegress(c.X, c.Y, vec, nullptr, b, m, nullptr, &yc, INT_MAX, 1e-10, 0);
+                else
+                    NLinRegress(c.X, c.Y, scalar, nullptr, b, m, nullptr, &yc, INT_MAX, 1e-10, 0);
+                for (int k = 0; k < 2; ++k) EXPECT_TRUE(std::isnan(b[k]) && !std::signbit(b[k])) << k;
+                ASSERT_EQ(yc.Length(), c.X.Length());
+                for (int i = 0; i < yc.Length(); ++i) EXPECT_TRUE(std::isnan(yc[i])) << i;
+                EXPECT_LE(passes, 1);
+                EXPECT_TRUE(PoolBalanced());
+            }
+    // NaN away from the start: a wall at B[1] > 3 that the first, undamped step would cross.
+    const TVecRegressFunction walled = [](std::span<const double> B, const TVec& X, TVec& Y) {
+        for (int i = 0; i < X.Length(); ++i) Y.Values()[i] = B[1] > 3 ? NAN : B[0] + B[1] * X[i];
+    };
+    TVec b = Vec({0, 0});
+    NLinRegress(Vec({0, 1, 2, 3}), Vec({1, 3.5, 6, 8.5}), walled, nullptr, b, optTrustRegion, nullptr, nullptr, 200,
+                1e-14, 0);
+    EXPECT_NEAR(b[0], 1, 1e-9);
+    EXPECT_NEAR(b[1], 2.5, 1e-9);
+}
+
+// The new forms check their arguments as the first does, and a vector model or Jacobian that
+// resizes its output is raised rather than read past.
+TEST(NLinRegress, NewFormsMessages) {
+    const TVecRegressFunction vec = [](std::span<const double> B, const TVec& X, TVec& Y) {
+        for (int i = 0; i < X.Length(); ++i) Y.Values()[i] = B[0] + B[1] * X[i];
+    };
+    const TVec x = Vec({1, 2, 3});
+    const TVec y = Vec({2, 4, 7});
+    TVec b = Vec({0.5, 0.25});
+    struct TCase {
+        const char* Name;
+        std::function<void()> Call;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {"lengths", [&] { NLinRegress(Vec({1}), y, vec, nullptr, b, optTrustRegion, nullptr, nullptr, 10, 1e-8, 0); },
+         "NLinRegress: X.Length <> Y.Length"},
+        {"MaxIter", [&] { NLinRegress(x, y, vec, nullptr, b, optTrustRegion, nullptr, nullptr, -1, 1e-8, 0); },
+         "NLinRegress: MaxIter < 0"},
+        {"Tol", [&] { NLinRegress(x, y, Line, nullptr, b, optTrustRegion, nullptr, nullptr, 10, NAN, 0); },
+         "NLinRegress: (Tol < 0) or (Tol not finite)"},
+        {"method 4", [&] { NLinRegress(x, y, vec, nullptr, b, static_cast<TOptMethod>(4), nullptr, nullptr, 10, 1e-8, 0); },
+         "NLinRegress: Method out of range"},
+        {"no vector model",
+         [&] { NLinRegress(x, y, TVecRegressFunction(), nullptr, b, optMarquardt, nullptr, nullptr, 10, 1e-8, 0); },
+         "NLinRegress : RegressFun = nil"},
+        {"a model that resizes YCalc",
+         [&] {
+             NLinRegress(x, y, [](std::span<const double>, const TVec&, TVec& Y) { Y.Size(1, false); }, nullptr, b,
+                         optSimplex, nullptr, nullptr, 10, 1e-8, 0);
+         },
+         "NLinRegress : RegressFun changed the length of YCalc"},
+        {"a Jacobian that resizes",
+         [&] {
+             NLinRegress(x, y, vec, [](std::span<const double>, const TVec&, const TVec&, TMtx& J) { J.Size(1, 1, false); },
+                         b, optTrustRegion, nullptr, nullptr, 10, 1e-8, 0);
+         },
+         "NLinRegress : DeriveProc changed the size of the Jacobian"},
+        {"a throwing vector model",
+         [&] {
+             NLinRegress(x, y, [](std::span<const double>, const TVec&, TVec&) { ERaise("no values"); }, nullptr, b,
+                         optTrustRegion, nullptr, nullptr, 10, 1e-8, 0);
+         },
+         "NLinRegress : no values"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        b = Vec({0.5, 0.25});
+        EXPECT_EQ(RaisedMessage(c.Call), c.Message);
         EXPECT_TRUE(PoolBalanced());
     }
 }

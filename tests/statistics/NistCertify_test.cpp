@@ -113,5 +113,25 @@ TEST(NistCertification, EveryNonlinearProblemFromOneStartWithOneMethod) {
     }
 }
 
+// The trust-region method from NIST's first start on every problem but BoxBOD, whose first start
+// no method leaves (the model is flat in b2 while b1 is far off): at least 6 digits on every
+// coefficient with numeric derivatives, and the certified residual sum of squares to 9 digits
+// (Lanczos1's, 1.4e-25, is the rounding of the data: what any fit gives there is noise).
+TEST(NistCertification, TrustRegionOnEveryNonlinearProblem) {
+    const auto problems = Family("nonlin");
+    ASSERT_EQ(problems.size(), 27u);
+    for (const TStRD& d : problems) {
+        const int start = d.Name == "BoxBOD" ? 2 : 1;
+        for (const TStRDGrade& g : CertifyNonlinear(d, optTrustRegion, start)) {
+            EXPECT_EQ(g.Method, "TrustRegion");
+            if (g.Quantity != "RSS") {
+                EXPECT_GE(g.LRE, 6.0) << d.Name << " " << g.Quantity;
+            } else if (d.Name != "Lanczos1") {
+                EXPECT_GE(g.LRE, std::min(9.0, Ceiling(g) - 0.1)) << d.Name;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Tesmora
