@@ -15,6 +15,7 @@
 
 #include "ChartWidget.h"
 #include "ErrorDialog.h"
+#include "InputBox.h"
 #include "PellaroEdit.h"
 #include "ReportDocument.h"
 
@@ -24,6 +25,30 @@ namespace {
 constexpr int StripHeight = 33;
 constexpr int MinTabWidth = 70;
 }  // namespace
+
+void ResizedCopy(const TMtx& Src, int Rows, int Cols, TMtx& Dst) {
+    Dst.Size(Rows, Cols, Src.Complex());
+    Dst.SetZero();
+    const int r = std::min(Rows, Src.Rows());
+    const int c = std::min(Cols, Src.Cols());
+    if (r > 0 && c > 0) Dst.Copy(Src, 0, 0, 0, 0, r, c);
+}
+
+void ResizedCopy(const TVec& Src, int Length, TVec& Dst) {
+    Dst.Size(Length, Src.Complex());
+    Dst.SetZero();
+    const int n = std::min(Length, Src.Length());
+    if (n > 0) Dst.Copy(Src, 0, 0, n);
+}
+
+int SizeFromText(const QString& Text) {
+    try {
+        const int V = StrToInt(Text);
+        return V >= 0 ? V : -1;
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
 
 TEditMatrixQuery MatrixEditorQuery() {
     return [](TMtx& Mtx, const std::string& Caption) { ViewValues(Mtx, Caption, true, true); };
@@ -150,9 +175,12 @@ void TfrmBasicWizard::ShowReport(QTextEdit* View, const TWizardReport& Report) {
     } Again{View};
     View->setEnabled(false);
     std::unique_ptr<QTextDocument> Doc = ReportDocument(Report, ReportFont(), View);
+    // The previous report belongs to the view and goes now; the view's own first document is
+    // deleted by setDocument itself.
     QTextDocument* Old = View->document();
+    const bool OwnedHere = Old != nullptr && Old->parent() == View;
     View->setDocument(Doc.release());
-    if (Old != nullptr && Old->parent() == View) Old->deleteLater();
+    if (OwnedHere) delete Old;
 }
 
 TChartWidget* TfrmBasicWizard::CreateChartPane(QWidget* Page) {

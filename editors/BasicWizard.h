@@ -42,6 +42,14 @@ using TEditVectorQuery = std::function<void(TVec& Vec, const std::string& Captio
 TEditMatrixQuery MatrixEditorQuery();
 TEditVectorQuery VectorEditorQuery();
 
+// Dst := Src resized to Rows x Cols (Length): the values that fit stay where they were, the new
+// ones are zero.
+void ResizedCopy(const TMtx& Src, int Rows, int Cols, TMtx& Dst);
+void ResizedCopy(const TVec& Src, int Length, TVec& Dst);
+
+// The whole number a size box holds, or -1 when its text is not one of at least 0.
+int SizeFromText(const QString& Text);
+
 class TfrmBasicWizard : public QWidget {
 public:
     explicit TfrmBasicWizard(QWidget* AOwner = nullptr);

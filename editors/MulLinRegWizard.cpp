@@ -25,14 +25,6 @@ const char* const HeaderCharts = "Regression results : Charts";
 
 QLabel* Label(const char* Text, QWidget* Parent) { return new QLabel(QString::fromUtf8(Text), Parent); }
 
-int SizeFromText(const QString& Text) {
-    try {
-        const int V = StrToInt(Text);
-        return V >= 0 ? V : -1;
-    } catch (const std::exception&) {
-        return -1;
-    }
-}
 
 const TRegisterForm<TfrmMulLinRegWiz> Registration("TfrmMulLinRegWiz");
 
@@ -129,6 +121,8 @@ TfrmMulLinRegWiz::TfrmMulLinRegWiz(QWidget* AOwner) : TfrmBasicWizard(AOwner) {
     connect(btnBack, &QPushButton::clicked, this, Handler([this] { btnBackClick(); }));
     connect(Edit1, &QLineEdit::textEdited, this, Handler([this] { Edit1Change(Edit1); }));
     connect(Edit2, &QLineEdit::textEdited, this, Handler([this] { Edit1Change(Edit2); }));
+    connect(Edit1, &QLineEdit::editingFinished, this, [this] { FSizeBaseValid = false; });
+    connect(Edit2, &QLineEdit::editingFinished, this, [this] { FSizeBaseValid = false; });
     connect(Edit3, &QLineEdit::textChanged, this, Handler([this] { Edit3Change(); }));
     connect(Edit4, &QLineEdit::textChanged, this, Handler([this] { Edit4Change(); }));
     connect(BitBtnA, &QPushButton::clicked, this, Handler([this] { BitBtnAClick(BitBtnA); }));
@@ -157,6 +151,7 @@ TMulLinRegReportOptions TfrmMulLinRegWiz::ReportOptions() const {
 
 void TfrmMulLinRegWiz::FormShow() {
     TfrmBasicWizard::FormShow();
+    FSizeBaseValid = false;
     GotoPage(0, QString::fromUtf8(HeaderSystem));
     UpdateButtons();
     ShowSystemSize();
@@ -188,27 +183,30 @@ void TfrmMulLinRegWiz::UpdateButtons() {
 void TfrmMulLinRegWiz::Edit1Change(QLineEdit* Sender) {
     const int V = SizeFromText(Sender->text());
     if (V >= 0) {
-        const TMtx& A = MtxMulLinReg.A();
+        TMtxMulLinReg& M = MtxMulLinReg;
+        // Every keystroke resizes from the system as it was before the typing began, so typing
+        // "20" over 16 observations passes through 2 without losing the other 14.
+        if (!FSizeBaseValid) {
+            FBaseA.Copy(M.A());
+            FBaseY.Copy(M.Y());
+            FBaseW.Copy(M.Weights());
+            FSizeBaseValid = true;
+        }
+        const int Rows = Sender == Edit1 ? V : M.A().Rows();
+        const int Cols = Sender == Edit2 ? V : M.A().Cols();
+        if (Rows != M.A().Rows() || Cols != M.A().Cols()) {
+            ResizedCopy(FBaseA, Rows, Cols, FEditA);
+            M.SetA(FEditA);
+        }
         if (Sender == Edit1) {
-            if (A.Rows() != V) {
-                FEditA.Copy(A);
-                FEditA.Resize(V, A.Cols());
-                MtxMulLinReg.SetA(FEditA);
+            if (M.Y().Length() != V) {
+                ResizedCopy(FBaseY, V, FEditVec);
+                M.SetY(FEditVec);
             }
-            if (MtxMulLinReg.Y().Length() != V) {
-                FEditVec.Copy(MtxMulLinReg.Y());
-                FEditVec.Resize(V, true);
-                MtxMulLinReg.SetY(FEditVec);
+            if (M.Weights().Length() != V) {
+                ResizedCopy(FBaseW, V, FEditVec);
+                M.SetWeights(FEditVec);
             }
-            if (MtxMulLinReg.Weights().Length() != V) {
-                FEditVec.Copy(MtxMulLinReg.Weights());
-                FEditVec.Resize(V, true);
-                MtxMulLinReg.SetWeights(FEditVec);
-            }
-        } else if (A.Cols() != V) {
-            FEditA.Copy(A);
-            FEditA.Resize(A.Rows(), V);
-            MtxMulLinReg.SetA(FEditA);
         }
     }
     UpdateButtons();
@@ -229,18 +227,21 @@ void TfrmMulLinRegWiz::BitBtnAClick(QPushButton* Sender) {
         TfrmMulLinRegWiz* W;
         ~TAfter() { W->UpdateButtons(); }
     } After{this};
+    FSizeBaseValid = false;
     if (Sender == BitBtnA) {
         FEditA.Copy(MtxMulLinReg.A());
         EditMatrix(FEditA, "Independent variables");
         MtxMulLinReg.SetA(FEditA);
         ShowSystemSize();
         const int n = FEditA.Rows();
-        FEditVec.Copy(MtxMulLinReg.Y());
-        FEditVec.Resize(n, true);
-        MtxMulLinReg.SetY(FEditVec);
-        FEditVec.Copy(MtxMulLinReg.Weights());
-        FEditVec.Resize(n, true);
-        MtxMulLinReg.SetWeights(FEditVec);
+        if (MtxMulLinReg.Y().Length() != n) {
+            ResizedCopy(MtxMulLinReg.Y(), n, FEditVec);
+            MtxMulLinReg.SetY(FEditVec);
+        }
+        if (MtxMulLinReg.Weights().Length() != n) {
+            ResizedCopy(MtxMulLinReg.Weights(), n, FEditVec);
+            MtxMulLinReg.SetWeights(FEditVec);
+        }
     } else if (Sender == BitBtnY) {
         FEditVec.Copy(MtxMulLinReg.Y());
         EditVector(FEditVec, "Dependent variable");

@@ -75,6 +75,10 @@ private:
 
     TMtx FEditA;  // the copies the data editor works on
     TVec FEditVec;
+    TMtx FBaseA;  // the system before the size boxes were typed into
+    TVec FBaseY;
+    TVec FBaseW;
+    bool FSizeBaseValid = false;
     TWizardReport FReport;
     int FChartNumber = 3;
 };

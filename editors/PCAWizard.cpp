@@ -23,15 +23,6 @@ const char* const HeaderCharts = "PCA : Charts";
 
 QLabel* Label(const char* Text, QWidget* Parent) { return new QLabel(QString::fromUtf8(Text), Parent); }
 
-// The integer a size box holds, or -1 when its text is not a whole number of at least 0.
-int SizeFromText(const QString& Text) {
-    try {
-        const int V = StrToInt(Text);
-        return V >= 0 ? V : -1;
-    } catch (const std::exception&) {
-        return -1;
-    }
-}
 
 const TRegisterForm<TfrmPCAWiz> Registration("TfrmPCAWiz");
 
@@ -110,6 +101,8 @@ TfrmPCAWiz::TfrmPCAWiz(QWidget* AOwner) : TfrmBasicWizard(AOwner) {
     connect(btnBack, &QPushButton::clicked, this, Handler([this] { btnBackClick(); }));
     connect(EditCols, &QLineEdit::textEdited, this, Handler([this] { EditSizeChange(EditCols); }));
     connect(EditRows, &QLineEdit::textEdited, this, Handler([this] { EditSizeChange(EditRows); }));
+    connect(EditCols, &QLineEdit::editingFinished, this, [this] { FSizeBaseValid = false; });
+    connect(EditRows, &QLineEdit::editingFinished, this, [this] { FSizeBaseValid = false; });
     connect(BtnEditData, &QPushButton::clicked, this, Handler([this] { BtnEditDataClick(); }));
     connect(CBoxPCAMode, &QComboBox::currentIndexChanged, this, Handler([this] { CBoxPCAModeChange(); }));
     connect(EditFmtString, &QLineEdit::textChanged, this, Handler([this] { EditFmtStringChange(); }));
@@ -134,6 +127,7 @@ TPCAReportOptions TfrmPCAWiz::ReportOptions() const {
 
 void TfrmPCAWiz::FormShow() {
     TfrmBasicWizard::FormShow();
+    FSizeBaseValid = false;
     GotoPage(0, QString::fromUtf8(HeaderData));
     UpdateButtons();
     ShowDataSize();
@@ -165,8 +159,13 @@ void TfrmPCAWiz::EditSizeChange(QLineEdit* Sender) {
         const int Rows = Sender == EditRows ? V : D.Rows();
         const int Cols = Sender == EditCols ? V : D.Cols();
         if (Rows != D.Rows() || Cols != D.Cols()) {
-            FEditData.Copy(D);
-            FEditData.Resize(Rows, Cols);
+            // Every keystroke resizes from the data as they were before the typing began, so
+            // typing "20" over 16 rows passes through 2 rows without losing the other 14.
+            if (!FSizeBaseValid) {
+                FSizeBase.Copy(D);
+                FSizeBaseValid = true;
+            }
+            ResizedCopy(FSizeBase, Rows, Cols, FEditData);
             MtxPCA.SetData(FEditData);
         }
     }
@@ -181,6 +180,7 @@ void TfrmPCAWiz::BtnEditDataClick() {
             W->UpdateButtons();
         }
     } After{this};
+    FSizeBaseValid = false;
     FEditData.Copy(MtxPCA.Data());
     EditMatrix(FEditData, "Editinig data...");
     MtxPCA.SetData(FEditData);

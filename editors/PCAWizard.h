@@ -71,6 +71,8 @@ private:
     void DrawChart(int Number);
 
     TMtx FEditData;  // the copy the data editor works on
+    TMtx FSizeBase;  // the data before the size boxes were typed into
+    bool FSizeBaseValid = false;
     TWizardReport FReport;
     int FChartNumber = 3;
 };
