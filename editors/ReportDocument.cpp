@@ -26,21 +26,32 @@ QFont ReportFont(int PointSize) {
 
 std::vector<QList<QTextOption::Tab>> ReportTabStops(const TWizardReport& Report, const QFont& Font) {
     const QFontMetricsF Metrics(Font);
-    // Widest cell per column (the last cell of a line needs no room after it), per setting.
-    std::vector<std::vector<double>> Need(Report.TabSets.size());
+    // Longest cell per column (the last cell of a line needs no room after it), per setting, in
+    // characters: the report's text is ASCII in a fixed-pitch font, so a cell's width is its
+    // length times the width of one character; measuring two million cells one by one would
+    // cost more than building the document.
+    std::vector<std::vector<std::size_t>> Longest(Report.TabSets.size());
     std::vector<std::size_t> Columns(Report.TabSets.size(), 0);
     for (const TReportLine& L : Report.Lines) {
-        if (L.TabSet < 0 || L.Text.find('\t') == std::string::npos) continue;
-        const std::vector<std::string> Cells = ReportCells(L.Text);
-        auto& N = Need[static_cast<std::size_t>(L.TabSet)];
-        Columns[static_cast<std::size_t>(L.TabSet)] = std::max(Columns[static_cast<std::size_t>(L.TabSet)], Cells.size());
-        if (N.size() < Cells.size()) N.resize(Cells.size(), 0);
-        for (std::size_t k = 0; k + 1 < Cells.size(); ++k) {
-            // Fixed pitch: a cell's width is its length in characters (all ASCII).
-            const double W = Metrics.horizontalAdvance(QString::fromStdString(Cells[k]));
-            N[k] = std::max(N[k], W);
+        if (L.TabSet < 0) continue;
+        const std::string& T = L.Text;
+        auto& N = Longest[static_cast<std::size_t>(L.TabSet)];
+        std::size_t Cell = 0, Start = 0;
+        for (std::size_t p = T.find('\t'); p != std::string::npos; p = T.find('\t', Start)) {
+            if (N.size() <= Cell) N.resize(Cell + 1, 0);
+            N[Cell] = std::max(N[Cell], p - Start);
+            ++Cell;
+            Start = p + 1;
         }
+        if (Cell == 0) continue;
+        // Cells after the last tab count only when the line ends in text.
+        const std::size_t Cells = Start < T.size() ? Cell + 1 : Cell;
+        Columns[static_cast<std::size_t>(L.TabSet)] = std::max(Columns[static_cast<std::size_t>(L.TabSet)], Cells);
     }
+    std::vector<std::vector<double>> Need(Report.TabSets.size());
+    for (std::size_t s = 0; s < Longest.size(); ++s)
+        for (std::size_t Chars : Longest[s])
+            Need[s].push_back(Chars > 0 ? Metrics.horizontalAdvance(QString(static_cast<qsizetype>(Chars), QLatin1Char('0'))) : 0);
     const double Gap = Metrics.horizontalAdvance(QLatin1Char(' '));
     std::vector<QList<QTextOption::Tab>> Out(Report.TabSets.size());
     for (std::size_t s = 0; s < Report.TabSets.size(); ++s) {
