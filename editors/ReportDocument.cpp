@@ -52,7 +52,7 @@ std::vector<QList<QTextOption::Tab>> ReportTabStops(const TWizardReport& Report,
     for (std::size_t s = 0; s < Longest.size(); ++s)
         for (std::size_t Chars : Longest[s])
             Need[s].push_back(Chars > 0 ? Metrics.horizontalAdvance(QString(static_cast<qsizetype>(Chars), QLatin1Char('0'))) : 0);
-    const double Gap = Metrics.horizontalAdvance(QLatin1Char(' '));
+    const double Gap = 2 * Metrics.horizontalAdvance(QLatin1Char(' '));  // two blanks between columns
     std::vector<QList<QTextOption::Tab>> Out(Report.TabSets.size());
     for (std::size_t s = 0; s < Report.TabSets.size(); ++s) {
         std::vector<int> Nominal;
