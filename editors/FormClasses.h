@@ -32,11 +32,19 @@ const TFormClass& GetFormClass(const std::string& Name);
 // The names of every registered class, sorted.
 std::vector<std::string> RegisteredFormClasses();
 
+// Registers TForm as Name for the life of this object (a static object of the class's unit:
+// registered at start-up, unregistered at shutdown).
 template <class TForm>
 struct TRegisterForm {
-    explicit TRegisterForm(const char* Name) {
+    explicit TRegisterForm(const char* Name) : FName(Name) {
         RegisterFormClass(Name, [](QWidget* AOwner) -> QWidget* { return new TForm(AOwner); });
     }
+    ~TRegisterForm() { UnregisterFormClass(FName); }
+    TRegisterForm(const TRegisterForm&) = delete;
+    TRegisterForm& operator=(const TRegisterForm&) = delete;
+
+private:
+    std::string FName;
 };
 
 }  // namespace Tesmora

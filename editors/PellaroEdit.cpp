@@ -22,6 +22,7 @@
 #include "Math387.h"
 #include "PellaroTee.h"
 #include "Strings.h"
+#include "detail/GridSizing.h"
 
 namespace Tesmora {
 
@@ -366,12 +367,14 @@ void TPellaroEditForm::AskSize() {
     if (VectorMode()) {
         const int Length = StrToInt(InputQuery(QStringLiteral("New vector length"), QStringLiteral("Length:"),
                                                QString::number(FMtx->Rows())));
+        detail::CheckTypedSize(Length, 1, FMtx->Complex() ? 2 : 1);
         FMtx->Resize(Length, 1);
     } else {
         const int Rows = StrToInt(InputQuery(QStringLiteral("New number of rows"), QStringLiteral("Rows:"),
                                              QString::number(FMtx->Rows())));
         const int Cols = StrToInt(InputQuery(QStringLiteral("New number of cols"), QStringLiteral("Cols:"),
                                              QString::number(FMtx->Cols())));
+        detail::CheckTypedSize(Rows, Cols, FMtx->Complex() ? 2 : 1);
         FMtx->Resize(Rows, Cols);
     }
     ShowValues();

@@ -225,12 +225,24 @@ TEST(PellaroEdit, SizeKeepsTheOldValuesTopLeftAndRefusesNonIntegers) {
     EXPECT_EQ(M.Values(1)[1], 4);
     EXPECT_EQ(E.Cell(0, 0), "3x4");
     EXPECT_EQ(E.Cell(2, 2), "4.0000");
-    E.Script.Answers = {"2", "two"};
-    E.Form->ASize->trigger();
-    ASSERT_EQ(Errors.Messages.size(), 1u);
-    EXPECT_EQ(Errors.Messages[0], "'two' is not a valid integer value");
-    EXPECT_EQ(M.Rows(), 3);
-    EXPECT_TRUE(E.Form->isVisible());
+    struct TBad {
+        QString Rows, Cols;
+        const char* Message;
+    };
+    const TBad Bad[] = {{"2", "two", "'two' is not a valid integer value"},
+                        {"-1", "2", "ActualRows < 0"},
+                        {"10000", "10000", "Size too large for the editor: 10000 x 10000"}};
+    for (const TBad& B : Bad) {
+        SCOPED_TRACE(B.Message);
+        Errors.Messages.clear();
+        E.Script.Answers = {B.Rows, B.Cols};
+        E.Form->ASize->trigger();
+        ASSERT_EQ(Errors.Messages.size(), 1u);
+        EXPECT_EQ(Errors.Messages[0], B.Message);
+        EXPECT_EQ(M.Rows(), 3);
+        EXPECT_EQ(M.Cols(), 4);
+        EXPECT_TRUE(E.Form->isVisible());
+    }
 }
 
 TEST(PellaroEdit, VectorSizeAsksForALength) {
@@ -451,7 +463,7 @@ TEST(PellaroEdit, ChartPlotsRowsOrColumnsWithALegend) {
         (E.Form->*C.Action)->trigger();
         QWidget* Window = E.Form->ChartWindow();
         ASSERT_NE(Window, nullptr);
-        auto* View = Window->findChild<TChartWidget*>();
+        auto* View = dynamic_cast<TChartWidget*>(Window->findChild<QWidget*>(QStringLiteral("Chart")));
         ASSERT_NE(View, nullptr);
         TChart& Chart = View->Chart();
         ASSERT_EQ(Chart.SeriesCount(), C.Series);

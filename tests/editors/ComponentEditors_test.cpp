@@ -1,0 +1,335 @@
+// The component editors, driven headless: what each shows of its component, which controls the
+// method makes visible, what typing and the tool buttons write to the component.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolBar>
+
+#include "EditorTestSupport.h"
+#include "FormClasses.h"
+#include "NumberFormat.h"
+#include "StatHypTestEditor.h"
+#include "StatMulLinRegEditor.h"
+#include "TestSupport.h"
+
+namespace Tesmora {
+namespace {
+
+using Testing::Mtx;
+using Testing::Vec;
+
+std::string Text(const QLabel* L) { return L->text().toStdString(); }
+std::string Text(const QLineEdit* E) { return E->text().toStdString(); }
+std::string Cell(const TStringGridView* G, int Col, int Row) { return G->CellText(Col, Row).toStdString(); }
+
+void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+bool HasAction(const QToolBar* Bar, const QString& Text) {
+    for (const QAction* A : Bar->actions())
+        if (A->text() == Text) return true;
+    return false;
+}
+
+// ================================================================== hypothesis test
+
+struct THypEditor : ::testing::Test {
+    THypEditor() {
+        Hyp.SetDataVec1(Vec({4.1, 5.2, 6.3, 5.5, 4.9}));
+        Hyp.SetDataVec2(Vec({3.9, 5.0, 6.8, 5.1, 4.4}));
+        Form = new THypothesisTestEditor;
+        Form->SetTest(Hyp);
+        Form->InputQuery = Script.Query();
+        Form->show();
+    }
+    ~THypEditor() override {
+        if (Form) Form->close();
+        FlushDeletes();
+    }
+    void ChooseMethod(int Index) {
+        Form->ComboBox1->setCurrentIndex(Index);
+        emit Form->ComboBox1->activated(Index);  // as a choice of the user
+    }
+    TMtxHypothesisTest Hyp;
+    Testing::TScriptedAnswers Script;
+    QPointer<THypothesisTestEditor> Form;
+};
+
+TEST_F(THypEditor, ToolBarHasNoCancelButDataSizeAndRecalculate) {
+    EXPECT_FALSE(HasAction(Form->EditBar, "Cancel"));
+    EXPECT_TRUE(HasAction(Form->EditBar, "OK"));
+    EXPECT_TRUE(HasAction(Form->EditBar, "Data size"));
+    EXPECT_TRUE(HasAction(Form->EditBar, "Recalculate"));
+    EXPECT_EQ(Form->ComboBox1->count(), 8);
+    EXPECT_EQ(Form->ComboBox1->itemText(6), "t Test (two-sample pooled)");
+    EXPECT_EQ(Form->PageControl1->tabText(0), "Settings");
+    EXPECT_EQ(Form->PageControl1->tabText(1), "Data");
+}
+
+TEST_F(THypEditor, MethodDecidesWhatIsVisible) {
+    struct TCase {
+        int Method;
+        bool Data2, Pars, Variance;
+    };
+    const TCase Cases[] = {{0, false, true, false}, {1, true, false, false}, {2, false, true, false},
+                           {3, true, false, false}, {4, false, true, true},  {5, false, true, false},
+                           {6, true, false, false}, {7, true, false, false}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(Form->ComboBox1->itemText(C.Method).toStdString());
+        ChooseMethod(C.Method);
+        EXPECT_EQ(static_cast<int>(Hyp.HypothesisMethod()), C.Method);
+        EXPECT_EQ(!Form->StringGridData2->isHidden(), C.Data2);
+        EXPECT_EQ(!Form->lblData2->isHidden(), C.Data2);
+        EXPECT_EQ(!Form->GroupBoxPars->isHidden(), C.Pars);
+        EXPECT_EQ(!Form->EditPar1->isHidden(), C.Variance);
+        EXPECT_EQ(!Form->lblPar1->isHidden(), C.Variance);
+    }
+}
+
+TEST_F(THypEditor, ResultsAsTheComponentHasThem) {
+    // Before any recalculation the result is hrNan.
+    EXPECT_EQ(Text(Form->STHypResult), "NAN");
+    EXPECT_EQ(Text(Form->lblConfInt), "95.00 % confidence interval");
+    EXPECT_EQ(Text(Form->STConfInt), "[NAN , NAN]");
+    EXPECT_EQ(Text(Form->EditAlpha), "0.050");
+    ChooseMethod(hmTTest1);
+    Form->ButtonRecalc->trigger();
+    ASSERT_NE(Hyp.Result(), hrNan);
+    EXPECT_EQ(Text(Form->STHypResult), Hyp.Result() == hrReject ? "Hypothesis rejected" : "Hypothesis not rejected");
+    EXPECT_EQ(Text(Form->STSignif), FormatFloat("0.0000", Hyp.Significance()));
+    EXPECT_EQ(Text(Form->STConfInt), "[" + FormatFloat("0.0000", Hyp.ConfLower()) + " , " +
+                                         FormatFloat("0.0000", Hyp.ConfUpper()) + "]");
+}
+
+TEST_F(THypEditor, RadioGroupSetsTheHypothesisType) {
+    auto* Right = qobject_cast<QRadioButton*>(Form->HypTypeButtons->button(1));
+    ASSERT_NE(Right, nullptr);
+    EXPECT_EQ(Right->text(), "Right tailed (Alt. hyp. : data mean is more than value)");
+    QTest::mouseClick(Right, Qt::LeftButton);
+    EXPECT_EQ(Hyp.HypothesisType(), htRightTailed);
+}
+
+TEST_F(THypEditor, TypingWritesEachKeystrokeEmptyIsIgnoredGarbageIsAnError) {
+    Testing::TErrorRecorder Errors;
+    Form->EditAlpha->clear();  // programmatic: nothing written
+    EXPECT_EQ(Hyp.Alpha(), 0.05);
+    QTest::keyClicks(Form->EditAlpha, "0.1");
+    EXPECT_EQ(Hyp.Alpha(), 0.1);
+    QTest::keyClick(Form->EditAlpha, Qt::Key_Backspace);
+    QTest::keyClick(Form->EditAlpha, Qt::Key_Backspace);
+    QTest::keyClick(Form->EditAlpha, Qt::Key_Backspace);
+    EXPECT_EQ(Hyp.Alpha(), 0.0);  // "0"
+    QTest::keyClick(Form->EditAlpha, Qt::Key_Backspace);  // empty: ignored
+    EXPECT_EQ(Hyp.Alpha(), 0.0);
+    EXPECT_TRUE(Errors.Messages.empty());
+    QTest::keyClicks(Form->EditPar0, "x");
+    ASSERT_EQ(Errors.Messages.size(), 1u);
+    EXPECT_EQ(Hyp.Mean(), 0.0);
+    ChooseMethod(hmZTest);
+    Form->EditPar1->selectAll();
+    QTest::keyClicks(Form->EditPar1, "2.5");
+    EXPECT_EQ(Hyp.Sigma(), 2.5);
+}
+
+TEST_F(THypEditor, ShowingRoundedValuesDoesNotChangeTheComponent) {
+    Hyp.SetAlpha(0.0125);
+    Hyp.SetMean(0.125);
+    Form->UpdateDisplay();
+    EXPECT_EQ(Text(Form->EditAlpha), "0.013");
+    EXPECT_EQ(Text(Form->EditPar0), "0.13");
+    Form->ButtonRecalc->trigger();
+    EXPECT_EQ(Hyp.Alpha(), 0.0125);
+    EXPECT_EQ(Hyp.Mean(), 0.125);
+}
+
+TEST_F(THypEditor, RecalculateReadsTheTypedData) {
+    auto* Model = Form->StringGridData1->model();
+    ASSERT_EQ(Form->StringGridData1->Grid().RowCount(), 6);
+    EXPECT_EQ(Cell(Form->StringGridData1, 1, 1), " 4.1000");
+    Model->setData(Model->index(1, 1), QStringLiteral("40"));
+    Form->ButtonRecalc->trigger();
+    EXPECT_EQ(Hyp.DataVec1().Values()[0], 40);
+    EXPECT_EQ(Cell(Form->StringGridData1, 1, 1), " 40.0000");
+}
+
+TEST_F(THypEditor, DataSizeResizesBothVectorsAndIgnoresBadAnswers) {
+    Testing::TErrorRecorder Errors;
+    Script.Answers = {"7"};
+    Form->ButtonDataSize->trigger();
+    EXPECT_EQ(Script.Asked[0], "Data vector length|Length:|5");
+    EXPECT_EQ(Hyp.DataVec1().Length(), 7);
+    EXPECT_EQ(Hyp.DataVec2().Length(), 7);
+    EXPECT_EQ(Hyp.DataVec1().Values()[4], 4.9);
+    EXPECT_EQ(Form->StringGridData2->Grid().RowCount(), 8);
+    for (const char* Bad : {"many", "-1", "100000000"}) {
+        Script.Answers = {Bad};
+        Form->ButtonDataSize->trigger();
+        EXPECT_EQ(Hyp.DataVec1().Length(), 7) << Bad;
+    }
+    EXPECT_TRUE(Errors.Messages.empty());
+}
+
+TEST(HypothesisTestEdit, OpensModallyWithTheCaptionAndIsRegistered) {
+    EXPECT_NE(FindFormClass("THypothesisTestEditor"), nullptr);
+    TMtxHypothesisTest Component;
+    Component.SetAlpha(0.1);
+    std::string Seen;
+    Testing::WhenModal([&Seen] {
+        auto* F = Testing::ShownWindow<THypothesisTestEditor>();
+        ASSERT_NE(F, nullptr);
+        Seen = F->windowTitle().toStdString() + "|" + Text(F->lblConfInt);
+        F->ButtonOKClick();
+    });
+    HypothesisTestEdit(Component, "Test editor");
+    EXPECT_EQ(Seen, "Test editor|90.00 % confidence interval");
+    EXPECT_EQ(Testing::ShownWindow<THypothesisTestEditor>(), nullptr);
+}
+
+// ================================================================== multiple linear regression
+
+struct TRegEditor : ::testing::Test {
+    TRegEditor() {
+        Reg.SetA(Mtx(6, 2, {1, 2, 2, 1, 3, 5, 4, 3, 5, 6, 6, 4}));
+        Reg.SetY(Vec({3.1, 3.9, 8.2, 7.1, 11.3, 10.2}));
+        Reg.SetWeights(Vec({1, 1, 1, 1, 1, 1}));
+        Form = new TMulLinRegressEditor;
+        Form->SetRegression(Reg);
+        Form->InputQuery = Script.Query();
+        Form->show();
+    }
+    ~TRegEditor() override {
+        if (Form) Form->close();
+        FlushDeletes();
+    }
+    TMtxMulLinReg Reg;
+    Testing::TScriptedAnswers Script;
+    QPointer<TMulLinRegressEditor> Form;
+};
+
+TEST_F(TRegEditor, ToolBarAndInputGrids) {
+    EXPECT_FALSE(HasAction(Form->EditBar, "Cancel"));
+    EXPECT_TRUE(HasAction(Form->EditBar, "A size (r x c)"));
+    EXPECT_TRUE(HasAction(Form->EditBar, "Recalculate"));
+    const TStringGrid& A = Form->StringGridA->Grid();
+    EXPECT_EQ(A.RowCount(), 7);
+    EXPECT_EQ(A.ColCount(), 3);
+    EXPECT_EQ(A.FixedRows(), 1);
+    EXPECT_EQ(A.FixedCols(), 1);
+    EXPECT_EQ(Cell(Form->StringGridA, 2, 3), "5.0000");
+    EXPECT_EQ(Cell(Form->StringGridY, 1, 6), "10.2000");
+    EXPECT_EQ(Text(Form->EditAlpha), "0.05");
+    EXPECT_TRUE(Form->chkConstant->isChecked());
+    EXPECT_FALSE(Form->chkUseWeights->isChecked());
+}
+
+TEST_F(TRegEditor, RecalculateFillsCoefficientsResidualsAndStatistics) {
+    Form->ButtonRecalc->trigger();
+    const TRegResultClass& Q = *Reg.RegressResult();
+    ASSERT_EQ(Q.B().Length(), 3);
+    const TStringGridView* C = Form->StringGridCoeff;
+    EXPECT_EQ(C->Grid().RowCount(), 4);
+    EXPECT_EQ(C->Grid().FixedCols(), 0);
+    EXPECT_EQ(Cell(C, 0, 0), "Coefficient");
+    EXPECT_EQ(Cell(C, 1, 0), "StdDev");
+    EXPECT_EQ(Cell(C, 2, 0), "Lower 95.0 % CI");
+    EXPECT_EQ(Cell(C, 3, 0), "Upper 95.0 % CI");
+    EXPECT_GE(C->columnWidth(2), 85);
+    EXPECT_GE(C->columnWidth(2), C->fontMetrics().horizontalAdvance("Lower 95.0 % CI"));
+    EXPECT_EQ(C->columnWidth(0), 75);
+    EXPECT_EQ(Cell(C, 0, 2), FormatFloat("0.0000", Q.B().Values()[1]));
+    EXPECT_EQ(Cell(C, 1, 3), FormatFloat("0.0000", Q.BStdDev().Values()[2]));
+    EXPECT_EQ(Cell(C, 3, 1), FormatFloat("0.0000", Q.BConfInt().Values(0)[1]));
+    const TStringGridView* R = Form->StringGridRes;
+    EXPECT_EQ(Cell(R, 0, 0), "Actual");
+    EXPECT_EQ(Cell(R, 2, 0), "Residual");
+    EXPECT_EQ(Cell(R, 0, 1), "3.1000");
+    EXPECT_EQ(Cell(R, 1, 6), FormatFloat("0.0000", Q.YCalc().Values()[5]));
+    const TStringGridView* D = Form->StringGridDescStat;
+    EXPECT_EQ(D->Grid().RowCount(), 4);
+    EXPECT_EQ(D->columnWidth(0), 100);
+    EXPECT_EQ(Cell(D, 0, 0), "Variable");
+    EXPECT_EQ(Cell(D, 0, 1), "A column 0");
+    EXPECT_EQ(Cell(D, 1, 1), "3.5000");  // mean of 1..6
+    EXPECT_EQ(Cell(D, 2, 1), "1.8708");  // standard deviation with divisor n - 1
+    EXPECT_EQ(Cell(D, 3, 2), "1.0000");
+    EXPECT_EQ(Cell(D, 4, 2), "6.0000");
+    EXPECT_EQ(Cell(D, 0, 3), "Y column");
+    const TRegStatsClass& S = *Reg.RegressStatistics();
+    EXPECT_EQ(Text(Form->lblR2Stat), FormatFloat("0.000", S.R2()));
+    EXPECT_EQ(Text(Form->lblFStat), FormatFloat("0.000", S.F()));
+    EXPECT_EQ(Text(Form->lblResVar), FormatFloat("0.000", S.ResidualVar()));
+}
+
+TEST_F(TRegEditor, AlphaReachesTheHeadersAtTheNextDisplay) {
+    Form->ButtonRecalc->trigger();
+    Form->EditAlpha->selectAll();
+    QTest::keyClicks(Form->EditAlpha, "0.1");
+    EXPECT_EQ(Reg.Alpha(), 0.1);
+    EXPECT_DOUBLE_EQ(Form->ConfidenceLevel(), 90);
+    EXPECT_EQ(Cell(Form->StringGridCoeff, 2, 0), "Lower 95.0 % CI");
+    Form->UpdateDisplay();
+    EXPECT_EQ(Cell(Form->StringGridCoeff, 2, 0), "Lower 90.0 % CI");
+}
+
+TEST_F(TRegEditor, WeightsAreReadBackOnlyWhileUsed) {
+    auto* Model = Form->StringGridW->model();
+    Model->setData(Model->index(1, 1), QStringLiteral("5"));
+    Form->ButtonRecalc->trigger();
+    EXPECT_EQ(Reg.Weights().Values()[0], 1);
+    Form->chkUseWeights->click();
+    ASSERT_TRUE(Reg.UseWeights());
+    Model->setData(Model->index(1, 1), QStringLiteral("5"));
+    Form->ButtonRecalc->trigger();
+    EXPECT_EQ(Reg.Weights().Values()[0], 5);
+    Form->chkConstant->click();
+    EXPECT_FALSE(Reg.Constant());
+}
+
+TEST_F(TRegEditor, SizeResizesAYAndWeightsKeepingValues) {
+    Testing::TErrorRecorder Errors;
+    Script.Answers = {"8", "3"};
+    Form->ButtonDataSize->trigger();
+    EXPECT_EQ(Script.Asked[0], "New number of rows|Rows:|6");
+    EXPECT_EQ(Script.Asked[1], "New number of cols|Cols:|2");
+    EXPECT_EQ(Reg.A().Rows(), 8);
+    EXPECT_EQ(Reg.A().Cols(), 3);
+    EXPECT_EQ(Reg.A().Values(2)[1], 5);
+    EXPECT_EQ(Reg.Y().Length(), 8);
+    EXPECT_EQ(Reg.Weights().Length(), 8);
+    EXPECT_EQ(Reg.Y().Values()[5], 10.2);
+    EXPECT_EQ(Form->StringGridA->Grid().ColCount(), 4);
+    Script.Answers = {"3", "x"};
+    Form->ButtonDataSize->trigger();
+    EXPECT_EQ(Reg.A().Rows(), 8);
+    EXPECT_TRUE(Errors.Messages.empty());
+}
+
+TEST_F(TRegEditor, AFailedRecalculationShowsTheErrorAndKeepsTheOldResults) {
+    Testing::TErrorRecorder Errors;
+    Form->ButtonRecalc->trigger();
+    const std::string Before = Cell(Form->StringGridCoeff, 0, 1);
+    Reg.SetY(Vec({1, 2}));  // no longer fits A
+    Form->ButtonRecalc->trigger();
+    EXPECT_EQ(Errors.Messages.size(), 1u);
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_EQ(Cell(Form->StringGridCoeff, 0, 1), Before);
+}
+
+TEST(MulLinRegEdit, OpensModallyWithTheCaptionAndIsRegistered) {
+    EXPECT_NE(FindFormClass("TMulLinRegressEditor"), nullptr);
+    TMtxMulLinReg Reg;
+    std::string Seen;
+    Testing::WhenModal([&Seen] {
+        auto* F = Testing::ShownWindow<TMulLinRegressEditor>();
+        ASSERT_NE(F, nullptr);
+        Seen = F->windowTitle().toStdString();
+        F->close();
+    });
+    MulLinRegEdit(Reg, "Regression");
+    EXPECT_EQ(Seen, "Regression");
+}
+
+}  // namespace
+}  // namespace Tesmora
