@@ -123,13 +123,13 @@ TfrmMulLinRegWiz::TfrmMulLinRegWiz(QWidget* AOwner) : TfrmBasicWizard(AOwner) {
     connect(Edit2, &QLineEdit::textEdited, this, Handler([this] { Edit1Change(Edit2); }));
     connect(Edit1, &QLineEdit::editingFinished, this, [this] { FSizeBaseValid = false; });
     connect(Edit2, &QLineEdit::editingFinished, this, [this] { FSizeBaseValid = false; });
-    connect(Edit3, &QLineEdit::textChanged, this, Handler([this] { Edit3Change(); }));
-    connect(Edit4, &QLineEdit::textChanged, this, Handler([this] { Edit4Change(); }));
+    connect(Edit3, &QLineEdit::textEdited, this, Handler([this] { Edit3Change(); }));
+    connect(Edit4, &QLineEdit::textEdited, this, Handler([this] { Edit4Change(); }));
     connect(BitBtnA, &QPushButton::clicked, this, Handler([this] { BitBtnAClick(BitBtnA); }));
     connect(BitBtnY, &QPushButton::clicked, this, Handler([this] { BitBtnAClick(BitBtnY); }));
     connect(BitBtnW, &QPushButton::clicked, this, Handler([this] { BitBtnAClick(BitBtnW); }));
-    connect(ChkBoxUseWeights, &QCheckBox::toggled, this, Handler([this] { ChkBoxUseWeightsClick(); }));
-    connect(ChkBoxRemoveInt, &QCheckBox::toggled, this, Handler([this] { ChkBoxRemoveIntClick(); }));
+    connect(ChkBoxUseWeights, &QCheckBox::clicked, this, Handler([this] { ChkBoxUseWeightsClick(); }));
+    connect(ChkBoxRemoveInt, &QCheckBox::clicked, this, Handler([this] { ChkBoxRemoveIntClick(); }));
     GotoPage(0, QString::fromUtf8(HeaderSystem));
     UpdateButtons();
 }

@@ -104,8 +104,8 @@ TfrmPCAWiz::TfrmPCAWiz(QWidget* AOwner) : TfrmBasicWizard(AOwner) {
     connect(EditCols, &QLineEdit::editingFinished, this, [this] { FSizeBaseValid = false; });
     connect(EditRows, &QLineEdit::editingFinished, this, [this] { FSizeBaseValid = false; });
     connect(BtnEditData, &QPushButton::clicked, this, Handler([this] { BtnEditDataClick(); }));
-    connect(CBoxPCAMode, &QComboBox::currentIndexChanged, this, Handler([this] { CBoxPCAModeChange(); }));
-    connect(EditFmtString, &QLineEdit::textChanged, this, Handler([this] { EditFmtStringChange(); }));
+    connect(CBoxPCAMode, &QComboBox::activated, this, Handler([this] { CBoxPCAModeChange(); }));
+    connect(EditFmtString, &QLineEdit::textEdited, this, Handler([this] { EditFmtStringChange(); }));
     GotoPage(0, QString::fromUtf8(HeaderData));
     UpdateButtons();
 }

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -344,7 +345,8 @@ TEST(Wizards, PCAModeAndFormatReachTheComponentAndTheReport) {
     TfrmPCAWiz W;
     W.MtxPCA.SetData(Longley().X);
     W.show();
-    W.CBoxPCAMode->setCurrentIndex(1);
+    QTest::keyClick(W.CBoxPCAMode, Qt::Key_Down);  // as the user picks the second item
+    EXPECT_EQ(W.CBoxPCAMode->currentIndex(), 1);
     EXPECT_EQ(W.MtxPCA.PCAMode(), PCACovMat);
     TypeInto(W.EditFmtString, "0.00");
     Click(W.btnNext);
@@ -1012,6 +1014,90 @@ TEST(WizardCharts, OtherChartNumbersAreRefused) {
     const std::pair<int, const char*> Cases[] = {{2, "DrawPCAChart: no chart 2"}, {5, "DrawPCAChart: no chart 5"}};
     for (const auto& [n, Msg] : Cases) EXPECT_EQ(Testing::RaisedMessage([&] { DrawPCAChart(C, P, n); }), Msg);
     EXPECT_EQ(Testing::RaisedMessage([&] { DrawMulLinRegChart(C, M, 7); }), "DrawMulLinRegChart: no chart 7");
+}
+
+}  // namespace
+}  // namespace Tesmora
+
+namespace Tesmora {
+namespace {
+
+// Data without an answer: the analysis gives NaN (or refuses with a message); the wizard shows
+// what it got, or stays where it was with the error, and every chart still draws.
+TEST(Wizards, DegenerateDataGiveNaNOrAMessageNeverAHang) {
+    const double Inf = std::numeric_limits<double>::infinity();
+    struct TCase {
+        const char* Name;
+        TMtx Data;
+    };
+    const TCase Cases[] = {
+        {"one row", Testing::Mtx(1, 3, {1, 2, 3})},
+        {"constant column", Testing::Mtx(4, 2, {1, 5, 2, 5, 3, 5, 4, 5})},
+        {"NaN", Testing::Mtx(3, 2, {1, 2, NAN, 4, 5, 7})},
+        {"infinity", Testing::Mtx(3, 2, {1, 2, Inf, 4, 5, 7})},
+    };
+    for (const TCase& C : Cases) {
+        for (int Mode = 0; Mode < 2; ++Mode) {
+            SCOPED_TRACE(std::string(C.Name) + (Mode ? " covariance" : " correlation"));
+            Testing::TErrorRecorder Errors;
+            TfrmPCAWiz P;
+            P.MtxPCA.SetData(C.Data);
+            P.MtxPCA.SetPCAMode(static_cast<TPCAMode>(Mode));
+            P.show();
+            Click(P.btnNext);
+            Click(P.btnNext);
+            if (!Errors.Messages.empty()) {
+                EXPECT_EQ(P.PageControl->currentIndex(), 1);
+                continue;
+            }
+            ASSERT_EQ(P.PageControl->currentIndex(), 2);
+            // Covariance mode answers a constant column (its eigenvalue is 0); the rest have no answer.
+            const bool Answered = Mode == PCACovMat && std::string(C.Name) == "constant column";
+            EXPECT_EQ(P.RichEdit->toPlainText().indexOf(QStringLiteral("NAN")) != -1, !Answered);
+            Click(P.btnNext);
+            Click(P.btnNext);
+            EXPECT_EQ(P.ChartNumber(), 4);
+            RenderChart(P.Chart->Chart(), 300, 200);
+            EXPECT_TRUE(Errors.Messages.empty()) << Errors.Messages.front();
+        }
+    }
+    // A regression on a design with a NaN or an infinity, and on complex data.
+    struct TRegCase {
+        const char* Name;
+        TMtx A;
+        bool Complex;
+        const char* Message;  // the error dialog's, or null when the report is shown
+    };
+    const TRegCase RegCases[] = {
+        {"NaN", Testing::Mtx(4, 1, {1, NAN, 3, 4}), false, nullptr},
+        {"infinity", Testing::Mtx(4, 1, {1, Inf, 3, 4}), false, nullptr},
+        {"complex", Testing::Mtx(4, 2, {1, 0, 2, 1, 3, 0, 4, 2}), true, "MulLinRegress: y.Complex or A.Complex"},
+    };
+    for (const TRegCase& C : RegCases) {
+        SCOPED_TRACE(C.Name);
+        Testing::TErrorRecorder Errors;
+        TfrmMulLinRegWiz M;
+        TMtx A = C.A;
+        if (C.Complex) A.SetComplex(true);
+        M.MtxMulLinReg.SetA(A);
+        M.MtxMulLinReg.SetY(Testing::Vec({1, 3, 2, 5}));
+        M.show();
+        Click(M.btnNext);
+        Click(M.btnNext);
+        if (C.Message != nullptr) {
+            EXPECT_EQ(Errors.Messages, std::vector<std::string>{C.Message});
+            EXPECT_EQ(M.PageControl->currentIndex(), 1);
+            continue;
+        }
+        ASSERT_EQ(M.PageControl->currentIndex(), 2);
+        EXPECT_NE(M.RichEdit->toPlainText().indexOf(QStringLiteral("NAN")), -1);
+        for (int c = 0; c < 4; ++c) {
+            Click(M.btnNext);
+            RenderChart(M.Chart1->Chart(), 300, 200);
+        }
+        EXPECT_EQ(M.ChartNumber(), 6);
+        EXPECT_TRUE(Errors.Messages.empty()) << Errors.Messages.front();
+    }
 }
 
 }  // namespace
