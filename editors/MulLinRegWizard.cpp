@@ -38,9 +38,14 @@ TfrmMulLinRegWiz::TfrmMulLinRegWiz(QWidget* AOwner) : TfrmBasicWizard(AOwner) {
     // ---- step 1: the system
     tsInputData = AddPage("tsInputData");
     {
+        // Seven rows of controls: kept tight so the page fits the window's design size.
         auto* Page = new QVBoxLayout(tsInputData);
+        Page->setContentsMargins(6, 4, 6, 4);
+        Page->setSpacing(4);
         auto* Group = new QGroupBox(QStringLiteral("Equations : "), tsInputData);
         auto* G = new QGridLayout(Group);
+        G->setContentsMargins(6, 4, 6, 4);
+        G->setVerticalSpacing(2);
         auto Button = [&](const char* Name) {
             auto* B = new QPushButton(QStringLiteral("Edit"), Group);
             B->setObjectName(QString::fromUtf8(Name));
@@ -71,6 +76,8 @@ TfrmMulLinRegWiz::TfrmMulLinRegWiz(QWidget* AOwner) : TfrmBasicWizard(AOwner) {
 
         auto* Settings = new QGroupBox(QStringLiteral("Additional settings : "), tsInputData);
         auto* S = new QGridLayout(Settings);
+        S->setContentsMargins(6, 4, 6, 4);
+        S->setVerticalSpacing(2);
         S->addWidget(Label("Alpha  : ", Settings), 0, 0);
         Edit3 = Edit(Settings, "Edit3");
         S->addWidget(Edit3, 0, 1);

@@ -179,7 +179,6 @@ void Walk(TWizard& W, std::span<const TStep> Steps, TChartWidget* Chart, const s
 struct TPCAWizardFixture : ::testing::Test {
     TfrmPCAWiz W;
     TPCAWizardFixture() {
-        W.resize(640, 480);
         W.MtxPCA.SetData(Longley().X);
     }
 };
@@ -188,7 +187,6 @@ struct TPCAWizardFixture : ::testing::Test {
 struct TMLRWizardFixture : ::testing::Test {
     TfrmMulLinRegWiz W;
     TMLRWizardFixture() {
-        W.resize(640, 480);
         W.MtxMulLinReg.SetA(Longley().X);
         W.MtxMulLinReg.SetY(Longley().Y);
     }
@@ -279,6 +277,12 @@ TEST(Wizards, CaptionsOfTheFrameAndThePages) {
     EXPECT_EQ(P.CBoxPCAMode->count(), 2);
     EXPECT_EQ(P.CBoxPCAMode->itemText(1).toStdString(), "Variance-covariance matrix");
     EXPECT_EQ(P.minimumSize(), QSize(450, 300));
+    EXPECT_EQ(P.size(), QSize(475, 340));
+    // Every page fits the design size: nothing is squeezed below its least size.
+    for (QWidget* W : {static_cast<QWidget*>(&P), static_cast<QWidget*>(&M)}) {
+        EXPECT_LE(W->minimumSizeHint().width(), 475) << W->objectName().toStdString();
+        EXPECT_LE(W->minimumSizeHint().height(), 340) << W->objectName().toStdString();
+    }
     EXPECT_EQ(P.Panel1->height(), 33);
     EXPECT_EQ(P.NumberFormat(), "0.0000");
 }
