@@ -6,6 +6,7 @@
 #include "MtxPCA.h"
 #include "MtxRegression.h"
 #include "PellaroTee.h"
+#include "QtCanvas.h"
 #include "StatSeries.h"
 #include "Statistics.h"
 
@@ -124,6 +125,36 @@ void DrawMulLinRegChart(TChart& Chart, const TMtxMulLinReg& Reg, int ChartNumber
         }
         default: ERaise("DrawMulLinRegChart: no chart " + std::to_string(ChartNumber));
     }
+}
+
+namespace {
+
+template <class TDraw>
+std::vector<std::string> ExportCharts(const char* Routine, int First, int Last, const char* (*Name)(int), bool Legend,
+                                      TDraw Draw, const std::string& Folder, int Width, int Height) {
+    std::vector<std::string> Stems;
+    for (int n = First; n <= Last; ++n) {
+        TChart Chart;
+        SetupWizardChart(Chart, Legend);
+        Draw(Chart, n);
+        const std::string Base = Folder + "/" + Name(n);
+        if (!SaveChartToPNG(Chart, Base + ".png", Width, Height)) ERaise(std::string(Routine) + ": cannot write " + Base + ".png");
+        if (!SaveChartToSVG(Chart, Base + ".svg", Width, Height)) ERaise(std::string(Routine) + ": cannot write " + Base + ".svg");
+        Stems.push_back(Name(n));
+    }
+    return Stems;
+}
+
+}  // namespace
+
+std::vector<std::string> ExportPCACharts(const TMtxPCA& PCA, const std::string& Folder, int Width, int Height) {
+    return ExportCharts("ExportPCACharts", PCAFirstChart, PCALastChart, PCAChartName, true,
+                        [&](TChart& C, int n) { DrawPCAChart(C, PCA, n); }, Folder, Width, Height);
+}
+
+std::vector<std::string> ExportMulLinRegCharts(const TMtxMulLinReg& Reg, const std::string& Folder, int Width, int Height) {
+    return ExportCharts("ExportMulLinRegCharts", MulLinRegFirstChart, MulLinRegLastChart, MulLinRegChartName, false,
+                        [&](TChart& C, int n) { DrawMulLinRegChart(C, Reg, n); }, Folder, Width, Height);
 }
 
 const char* PCAChartName(int ChartNumber) {

@@ -12,6 +12,9 @@
 // Other numbers raise "<Routine>: no chart <n>". Errors of the routines called propagate.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "Chart.h"
 
 namespace Tesmora {
@@ -29,6 +32,13 @@ void SetupWizardChart(TChart& Chart, bool LegendVisible);
 
 void DrawPCAChart(TChart& Chart, const TMtxPCA& PCA, int ChartNumber);
 void DrawMulLinRegChart(TChart& Chart, const TMtxMulLinReg& Reg, int ChartNumber);
+
+// Every chart of a computed component as <Folder>/<stem>.png and <stem>.svg at Width x Height
+// pixels, drawn as the wizard draws it; returns the stems in chart order. Raises
+// "<Routine>: cannot write <file>" when a file cannot be written.
+std::vector<std::string> ExportPCACharts(const TMtxPCA& PCA, const std::string& Folder, int Width = 640, int Height = 400);
+std::vector<std::string> ExportMulLinRegCharts(const TMtxMulLinReg& Reg, const std::string& Folder, int Width = 640,
+                                               int Height = 400);
 
 // The file stem of a chart ("pca_box_plot", "mlr_residuals_histogram", ...), for exports.
 const char* PCAChartName(int ChartNumber);

@@ -16,11 +16,10 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
-#include "Chart.h"
 #include "MtxPCA.h"
 #include "MtxRegression.h"
-#include "QtCanvas.h"
 #include "StRD.h"
 #include "WizardCharts.h"
 #include "WizardReports.h"
@@ -38,21 +37,13 @@ bool WriteFile(const std::string& Name, const std::string& Text) {
     return static_cast<bool>(Out);
 }
 
-// Draws chart Number with Draw, saves it as PNG and SVG, and returns the <img> of the PNG.
-template <class TDraw>
-std::string SaveChart(const std::string& Folder, const char* Stem, TDraw Draw, bool Legend, int& Failures) {
-    TChart Chart;
-    SetupWizardChart(Chart, Legend);
-    Draw(Chart);
-    const std::string Base = Folder + "/" + Stem;
-    if (!SaveChartToPNG(Chart, Base + ".png", ChartWidth, ChartHeight) ||
-        !SaveChartToSVG(Chart, Base + ".svg", ChartWidth, ChartHeight)) {
-        std::fprintf(stderr, "wizard_reports: cannot write %s\n", Base.c_str());
-        ++Failures;
-    }
-    const std::string Title = Chart.Title().Text().empty() ? Stem : Chart.Title().Text()[0];
-    return "<img src=\"" + std::string(Stem) + ".png\" alt=\"" + HtmlEscape(Title) + "\" width=\"" +
-           std::to_string(ChartWidth) + "\" height=\"" + std::to_string(ChartHeight) + "\">\n";
+// The <img> elements of the charts written under the stems given.
+std::string Images(const std::vector<std::string>& Stems) {
+    std::string Out;
+    for (const std::string& S : Stems)
+        Out += "<img src=\"" + S + ".png\" alt=\"" + HtmlEscape(S) + "\" width=\"" + std::to_string(ChartWidth) +
+               "\" height=\"" + std::to_string(ChartHeight) + "\">\n";
+    return Out;
 }
 
 }  // namespace
@@ -98,13 +89,11 @@ int main(int argc, char** argv) {
         TPCAReportOptions PCAOptions;
         const TWizardReport PCAReportLines = PCAReport(PCA, PCAOptions);
 
+        // Each report followed by its charts, as PNG (shown by the page) and SVG.
         std::string Body = ReportHtmlBody(RegReport);
-        for (int c = MulLinRegFirstChart; c <= MulLinRegLastChart; ++c)
-            Body += SaveChart(Folder, MulLinRegChartName(c), [&](TChart& C) { DrawMulLinRegChart(C, Reg, c); }, false,
-                              Failures);
+        Body += Images(ExportMulLinRegCharts(Reg, Folder, ChartWidth, ChartHeight));
         Body += ReportHtmlBody(PCAReportLines);
-        for (int c = PCAFirstChart; c <= PCALastChart; ++c)
-            Body += SaveChart(Folder, PCAChartName(c), [&](TChart& C) { DrawPCAChart(C, PCA, c); }, true, Failures);
+        Body += Images(ExportPCACharts(PCA, Folder, ChartWidth, ChartHeight));
 
         if (!WriteFile(Folder + "/report.html", HtmlPage("Longley: regression and principal components", Body)) ||
             !WriteFile(Folder + "/report.txt", ReportToText(RegReport) + "\n" + ReportToText(PCAReportLines))) {

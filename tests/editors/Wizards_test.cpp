@@ -1011,6 +1011,37 @@ TEST_F(TMLRWizardFixture, ResidualChartsHoldTheResiduals) {
     }
 }
 
+TEST(WizardCharts, EveryChartIsExportedAsPNGAndSVG) {
+    TMtxMulLinReg Reg;
+    Reg.SetA(Longley().X);
+    Reg.SetY(Longley().Y);
+    Reg.Recalc();
+    TMtxPCA P;
+    P.SetData(Longley().X);
+    P.Recalc();
+    const std::string Dir = Testing::TempFileName("charts");
+    std::filesystem::create_directories(Dir);
+    const auto RegStems = ExportMulLinRegCharts(Reg, Dir, 320, 200);
+    const auto PCAStems = ExportPCACharts(P, Dir, 320, 200);
+    EXPECT_EQ(RegStems, (std::vector<std::string>{"mlr_residuals_histogram", "mlr_normal_probability_plot",
+                                                  "mlr_serial_correlation", "mlr_residuals_vs_predicted"}));
+    EXPECT_EQ(PCAStems, (std::vector<std::string>{"pca_box_plot", "pca_scree_plot"}));
+    const std::pair<const char*, const char*> Titles[] = {{"mlr_residuals_histogram", "Histogram of residuals"},
+                                                          {"pca_scree_plot", "Scree plot"}};
+    for (const auto& [Stem, Title] : Titles) {
+        const QImage Img(QString::fromStdString(Dir + "/" + Stem + ".png"));
+        ASSERT_EQ(Img.size(), QSize(320, 200)) << Stem;
+        EXPECT_EQ(Img.pixelColor(1, 1), QColor(192, 192, 192)) << Stem;  // the silver panel
+        std::ifstream Svg(Dir + "/" + Stem + ".svg");
+        const std::string Text((std::istreambuf_iterator<char>(Svg)), std::istreambuf_iterator<char>());
+        EXPECT_NE(Text.find("<svg"), std::string::npos) << Stem;
+        EXPECT_NE(Text.find(Title), std::string::npos) << Stem;
+    }
+    std::filesystem::remove_all(Dir);
+    EXPECT_EQ(Testing::RaisedMessage([&] { ExportPCACharts(P, Dir + "/missing"); }),
+              "ExportPCACharts: cannot write " + Dir + "/missing/pca_box_plot.png");
+}
+
 TEST(WizardCharts, OtherChartNumbersAreRefused) {
     TChart C;
     TMtxPCA P;
