@@ -15,6 +15,7 @@
 #include <QTextDocument>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -285,6 +286,34 @@ TEST(Wizards, CaptionsOfTheFrameAndThePages) {
     }
     EXPECT_EQ(P.Panel1->height(), 33);
     EXPECT_EQ(P.NumberFormat(), "0.0000");
+}
+
+TEST(Wizards, CancelClosesTheWindow) {
+    TfrmMulLinRegWiz W;
+    W.show();
+    ASSERT_TRUE(W.isVisible());
+    Click(W.btnCancel);
+    EXPECT_FALSE(W.isVisible());
+}
+
+// 10^5 observations of 20 variables go through the window whole: the report shows every Z score
+// line (its speed is measured in bench/editors/wizards_bench.cpp).
+TEST(Wizards, LargeDataReachTheReportWhole) {
+    const int Rows = 100000, Cols = 20;
+    std::uint64_t Seed = 20260102;
+    const TMtx X = Testing::CorrelatedColumns(Rows, Cols, 0, Seed);
+    TfrmPCAWiz W;
+    W.MtxPCA.SetData(X);
+    W.show();
+    Click(W.btnNext);
+    Click(W.btnNext);
+    ASSERT_EQ(W.PageControl->currentIndex(), 2);
+    const TWizardReport& Rep = W.Report();
+    EXPECT_EQ(W.RichEdit->document()->blockCount(), Rep.Count());
+    EXPECT_EQ(Rep.Count() - Rep.IndexOf("Z Scores") - 2, Rows);
+    EXPECT_TRUE(W.RichEdit->isEnabled());
+    const QTextBlock Last = W.RichEdit->document()->lastBlock().previous();
+    EXPECT_EQ(Last.text().toStdString(), Rep.Lines[static_cast<std::size_t>(Rep.Count() - 2)].Text);
 }
 
 TEST(Wizards, TabWidthIsSeventyPixelsOrTheMeasuredFormat) {
