@@ -49,6 +49,11 @@ void ResizedCopy(const TVec& Src, int Length, TVec& Dst);
 
 // The whole number a size box holds, or -1 when its text is not one of at least 0.
 int SizeFromText(const QString& Text);
+// The most values a size typed into a wizard's size boxes may give its data (1 GiB of doubles):
+// a larger size is ignored like text that is not a number, so a slip of the keyboard (a row
+// count of 10^9) cannot exhaust the memory. Data handed to the component directly are not bound.
+inline constexpr long long MaxTypedValues = 1LL << 27;
+inline bool TypedSizeFits(long long Rows, long long Cols) { return Rows * Cols <= MaxTypedValues; }
 
 class TfrmBasicWizard : public QWidget {
 public:

@@ -7,6 +7,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "ChartWidget.h"
 #include "ErrorDialog.h"
 #include "FormClasses.h"
@@ -189,7 +191,8 @@ void TfrmMulLinRegWiz::UpdateButtons() {
 
 void TfrmMulLinRegWiz::Edit1Change(QLineEdit* Sender) {
     const int V = SizeFromText(Sender->text());
-    if (V >= 0) {
+    const TMtx& A0 = MtxMulLinReg.A();
+    if (V >= 0 && TypedSizeFits(Sender == Edit1 ? V : A0.Rows(), Sender == Edit2 ? V : std::max(A0.Cols(), 1))) {
         TMtxMulLinReg& M = MtxMulLinReg;
         // Every keystroke resizes from the system as it was before the typing began, so typing
         // "20" over 16 observations passes through 2 without losing the other 14.

@@ -158,7 +158,7 @@ void TfrmPCAWiz::EditSizeChange(QLineEdit* Sender) {
         const TMtx& D = MtxPCA.Data();
         const int Rows = Sender == EditRows ? V : D.Rows();
         const int Cols = Sender == EditCols ? V : D.Cols();
-        if (Rows != D.Rows() || Cols != D.Cols()) {
+        if ((Rows != D.Rows() || Cols != D.Cols()) && TypedSizeFits(Rows, Cols)) {
             // Every keystroke resizes from the data as they were before the typing began, so
             // typing "20" over 16 rows passes through 2 rows without losing the other 14.
             if (!FSizeBaseValid) {

@@ -122,6 +122,13 @@ void TypeInto(QLineEdit* E, const char* Text) {
     QTest::keyClicks(E, QString::fromUtf8(Text));
 }
 
+// Pastes Text over the box's text: one change, as a user's paste.
+void PasteInto(QLineEdit* E, const char* Text) {
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(Text));
+    E->selectAll();
+    E->paste();
+}
+
 // One step of a walk through a wizard, and what the window shows after it.
 struct TStep {
     enum TAction { Show, Next, Back } Action;
@@ -353,10 +360,15 @@ TEST(Wizards, PCASizeBoxesResizeTheDataAndIgnoreWhatIsNotAWholeNumber) {
     const TCase Cases[] = {
         {W.EditCols, "3", 0, 3, false}, {W.EditRows, "4", 4, 3, true},  {W.EditRows, "abc", 4, 3, true},
         {W.EditRows, "-2", 4, 3, true}, {W.EditCols, "3x", 4, 3, true}, {W.EditCols, "0", 4, 0, false},
-        {W.EditCols, "2", 4, 2, true},
+        {W.EditCols, "2", 4, 2, true},  {W.EditRows, "=999999999", 4, 2, true},
+        {W.EditRows, "=6", 6, 2, true},
     };
     for (const TCase& C : Cases) {
-        TypeInto(C.Box, C.Text);
+        // "=" marks a pasted size: a size too large for memory is ignored.
+        if (C.Text[0] == '=')
+            PasteInto(C.Box, C.Text + 1);
+        else
+            TypeInto(C.Box, C.Text);
         EXPECT_EQ(W.MtxPCA.Data().Rows(), C.Rows) << C.Text;
         EXPECT_EQ(W.MtxPCA.Data().Cols(), C.Cols) << C.Text;
         EXPECT_EQ(W.btnNext->isEnabled(), C.Next) << C.Text;
@@ -405,10 +417,16 @@ TEST_F(TMLRWizardFixture, SizeBoxesResizeTheWholeSystemAndIgnoreWhatDoesNotParse
         {W.Edit1, "20", 20, 6, 20, 20, true},  {W.Edit1, "x", 20, 6, 20, 20, true},
         {W.Edit2, "3", 20, 3, 20, 20, true},   {W.Edit2, "-1", 20, 3, 20, 20, true},
         {W.Edit2, "0", 20, 0, 20, 20, false},  {W.Edit2, "2", 20, 2, 20, 20, true},
+        {W.Edit1, "=2000000000", 20, 2, 20, 20, true}, {W.Edit1, "=12", 12, 2, 12, 12, true},
+        // Typing goes on from the system as it was before the typing began: nothing was lost.
         {W.Edit1, "16", 16, 2, 16, 16, true},
     };
     for (const TCase& C : Cases) {
-        TypeInto(C.Box, C.Text);
+        // "=" marks a pasted size: a size too large for memory is ignored.
+        if (C.Text[0] == '=')
+            PasteInto(C.Box, C.Text + 1);
+        else
+            TypeInto(C.Box, C.Text);
         const TMtxMulLinReg& M = W.MtxMulLinReg;
         EXPECT_EQ(M.A().Rows(), C.Rows) << C.Text;
         EXPECT_EQ(M.A().Cols(), C.Cols) << C.Text;
