@@ -1,0 +1,198 @@
+// The wizard frame.
+#include "BasicWizard.h"
+
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "ChartWidget.h"
+#include "ErrorDialog.h"
+#include "InputBox.h"
+#include "PellaroEdit.h"
+#include "ReportDocument.h"
+
+namespace Tesmora {
+
+namespace {
+constexpr int StripHeight = 33;
+constexpr int MinTabWidth = 70;
+}  // namespace
+
+void ResizedCopy(const TMtx& Src, int Rows, int Cols, TMtx& Dst) {
+    Dst.Size(Rows, Cols, Src.Complex());
+    Dst.SetZero();
+    const int r = std::min(Rows, Src.Rows());
+    const int c = std::min(Cols, Src.Cols());
+    if (r > 0 && c > 0) Dst.Copy(Src, 0, 0, 0, 0, r, c);
+}
+
+void ResizedCopy(const TVec& Src, int Length, TVec& Dst) {
+    Dst.Size(Length, Src.Complex());
+    Dst.SetZero();
+    const int n = std::min(Length, Src.Length());
+    if (n > 0) Dst.Copy(Src, 0, 0, n);
+}
+
+int SizeFromText(const QString& Text) {
+    try {
+        const int V = StrToInt(Text);
+        return V >= 0 ? V : -1;
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+TEditMatrixQuery MatrixEditorQuery() {
+    return [](TMtx& Mtx, const std::string& Caption) { ViewValues(Mtx, Caption, true, true); };
+}
+
+TEditVectorQuery VectorEditorQuery() {
+    return [](TVec& Vec, const std::string& Caption) { ViewValues(Vec, Caption, true, true); };
+}
+
+TfrmBasicWizard::TfrmBasicWizard(QWidget* AOwner) : QWidget(AOwner) {
+    setObjectName(QStringLiteral("frmBasicWizard"));
+    setMinimumSize(450, 300);
+    resize(475, 340);
+    EditMatrix = MatrixEditorQuery();
+    EditVector = VectorEditorQuery();
+
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+
+    Panel2 = new QFrame(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFixedHeight(StripHeight);
+    Panel2->setFrameShape(QFrame::StyledPanel);
+    Panel2->setAutoFillBackground(true);
+    auto* HeaderLayout = new QHBoxLayout(Panel2);
+    HeaderLayout->setContentsMargins(8, 0, 8, 0);
+    lblHeader = new QLabel(Panel2);
+    lblHeader->setObjectName(QStringLiteral("lblHeader"));
+    QFont HeaderFont = lblHeader->font();
+    HeaderFont.setBold(true);
+    lblHeader->setFont(HeaderFont);
+    HeaderLayout->addWidget(lblHeader);
+    Layout->addWidget(Panel2);
+
+    PageControl = new QStackedWidget(this);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    Layout->addWidget(PageControl, 1);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(StripHeight);
+    Panel1->setFrameShape(QFrame::StyledPanel);
+    auto* Buttons = new QHBoxLayout(Panel1);
+    Buttons->setContentsMargins(4, 2, 4, 2);
+    auto Button = [this](const char* Caption, const char* Name) {
+        auto* B = new QPushButton(QString::fromUtf8(Caption), Panel1);
+        B->setObjectName(QString::fromUtf8(Name));
+        B->setAutoDefault(false);
+        return B;
+    };
+    btnHelp = Button("&Help", "btnHelp");
+    btnBack = Button("< &Back", "btnBack");
+    btnNext = Button("&Next >", "btnNext");
+    btnCancel = Button("&Cancel", "btnCancel");
+    Buttons->addWidget(btnHelp);
+    Buttons->addStretch(1);
+    Buttons->addWidget(btnBack);
+    Buttons->addWidget(btnNext);
+    Buttons->addSpacing(8);
+    Buttons->addWidget(btnCancel);
+    Layout->addWidget(Panel1);
+
+    connect(btnCancel, &QPushButton::clicked, this, Handler([this] { btnCancelClick(); }));
+    SetNumberFormat("0.0000");
+}
+
+TfrmBasicWizard::~TfrmBasicWizard() = default;
+
+void TfrmBasicWizard::SetNumberFormat(const std::string& Value) {
+    FNumberFormat = Value;
+    // Measured whenever the pattern changes, not only when the window is shown, so a longer
+    // pattern typed on the first page widens the report's columns.
+    const QFontMetrics Metrics(font());
+    FTabWidth = std::max(MinTabWidth, Metrics.horizontalAdvance(QStringLiteral("+") + QString::fromStdString(Value)) + 10);
+}
+
+void TfrmBasicWizard::SetReportTabStops(TWizardReport& Report, int Count) const { Report.SetTabStops(Count, FTabWidth); }
+
+void TfrmBasicWizard::UpdateButtons() { btnBack->setEnabled(ActivePageIndex() > 0); }
+
+void TfrmBasicWizard::btnCancelClick() { close(); }
+
+void TfrmBasicWizard::showEvent(QShowEvent* Event) {
+    QWidget::showEvent(Event);
+    RunGuarded([this] { FormShow(); });
+}
+
+void TfrmBasicWizard::FormShow() { SetNumberFormat(FNumberFormat); }
+
+QWidget* TfrmBasicWizard::AddPage(const char* Name) {
+    auto* Page = new QWidget(PageControl);
+    Page->setObjectName(QString::fromUtf8(Name));
+    PageControl->addWidget(Page);
+    return Page;
+}
+
+void TfrmBasicWizard::GotoPage(int Index, const QString& Header) {
+    PageControl->setCurrentIndex(Index);
+    lblHeader->setText(Header);
+}
+
+int TfrmBasicWizard::ActivePageIndex() const { return PageControl->currentIndex(); }
+
+QTextEdit* TfrmBasicWizard::CreateReportView(QWidget* Page) {
+    auto* Layout = new QVBoxLayout(Page);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    auto* View = new QTextEdit(Page);
+    View->setObjectName(QStringLiteral("RichEdit"));
+    View->setReadOnly(true);
+    View->setFrameShape(QFrame::NoFrame);
+    View->setLineWrapMode(QTextEdit::NoWrap);
+    View->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    View->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    View->setUndoRedoEnabled(false);
+    Layout->addWidget(View);
+    return View;
+}
+
+void TfrmBasicWizard::ShowReport(QTextEdit* View, const TWizardReport& Report) {
+    struct TEnableAgain {
+        QTextEdit* V;
+        ~TEnableAgain() { V->setEnabled(true); }
+    } Again{View};
+    View->setEnabled(false);
+    std::unique_ptr<QTextDocument> Doc = ReportDocument(Report, ReportFont(), View);
+    // The previous report belongs to the view and goes now; the view's own first document is
+    // deleted by setDocument itself.
+    QTextDocument* Old = View->document();
+    const bool OwnedHere = Old != nullptr && Old->parent() == View;
+    View->setDocument(Doc.release());
+    if (OwnedHere) delete Old;
+}
+
+TChartWidget* TfrmBasicWizard::CreateChartPane(QWidget* Page) {
+    auto* Layout = new QVBoxLayout(Page);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+    auto* Chart = new TChartWidget(Page);
+    Chart->setObjectName(QStringLiteral("Chart"));
+    // The chart's command bar goes here, above the chart, with its "Print" and "Save" buttons
+    // hidden.
+    Layout->addWidget(Chart, 1);
+    return Chart;
+}
+
+}  // namespace Tesmora
