@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "ChartCommandBar.h"
 #include "ChartWidget.h"
 #include "ErrorDialog.h"
 #include "InputBox.h"
@@ -189,8 +190,13 @@ TChartWidget* TfrmBasicWizard::CreateChartPane(QWidget* Page) {
     Layout->setSpacing(0);
     auto* Chart = new TChartWidget(Page);
     Chart->setObjectName(QStringLiteral("Chart"));
-    // The chart's command bar goes here, above the chart, with its "Print" and "Save" buttons
-    // hidden.
+    // The command bar above the chart; a wizard's charts are not printed or saved from here
+    // (the report's export writes them).
+    auto* Bar = new TChartCommandBar(Page, Chart);
+    Bar->setObjectName(QStringLiteral("ChartCommandBar"));
+    Bar->SetButtonVisible(ccPrint, false);
+    Bar->SetButtonVisible(ccSave, false);
+    Layout->addWidget(Bar);
     Layout->addWidget(Chart, 1);
     return Chart;
 }

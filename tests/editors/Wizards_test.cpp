@@ -23,6 +23,7 @@
 #include <map>
 #include <sstream>
 
+#include "ChartCommandBar.h"
 #include "ChartSeries.h"
 #include "ChartWidget.h"
 #include "EditorTestSupport.h"
@@ -293,6 +294,22 @@ TEST(Wizards, CaptionsOfTheFrameAndThePages) {
     }
     EXPECT_EQ(P.Panel1->height(), 33);
     EXPECT_EQ(P.NumberFormat(), "0.0000");
+    // Above each chart its command bar, without "Print" and "Save" (the report's export writes
+    // the charts).
+    for (QWidget* W : {static_cast<QWidget*>(&P), static_cast<QWidget*>(&M)}) {
+        // The bar has no meta-object of its own, so findChildren cannot tell it from a widget.
+        std::vector<const TChartCommandBar*> Bars;
+        for (const QWidget* Child : W->findChildren<QWidget*>())
+            if (const auto* Bar = dynamic_cast<const TChartCommandBar*>(Child)) Bars.push_back(Bar);
+        ASSERT_FALSE(Bars.empty()) << W->objectName().toStdString();
+        for (const TChartCommandBar* Bar : Bars) {
+            ASSERT_NE(Bar->ChartWidget(), nullptr);
+            EXPECT_TRUE(Bar->ButtonVisible(ccZoom));
+            EXPECT_TRUE(Bar->ButtonVisible(ccEdit));
+            EXPECT_FALSE(Bar->ButtonVisible(ccPrint));
+            EXPECT_FALSE(Bar->ButtonVisible(ccSave));
+        }
+    }
 }
 
 TEST(Wizards, CancelClosesTheWindow) {
