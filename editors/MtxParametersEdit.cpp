@@ -123,6 +123,7 @@ QAction* TParametersEditForm::AddToolButton(const QString& Caption, const QStrin
 bool TParametersEditForm::Live() const { return LiveItem->isChecked(); }
 bool TParametersEditForm::StaysOnTop() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
 bool TParametersEditForm::Dockable() const { return allowedAreas() != Qt::NoDockWidgetArea; }
+bool TParametersEditForm::Embedded() const { return !isWindow() && qobject_cast<QMainWindow*>(parentWidget()) == nullptr; }
 
 void TParametersEditForm::SetDockSite(QMainWindow* Site) { FDockSite = Site; }
 
@@ -145,6 +146,7 @@ void TParametersEditForm::LiveItemClick() { LiveItem->setChecked(!LiveItem->isCh
 
 void TParametersEditForm::StayOnTopBoxClick() {
     StayOnTopItem->setChecked(!StayOnTopItem->isChecked());
+    if (Embedded()) return;  // part of another window, which decides what is on top
     const bool Shown = isVisible();
     setWindowFlag(Qt::WindowStaysOnTopHint, StayOnTopItem->isChecked());
     if (Shown) show();  // changing the window's flags hides it
@@ -152,7 +154,8 @@ void TParametersEditForm::StayOnTopBoxClick() {
 
 void TParametersEditForm::DockBoxClick() {
     DockItem->setChecked(!DockItem->isChecked());
-    ApplyDocking();
+    // Docking or undocking would take an embedded editor out of the window it is part of.
+    if (!Embedded()) ApplyDocking();
 }
 
 void TParametersEditForm::ApplyDocking() {
