@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Tesmora {
 
 namespace {
@@ -22,8 +24,13 @@ constexpr int ButtonWidth = 79;
 constexpr int ButtonHeight = 21;
 constexpr int PanelHeight = 35;
 
+// A bar button is 79 x 21, or wider when its caption needs more, so no caption is cut.
+void SizeButton(QWidget* Button) {
+    Button->setFixedSize(std::max(ButtonWidth, Button->sizeHint().width()), ButtonHeight);
+}
+
 void SizeButton(QToolBar* Bar, QAction* Action) {
-    if (QWidget* W = Bar->widgetForAction(Action)) W->setFixedSize(ButtonWidth, ButtonHeight);
+    if (QWidget* W = Bar->widgetForAction(Action)) SizeButton(W);
 }
 
 }  // namespace
@@ -105,7 +112,7 @@ TParametersEditForm::TParametersEditForm(QWidget* Parent) : QDockWidget(Parent) 
     ButtonOptions->setToolTip(QStringLiteral("Window options"));
     ButtonOptions->setPopupMode(QToolButton::InstantPopup);
     ButtonOptions->setMenu(WindowEditMenu);
-    ButtonOptions->setFixedSize(ButtonWidth, ButtonHeight);
+    SizeButton(ButtonOptions);
     EditBar->addWidget(ButtonOptions);
 
     resize(498, 306);

@@ -53,7 +53,7 @@ public:
     QAction* StayOnTopItem = nullptr;
     QAction* DockItem = nullptr;
 
-    // Adds a tool button to EditBar, 79 x 21 like the others.
+    // Adds a tool button to EditBar, 79 x 21 like the others (wider when its caption needs it).
     QAction* AddToolButton(const QString& Caption, const QString& Hint = {});
 
     const TNotifyEvent& OnBeforeClose() const noexcept { return FOnBeforeClose; }
