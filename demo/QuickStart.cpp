@@ -10,24 +10,26 @@ namespace {
 const TRegisterForm<TfrmQuickStart> Registration("TfrmQuickStart");
 
 constexpr char Tutorial[] = R"(Doing multiple linear regression
---------------------------------------------------------------------------
+---------------------------------------------------------------
 
-1) Make the libraries available to your program: link it with Tesmora::PellaroTools
-   (which brings the components, Korrib and Pellaro along) and include "StatTools.h",
-   "StatMulLinRegEditor.h" and "PellaroEdit.h".
+1) Make the libraries available to your program: link it with
+   Tesmora::PellaroTools (which brings the components, Korrib and
+   Pellaro along) and include "StatTools.h", "StatMulLinRegEditor.h"
+   and "PellaroEdit.h".
 
-2) Put a TMtxMulLinReg component (say a member MtxMulLinReg of your window) and a
-   button on your window.
+2) Put a TMtxMulLinReg component (say a member MtxMulLinReg of your
+   window) and a button on your window.
 
 3) Open the component's editor with one call:
 
      MulLinRegEdit(MtxMulLinReg, "Regression");
 
-4) Define Y, A and optionally Weights, either in the editor's grids or at run time
-   (MtxMulLinReg.SetY(Y); MtxMulLinReg.SetA(A);), and close the editor.
+4) Define Y, A and optionally Weights, either in the editor's grids
+   or at run time (MtxMulLinReg.SetY and MtxMulLinReg.SetA), and
+   close the editor.
 
-5) In the button's click handler recalculate the component and show the
-   regression coefficients:
+5) In the button's click handler recalculate the component and show
+   the regression coefficients:
 
      MtxMulLinReg.Recalc();
      TVec B;
@@ -38,12 +40,14 @@ constexpr char Tutorial[] = R"(Doing multiple linear regression
 
 Other thing to try:
 
-- Read YCalc() and Residuals() from the component's RegressResult() and plot them
-  with DrawValues.
-- Copy Y and A from a spreadsheet, paste them into the vector and matrix viewer
-  (ViewValues, Edit > Paste) and give them to the component with SetY and SetA.
-- Load Y and A from a text file: read it into a TStringList (LoadFromFile) and
-  convert it with TMtx::StringsToValues (for Y, then TVec::CopyMtx).
+- Read YCalc() and Residuals() from the component's RegressResult()
+  and plot them with DrawValues.
+- Copy Y and A from a spreadsheet, paste them into the vector and
+  matrix viewer (ViewValues, Edit > Paste) and give them to the
+  component with SetY and SetA.
+- Load Y and A from a text file: read it into a TStringList
+  (LoadFromFile) and convert it with TMtx::StringsToValues (for Y,
+  then TVec::CopyMtx).
 )";
 }  // namespace
 
