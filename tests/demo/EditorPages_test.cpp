@@ -401,6 +401,21 @@ TEST_F(RegressionPageTest, WhatTheUserDoesInTheEditorChangesThePagesComponent) {
     EXPECT_TRUE(Errors.empty()) << Errors.front();
 }
 
+// Without data files the page opens empty; "Recalculate" then reports the empty data once, in
+// the one error dialog, and the editor stays in the page.
+TEST_F(RegressionPageTest, EmptyDataIsReportedOnceOnRecalculate) {
+    std::unique_ptr<TfrmMLREditor> Page = OpenPage<TfrmMLREditor>("TfrmMLREditor");
+    ASSERT_NE(Page, nullptr);
+    EXPECT_TRUE(Errors.empty());
+    TMulLinRegressEditor& Editor = *Page->Editor();
+    Click(Editor, Editor.ButtonRecalc);
+    Settle();
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_FALSE(Errors.front().empty());
+    EXPECT_TRUE(Editor.isVisible());
+    EXPECT_EQ(Page->MtxMulLinReg.RegressResult()->B().Length(), 0);
+}
+
 // ---------------------------------------------------------------- the quick-start tutorial
 
 // The tutorial's code as the compiler reads it: each snippet is compiled here and its text must be
