@@ -130,7 +130,9 @@ QAction* TParametersEditForm::AddToolButton(const QString& Caption, const QStrin
 bool TParametersEditForm::Live() const { return LiveItem->isChecked(); }
 bool TParametersEditForm::StaysOnTop() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
 bool TParametersEditForm::Dockable() const { return allowedAreas() != Qt::NoDockWidgetArea; }
-bool TParametersEditForm::Embedded() const { return !isWindow() && qobject_cast<QMainWindow*>(parentWidget()) == nullptr; }
+bool TParametersEditForm::Embedded() const {
+    return !isWindow() && qobject_cast<QMainWindow*>(parentWidget()) == nullptr;
+}
 
 void TParametersEditForm::SetDockSite(QMainWindow* Site) { FDockSite = Site; }
 

@@ -118,6 +118,12 @@ void ExpectEmbedded(TfrmBasic* Page, const TEmbedCase& Case) {
         EXPECT_TRUE(Shown.contains(QString::fromUtf8(Caption))) << Caption << ": " << Shown.join(',').toStdString();
 }
 
+int EntryIndex(const TfrmMain& Window, const char* Caption) {
+    for (int i = 0; i < static_cast<int>(Window.Entries().size()); ++i)
+        if (Window.Entries()[static_cast<std::size_t>(i)]->text(0) == QString::fromUtf8(Caption)) return i;
+    return -1;
+}
+
 class EditorPageEmbedTest : public VelmoraTest, public ::testing::WithParamInterface<TEmbedCase> {};
 
 TEST_P(EditorPageEmbedTest, TheShellShowsTheEditorInThePage) {
@@ -126,9 +132,7 @@ TEST_P(EditorPageEmbedTest, TheShellShowsTheEditorInThePage) {
     Window.resize(900, 650);
     Window.show();
     Settle();
-    int Index = -1;
-    for (int i = 0; i < static_cast<int>(Window.Entries().size()); ++i)
-        if (Window.Entries()[static_cast<std::size_t>(i)]->text(0) == QString::fromUtf8(Case.Caption)) Index = i;
+    const int Index = EntryIndex(Window, Case.Caption);
     ASSERT_GE(Index, 0);
     Window.SelectEntry(Index);
     Settle();
@@ -158,8 +162,8 @@ TEST_P(EditorPageEmbedTest, WindowOptionsKeepTheEditorInThePage) {
     Window.resize(900, 650);
     Window.show();
     Settle();
-    for (int i = 0; i < static_cast<int>(Window.Entries().size()); ++i)
-        if (Window.Entries()[static_cast<std::size_t>(i)]->text(0) == QString::fromUtf8(Case.Caption)) Window.SelectEntry(i);
+    ASSERT_GE(EntryIndex(Window, Case.Caption), 0);
+    Window.SelectEntry(EntryIndex(Window, Case.Caption));
     auto* Page = dynamic_cast<TfrmBasic*>(Window.HostedForm());
     ASSERT_NE(Page, nullptr);
     TParametersEditForm* Editor = EmbeddedEditor(Page);
@@ -384,7 +388,8 @@ TEST_F(RegressionPageTest, WhatTheUserDoesInTheEditorChangesThePagesComponent) {
     const double Expected[] = {1, 2, 3};
     for (int i = 0; i < 3; ++i) {
         EXPECT_NEAR(B.Values()[i], Expected[i], 0.05) << i;
-        EXPECT_EQ(Editor.StringGridCoeff->CellText(0, i + 1).trimmed().toStdString(), FormatFloat("0.0000", B.Values()[i]));
+        EXPECT_EQ(Editor.StringGridCoeff->CellText(0, i + 1).trimmed().toStdString(),
+                  FormatFloat("0.0000", B.Values()[i]));
     }
     EXPECT_GT(R.RegressStatistics()->R2(), 0.999);
     EXPECT_FALSE(R.Dirty());
@@ -439,7 +444,7 @@ class QuickStartTest : public VelmoraTest {};
 
 TEST_F(QuickStartTest, CodeIsTheLibrariesCode) {
     // The snippets exist to be compiled; running them would open modal windows.
-    [[maybe_unused]] void (*Compiled[])(TMtxMulLinReg&) = {OpenTheEditor, ShowTheCoefficients};
+    [[maybe_unused]] void (*Snippets[])(TMtxMulLinReg&) = {OpenTheEditor, ShowTheCoefficients};
     TfrmQuickStart Page;
     const QStringList Lines = Page.Memo1->toPlainText().split('\n');
     ASSERT_GE(Lines.size(), 2);
@@ -449,11 +454,12 @@ TEST_F(QuickStartTest, CodeIsTheLibrariesCode) {
     QString Code;
     for (const QString& Line : Lines)
         if (Line.startsWith(QStringLiteral("     ")) && !Line.trimmed().isEmpty()) Code += Line;
-    EXPECT_EQ(WithoutBlanks(Code).toStdString(),
-              WithoutBlanks(QString::fromUtf8(OpenTheEditorText) + QString::fromUtf8(ShowTheCoefficientsText)).toStdString());
-    for (const char* Step : {"1) ", "2) ", "3) ", "4) ", "5) ", "Other thing to try:"})
-        EXPECT_TRUE(std::any_of(Lines.begin(), Lines.end(), [Step](const QString& Line) { return Line.startsWith(QString::fromUtf8(Step)); }))
-            << Step;
+    const QString Compiled = QString::fromUtf8(OpenTheEditorText) + QString::fromUtf8(ShowTheCoefficientsText);
+    EXPECT_EQ(WithoutBlanks(Code).toStdString(), WithoutBlanks(Compiled).toStdString());
+    for (const char* Step : {"1) ", "2) ", "3) ", "4) ", "5) ", "Other thing to try:"}) {
+        const auto Starts = [Step](const QString& Line) { return Line.startsWith(QString::fromUtf8(Step)); };
+        EXPECT_TRUE(std::any_of(Lines.begin(), Lines.end(), Starts)) << Step;
+    }
 }
 
 }  // namespace
