@@ -10,33 +10,44 @@ namespace {
 const TRegisterForm<TfrmQuickStart> Registration("TfrmQuickStart");
 
 constexpr char Tutorial[] = R"(Doing multiple linear regression
---------------------------------------------------------------------------
+---------------------------------------------------------------
 
-1) Make the libraries available to your program: link it with Tesmora::Pemmick
-   (which brings Korrib and Pellaro along) and include "StatTools.h".
+1) Make the libraries available to your program: link it with
+   Tesmora::PellaroTools (which brings the components, Korrib and
+   Pellaro along) and include "StatTools.h", "StatMulLinRegEditor.h"
+   and "PellaroEdit.h".
 
-2) Put a TMtxMulLinReg component and a button on your window.
+2) Put a TMtxMulLinReg component (say a member MtxMulLinReg of your
+   window) and a button on your window.
 
-3) Open the component's editor (MulLinRegEdit, the same editor the form designer
-   shows when you double-click the component).
+3) Open the component's editor with one call:
 
-4) Define Y, A and optionally Weights, either in the editor or at run time
-   (MtxMulLinReg->Y.SetIt(...), MtxMulLinReg->A.SetIt(...)), and close the editor.
+     MulLinRegEdit(MtxMulLinReg, "Regression");
 
-5) In the button's click handler recalculate the component and show the
-   regression coefficients:
+4) Define Y, A and optionally Weights, either in the editor's grids
+   or at run time (MtxMulLinReg.SetY and MtxMulLinReg.SetA), and
+   close the editor.
 
-     MtxMulLinReg->Recalc();
-     ViewValues(MtxMulLinReg->RegressResult->B, "Regression coefficients", true, false);
+5) In the button's click handler recalculate the component and show
+   the regression coefficients:
+
+     MtxMulLinReg.Recalc();
+     TVec B;
+     B.Copy(MtxMulLinReg.RegressResult()->B());
+     ViewValues(B, "Regression coefficients", true, false);
 
    (the vector viewer opens modally and does not stay on top).
 
 Other thing to try:
 
-- Read YCalc and Residuals from the component's RegressResult and plot them
-  with DrawValues.
-- Copy Y and A from a spreadsheet and paste them into the editor's grids.
-- Load Y and A from a text file (TVec::LoadFromFile, TMtx::LoadFromFile).
+- Read YCalc() and Residuals() from the component's RegressResult()
+  and plot them with DrawValues.
+- Copy Y and A from a spreadsheet, paste them into the vector and
+  matrix viewer (ViewValues, Edit > Paste) and give them to the
+  component with SetY and SetA.
+- Load Y and A from a text file: read it into a TStringList
+  (LoadFromFile) and convert it with TMtx::StringsToValues (for Y,
+  then TVec::CopyMtx).
 )";
 }  // namespace
 

@@ -25,7 +25,9 @@ TRenderResult RenderAllPages(TfrmMain& Window, const QString& Folder) {
     const QDir Out(Folder);
 
     auto Save = [&](int Index, const QString& Caption, bool Source) {
-        QApplication::processEvents();
+        // A page that needs more room than the window has raises the window's minimum; the window
+        // takes that size a round of events after the layout asked for it.
+        for (int Round = 0; Round < 3; ++Round) QApplication::processEvents();
         const QString File = Out.filePath(PictureName(Index, Caption, Source));
         if (!Failure.isEmpty()) {
             Result.Failures.push_back(QStringLiteral("%1 \"%2\"%3: %4")

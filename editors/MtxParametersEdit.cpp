@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Tesmora {
 
 namespace {
@@ -22,8 +24,13 @@ constexpr int ButtonWidth = 79;
 constexpr int ButtonHeight = 21;
 constexpr int PanelHeight = 35;
 
+// A bar button is 79 x 21, or wider when its caption needs more, so no caption is cut.
+void SizeButton(QWidget* Button) {
+    Button->setFixedSize(std::max(ButtonWidth, Button->sizeHint().width()), ButtonHeight);
+}
+
 void SizeButton(QToolBar* Bar, QAction* Action) {
-    if (QWidget* W = Bar->widgetForAction(Action)) W->setFixedSize(ButtonWidth, ButtonHeight);
+    if (QWidget* W = Bar->widgetForAction(Action)) SizeButton(W);
 }
 
 }  // namespace
@@ -105,7 +112,7 @@ TParametersEditForm::TParametersEditForm(QWidget* Parent) : QDockWidget(Parent) 
     ButtonOptions->setToolTip(QStringLiteral("Window options"));
     ButtonOptions->setPopupMode(QToolButton::InstantPopup);
     ButtonOptions->setMenu(WindowEditMenu);
-    ButtonOptions->setFixedSize(ButtonWidth, ButtonHeight);
+    SizeButton(ButtonOptions);
     EditBar->addWidget(ButtonOptions);
 
     resize(498, 306);
@@ -123,6 +130,9 @@ QAction* TParametersEditForm::AddToolButton(const QString& Caption, const QStrin
 bool TParametersEditForm::Live() const { return LiveItem->isChecked(); }
 bool TParametersEditForm::StaysOnTop() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
 bool TParametersEditForm::Dockable() const { return allowedAreas() != Qt::NoDockWidgetArea; }
+bool TParametersEditForm::Embedded() const {
+    return !isWindow() && qobject_cast<QMainWindow*>(parentWidget()) == nullptr;
+}
 
 void TParametersEditForm::SetDockSite(QMainWindow* Site) { FDockSite = Site; }
 
@@ -145,6 +155,7 @@ void TParametersEditForm::LiveItemClick() { LiveItem->setChecked(!LiveItem->isCh
 
 void TParametersEditForm::StayOnTopBoxClick() {
     StayOnTopItem->setChecked(!StayOnTopItem->isChecked());
+    if (Embedded()) return;  // part of another window, which decides what is on top
     const bool Shown = isVisible();
     setWindowFlag(Qt::WindowStaysOnTopHint, StayOnTopItem->isChecked());
     if (Shown) show();  // changing the window's flags hides it
@@ -152,7 +163,8 @@ void TParametersEditForm::StayOnTopBoxClick() {
 
 void TParametersEditForm::DockBoxClick() {
     DockItem->setChecked(!DockItem->isChecked());
-    ApplyDocking();
+    // Docking or undocking would take an embedded editor out of the window it is part of.
+    if (!Embedded()) ApplyDocking();
 }
 
 void TParametersEditForm::ApplyDocking() {

@@ -13,7 +13,9 @@
 // The window is a dock widget that floats as a window of its own. It starts neither on top nor
 // dockable, although all three options start checked: each click toggles its option, and the
 // window stays on top exactly while "Stay on top" is checked and docks into its dock site (a
-// main window) exactly while "Dock" is checked.
+// main window) exactly while "Dock" is checked. An editor placed inside another widget (not
+// floating and not in a dock area: Embedded) keeps its place: the two options then only toggle
+// their marks.
 #pragma once
 
 #include <QDockWidget>
@@ -51,7 +53,7 @@ public:
     QAction* StayOnTopItem = nullptr;
     QAction* DockItem = nullptr;
 
-    // Adds a tool button to EditBar, 79 x 21 like the others.
+    // Adds a tool button to EditBar, 79 x 21 like the others (wider when its caption needs it).
     QAction* AddToolButton(const QString& Caption, const QString& Hint = {});
 
     const TNotifyEvent& OnBeforeClose() const noexcept { return FOnBeforeClose; }
@@ -63,6 +65,7 @@ public:
     bool Live() const;
     bool StaysOnTop() const;
     bool Dockable() const;
+    bool Embedded() const;
 
     // The main window the editor docks into while "Dock" is checked: the one given, or else the
     // main window the editor's parent belongs to. Null: nowhere to dock.

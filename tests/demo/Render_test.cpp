@@ -15,7 +15,9 @@ TEST_F(RenderTest, PicturesEveryPage) {
     TfrmMain Window;
     Window.resize(770, 600);
     Window.show();
-    const QSize Size = Window.size();  // a large page may raise the window's minimum later on
+    // A page that needs more room raises the window's minimum while it is shown; the first
+    // picture is taken before any has.
+    const QSize Asked = Window.size();
     QTemporaryDir Out;
     const TRenderResult Result = RenderAllPages(Window, Out.filePath("pictures"));
     for (const std::string& Failure : Result.Failures) ADD_FAILURE() << Failure;
@@ -27,7 +29,7 @@ TEST_F(RenderTest, PicturesEveryPage) {
     ASSERT_EQ(Result.Pictures.size(), Window.Entries().size() + static_cast<std::size_t>(Sources));
     EXPECT_TRUE(Result.Pictures[0].endsWith("01-Welcome_to_Statistics_v1.png"));
     const QImage Picture(Result.Pictures[0]);
-    EXPECT_EQ(Picture.size(), Size);
+    EXPECT_EQ(Picture.size(), Asked);
     // The banner's colour at its top-right corner.
     EXPECT_EQ(Picture.pixelColor(Picture.width() - 4, 4), QColor(0, 100, 151));
     // The first pictures: the welcome and function-list pages, then "Random number generators"
