@@ -274,6 +274,11 @@ void TPellaroEditForm::closeEvent(QCloseEvent* Event) {
         }
     }
     Event->accept();
+    // Closed, the window frees itself later, when the event loop next runs; the caller's object
+    // may be gone by then (it need only outlive the open window), so nothing reaches it any more.
+    disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
+    if (FPoolMtx == nullptr || FMtx != FPoolMtx) FMtx = nullptr;
+    FVec = nullptr;
 }
 
 std::string TPellaroEditForm::ValuesText(const TMtx& Mtx) const {

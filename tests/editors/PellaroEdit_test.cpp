@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <set>
 
 #include "ChartSeries.h"
@@ -116,6 +117,20 @@ TEST(PellaroEdit, CaptionIsTheArgumentOrTheObjectsOwn) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(A.isNull());  // the window frees itself
     EXPECT_TRUE(B.isNull());
+}
+
+// A closed window is freed only when the event loop next runs; the object it showed may go
+// first, and a clipboard change in between (which every open window listens to) must not reach
+// it. AddressSanitizer reports the read of the freed matrix.
+TEST(PellaroEdit, AClosedWindowNeverTouchesTheObjectAgain) {
+    auto M = std::make_unique<TMtx>(Mtx(2, 2, {1, 2, 3, 4}));
+    QPointer<TPellaroEditForm> F = ViewValues(*M, "", false);
+    ASSERT_FALSE(F.isNull());
+    F->close();
+    M.reset();
+    QGuiApplication::clipboard()->setText(QStringLiteral("5\t6"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(F.isNull());
 }
 
 // Typed edits reach the object only through a modal window; a vector shown non-modally never
