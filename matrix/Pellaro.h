@@ -537,6 +537,20 @@ private:
 using TVecTemp = TPoolTemp<TVec>;
 using TMtxTemp = TPoolTemp<TMtx>;
 
+// ================================================================== threads
+
+// Elementwise operations and reductions on long vectors and matrices (from 2^18 doubles) share
+// their work among NumThreads() threads: the calling one and workers of the library's own pool.
+// The results are the same, bit for bit, whatever the count. The count starts as the
+// environment variable TESMORA_NUM_THREADS says (a whole number from 1 on), otherwise as the
+// number of cores the process may run on (its affinity mask). SetNumThreads changes it for the
+// whole process; a count of 0 or less restores that default. 1 keeps all work on the caller's
+// thread. Thread-safe.
+int NumThreads() noexcept;
+void SetNumThreads(int Count) noexcept;
+// The cores this process may run on (at most 256).
+int DefaultNumThreads() noexcept;
+
 // ================================================================== random seeds
 
 // Seeds the process-wide generator that supplies the seeds of the vectors' random streams.
