@@ -1074,12 +1074,18 @@ void CartToPolar(double* __restrict mag, double* __restrict phase, const double*
 
 namespace {
 
-constexpr std::size_t Plain = 1;   // a pass over one double
-constexpr std::size_t Costly = 8;  // exp, log, power, square root per double
+// Doubles per element, and weights against a plain pass over one double.
+constexpr std::size_t Plain = 1;
+constexpr std::size_t Costly = 2;  // exp, log, power, square root, complex functions: shared from 2^16
 
 template <class Body>
-inline void Pieces(std::size_t n, std::size_t weight, Body body) noexcept {
-    detail::ForPieces(n, weight, Chunk, body);
+inline void Pieces(std::size_t n, std::size_t width, Body body) noexcept {
+    detail::ForPieces(n, width, Plain, Chunk, body);
+}
+
+template <class Body>
+inline void CostlyPieces(std::size_t n, std::size_t width, Body body) noexcept {
+    detail::ForPieces(n, width, Costly, Chunk, body);
 }
 
 }  // namespace
@@ -1166,23 +1172,23 @@ void Sqr(double* __restrict dst, const double* __restrict src, size_t n) noexcep
 }
 
 void Sqrt(double* __restrict x, size_t n) noexcept {
-    Pieces(n, Costly, [=](size_t b, size_t e) noexcept { loops::Sqrt(x + b, e - b); });
+    CostlyPieces(n, Plain, [=](size_t b, size_t e) noexcept { loops::Sqrt(x + b, e - b); });
 }
 
 void Ln(double* __restrict x, size_t n) noexcept {
-    Pieces(n, Costly, [=](size_t b, size_t e) noexcept { loops::Ln(x + b, e - b); });
+    CostlyPieces(n, Plain, [=](size_t b, size_t e) noexcept { loops::Ln(x + b, e - b); });
 }
 
 void Ln(double* __restrict dst, const double* __restrict src, size_t n) noexcept {
-    Pieces(n, Costly, [=](size_t b, size_t e) noexcept { loops::Ln(dst + b, src + b, e - b); });
+    CostlyPieces(n, Plain, [=](size_t b, size_t e) noexcept { loops::Ln(dst + b, src + b, e - b); });
 }
 
 void Exp(double* __restrict x, size_t n) noexcept {
-    Pieces(n, Costly, [=](size_t b, size_t e) noexcept { loops::Exp(x + b, e - b); });
+    CostlyPieces(n, Plain, [=](size_t b, size_t e) noexcept { loops::Exp(x + b, e - b); });
 }
 
 void Power(double* __restrict x, size_t n, double e) noexcept {
-    Pieces(n, Costly, [=](size_t b, size_t end) noexcept { loops::Power(x + b, end - b, e); });
+    CostlyPieces(n, Plain, [=](size_t b, size_t end) noexcept { loops::Power(x + b, end - b, e); });
 }
 
 void IntPower(double* __restrict x, size_t n, int k) noexcept {
@@ -1283,27 +1289,27 @@ void CplxSqr(double* __restrict dst, const double* __restrict src, size_t n) noe
 }
 
 void CplxSqrt(double* __restrict x, size_t n) noexcept {
-    Pieces(n, 2 * Costly, [=](size_t b, size_t e) noexcept { loops::CplxSqrt(x + 2 * b, e - b); });
+    CostlyPieces(n, 2, [=](size_t b, size_t e) noexcept { loops::CplxSqrt(x + 2 * b, e - b); });
 }
 
 void CplxLn(double* __restrict x, size_t n) noexcept {
-    Pieces(n, 2 * Costly, [=](size_t b, size_t e) noexcept { loops::CplxLn(x + 2 * b, e - b); });
+    CostlyPieces(n, 2, [=](size_t b, size_t e) noexcept { loops::CplxLn(x + 2 * b, e - b); });
 }
 
 void CplxLn(double* __restrict dst, const double* __restrict src, size_t n) noexcept {
-    Pieces(n, 2 * Costly, [=](size_t b, size_t e) noexcept { loops::CplxLn(dst + 2 * b, src + 2 * b, e - b); });
+    CostlyPieces(n, 2, [=](size_t b, size_t e) noexcept { loops::CplxLn(dst + 2 * b, src + 2 * b, e - b); });
 }
 
 void CplxExp(double* __restrict x, size_t n) noexcept {
-    Pieces(n, 2 * Costly, [=](size_t b, size_t e) noexcept { loops::CplxExp(x + 2 * b, e - b); });
+    CostlyPieces(n, 2, [=](size_t b, size_t e) noexcept { loops::CplxExp(x + 2 * b, e - b); });
 }
 
 void CplxPower(double* __restrict x, size_t n, double e) noexcept {
-    Pieces(n, 2 * Costly, [=](size_t b, size_t end) noexcept { loops::CplxPower(x + 2 * b, end - b, e); });
+    CostlyPieces(n, 2, [=](size_t b, size_t end) noexcept { loops::CplxPower(x + 2 * b, end - b, e); });
 }
 
 void CplxIntPower(double* __restrict x, size_t n, int k) noexcept {
-    Pieces(n, 2 * Costly, [=](size_t b, size_t e) noexcept { loops::CplxIntPower(x + 2 * b, e - b, k); });
+    CostlyPieces(n, 2, [=](size_t b, size_t e) noexcept { loops::CplxIntPower(x + 2 * b, e - b, k); });
 }
 
 void CplxInvThresh(double* __restrict x, size_t n, double t) noexcept {
@@ -1330,11 +1336,11 @@ void PowerSpectrum(double* __restrict dst, const double* __restrict src, size_t 
 }
 
 void Phase(double* __restrict dst, const double* __restrict src, size_t n) noexcept {
-    Pieces(n, 2 * Costly, [=](size_t b, size_t e) noexcept { loops::Phase(dst + b, src + 2 * b, e - b); });
+    CostlyPieces(n, 2, [=](size_t b, size_t e) noexcept { loops::Phase(dst + b, src + 2 * b, e - b); });
 }
 
 void CartToPolar(double* __restrict mag, double* __restrict phase, const double* __restrict src, size_t n) noexcept {
-    Pieces(n, 2 * Costly, [=](size_t b, size_t e) noexcept {
+    CostlyPieces(n, 2, [=](size_t b, size_t e) noexcept {
         loops::CartToPolar(mag + b, phase + b, src + 2 * b, e - b);
     });
 }

@@ -2,11 +2,13 @@
 //
 // Job protocol (all in one static object, so a late worker never reads a caller's stack):
 //   FState = generation << 32 | closed bit << 31 | number of workers that entered.
-//   Caller: writes FFunction, FContext, FTasks, resets FNext and FLeft, stores a new generation
-//   (release), wakes sleepers, runs tasks, sets the closed bit (which also reads how many
-//   entered) and waits until FLeft equals that number.
-//   Worker: sees a new generation, enters by a compare-and-swap that fails once the job is
-//   closed or full, runs tasks, counts itself out in FLeft.
+//   Caller: writes the function, its context and the task slots (slot s holds the tasks from
+//   Tasks·s/Slots on), resets FLeft, stores a new generation (release), wakes sleepers, runs
+//   its slot and then whatever is left in the others, sets the closed bit (which also reads how
+//   many entered) and waits until FLeft equals that number.
+//   Worker w: sees a new generation, enters by a compare-and-swap (which fails once the job is
+//   closed, or when the job has no slot w), runs slot w and then the others' leftovers, and
+//   counts itself out in FLeft.
 // The busy flag makes the pool one job at a time; a caller that finds it set runs its tasks
 // alone. After fork() the child has no workers: its caller finds none entering and runs every
 // task itself.
@@ -84,12 +86,16 @@ public:
         Grow(helpers);
         FFunction = function;
         FContext = context;
-        FTasks = tasks;
-        FHelpers.store(static_cast<std::uint32_t>(std::min(helpers, FWorkers.size())), std::memory_order_relaxed);
+        const std::size_t slots = std::min(helpers, FWorkers.size()) + 1;
+        FSlots = slots;
+        for (std::size_t s = 0; s < slots; ++s) {
+            FSlot[s].Next.store(tasks * s / slots, std::memory_order_relaxed);
+            FSlot[s].End = tasks * (s + 1) / slots;
+        }
+        FHelpers.store(static_cast<std::uint32_t>(slots - 1), std::memory_order_relaxed);
 #ifdef TESMORA_HAS_MXCSR
         FControl = _mm_getcsr();
 #endif
-        FNext.store(0, std::memory_order_relaxed);
         FLeft.store(0, std::memory_order_relaxed);
         ++FGeneration;
         // Sequentially consistent, with the load of FSleepers after it and the sleepers' own
@@ -100,7 +106,7 @@ public:
             std::lock_guard<std::mutex> lock(FMutex);
             FWake.notify_all();
         }
-        RunTasks();
+        RunTasks(0);
         const std::uint64_t closed = FState.fetch_or(ClosedBit, std::memory_order_acq_rel);
         const std::uint32_t entered = static_cast<std::uint32_t>(closed & EnteredMask);
         while (FLeft.load(std::memory_order_acquire) != entered) CpuRelax();
@@ -111,11 +117,15 @@ private:
     static constexpr std::uint64_t ClosedBit = std::uint64_t{1} << 31;
     static constexpr std::uint64_t EnteredMask = ClosedBit - 1;
 
-    void RunTasks() noexcept {
-        for (;;) {
-            const std::size_t t = FNext.fetch_add(1, std::memory_order_relaxed);
-            if (t >= FTasks) return;
-            FFunction(FContext, t);
+    // The tasks of one's own slot first, then what is left in the others'.
+    void RunTasks(std::size_t slot) noexcept {
+        for (std::size_t k = 0; k < FSlots; ++k) {
+            TSlot& s = FSlot[(slot + k) % FSlots];
+            for (;;) {
+                const std::size_t t = s.Next.fetch_add(1, std::memory_order_relaxed);
+                if (t >= s.End) break;
+                FFunction(FContext, t);
+            }
         }
     }
 
@@ -126,17 +136,18 @@ private:
         try {
             // A new worker counts the current generation as seen, so it joins the job that is
             // about to be published.
-            while (FWorkers.size() < count) FWorkers.emplace_back([this, g = FGeneration] { Work(g); });
+            while (FWorkers.size() < count)
+                FWorkers.emplace_back([this, g = FGeneration, slot = FWorkers.size() + 1] { Work(g, slot); });
         } catch (...) {
             // No more threads to be had: the jobs share what exists.
         }
     }
 
-    bool TryEnter(std::uint64_t generation) noexcept {
+    bool TryEnter(std::uint64_t generation, std::size_t slot) noexcept {
         std::uint64_t s = FState.load(std::memory_order_acquire);
         for (;;) {
             if ((s >> 32) != generation || (s & ClosedBit) != 0) return false;
-            if ((s & EnteredMask) >= FHelpers.load(std::memory_order_relaxed)) return false;
+            if (slot > FHelpers.load(std::memory_order_relaxed)) return false;
             if (FState.compare_exchange_weak(s, s + 1, std::memory_order_acq_rel, std::memory_order_acquire))
                 return true;
         }
@@ -145,17 +156,17 @@ private:
     // FHelpers may already be the next job's when read here; the compare-and-swap then fails,
     // since that job's generation is published only after this one is closed.
 
-    void Work(std::uint64_t seen) noexcept {
+    void Work(std::uint64_t seen, std::size_t slot) noexcept {
         seen &= 0xffffffffu;
         for (;;) {
             std::uint64_t generation = 0;
             if (!WaitForJob(seen, generation)) return;
             seen = generation;
-            if (!TryEnter(generation)) continue;
+            if (!TryEnter(generation, slot)) continue;
 #ifdef TESMORA_HAS_MXCSR
             if (_mm_getcsr() != FControl) _mm_setcsr(FControl);
 #endif
-            RunTasks();
+            RunTasks(slot);
             FLeft.fetch_add(1, std::memory_order_release);
         }
     }
@@ -186,13 +197,20 @@ private:
 
     std::atomic<bool> FBusy{false};
     std::atomic<std::uint64_t> FState{0};
-    std::atomic<std::size_t> FNext{0};
     std::atomic<std::uint32_t> FLeft{0};
     std::atomic<int> FSleepers{0};
     std::uint64_t FGeneration = 0;  // the caller's copy; only the holder of FBusy writes it
     detail::TTaskFunction FFunction = nullptr;
     void* FContext = nullptr;
-    std::size_t FTasks = 0;
+    // Worker w works on slot w first (the caller on slot 0), so the same piece of a vector goes
+    // to the same thread call after call and stays in that core's cache; a slot whose thread
+    // is late is emptied by the others.
+    struct alignas(64) TSlot {
+        std::atomic<std::size_t> Next{0};
+        std::size_t End = 0;
+    };
+    TSlot FSlot[MaxThreads];
+    std::size_t FSlots = 1;
     std::atomic<std::uint32_t> FHelpers{0};
     unsigned FControl = 0;
     std::mutex FMutex;
@@ -234,8 +252,9 @@ int ParseThreadCount(const char* Text, int Default) noexcept {
 
 std::size_t WorkerLimit() noexcept { return static_cast<std::size_t>(NumThreads()); }
 
-void RunTasks(std::size_t Tasks, TTaskFunction Function, void* Context) noexcept {
-    const std::size_t threads = WorkerLimit();
+void RunTasks(std::size_t Tasks, TTaskFunction Function, void* Context, std::size_t Threads) noexcept {
+    std::size_t threads = WorkerLimit();
+    if (Threads != 0 && Threads < threads) threads = Threads;
     if (Tasks <= 1 || threads <= 1) {
         for (std::size_t t = 0; t < Tasks; ++t) Function(Context, t);
         return;

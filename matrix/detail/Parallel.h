@@ -29,10 +29,10 @@
 namespace Tesmora::detail {
 
 // Total doubles from which elementwise loops and reductions are shared among threads. Below it
-// no thread is woken: a hand-off costs some microseconds, as much as the whole loop on 10^4
-// doubles. Measured (bench/pellaro/arith_bench.cpp, VecScale and VecSum by length): sharing pays
-// from about 2^17 doubles on the development machines.
-inline constexpr std::size_t ParallelMinDoubles = std::size_t{1} << 18;
+// no thread is woken: a hand-off costs one to three microseconds, as much as a whole pass over
+// 10^4 doubles. Measured on Scale, Sum and the three-operand Add by length (2^12 to 2^20
+// doubles, 2 and 15 threads against 1): sharing starts to pay between 2^16 and 2^17 doubles.
+inline constexpr std::size_t ParallelMinDoubles = std::size_t{1} << 17;
 // Length of the pieces a reduction is cut into above that threshold (in terms): fixed, so the
 // rounding of a sum never depends on how many threads ran it.
 inline constexpr std::size_t ReducePiece = std::size_t{1} << 16;
@@ -46,21 +46,31 @@ using TTaskFunction = void (*)(void* Context, std::size_t Task) noexcept;
 // Threads that may work on one job, the caller included (NumThreads()).
 std::size_t WorkerLimit() noexcept;
 
-// Runs Function(Context, t) for every t < Tasks; see the header comment.
-void RunTasks(std::size_t Tasks, TTaskFunction Function, void* Context) noexcept;
+// Runs Function(Context, t) for every t < Tasks; see the header comment. At most Threads
+// threads take part (0: as many as WorkerLimit() allows); thread s of them starts with the s-th
+// of that many equal runs of consecutive tasks.
+void RunTasks(std::size_t Tasks, TTaskFunction Function, void* Context, std::size_t Threads = 0) noexcept;
 
 template <class F>
-void RunTasks(std::size_t Tasks, F& Task) noexcept {
+void RunTasks(std::size_t Tasks, F& Task, std::size_t Threads = 0) noexcept {
     RunTasks(
-        Tasks, [](void* context, std::size_t t) noexcept { (*static_cast<F*>(context))(t); }, &Task);
+        Tasks, [](void* context, std::size_t t) noexcept { (*static_cast<F*>(context))(t); }, &Task, Threads);
 }
 
 // Body(begin, end) over consecutive ranges of [0, Count) elements of Width doubles each; the
-// ranges start at multiples of Align elements (so chunked kernels keep their chunks). Short
-// data, or one allowed thread, run Body(0, Count) directly.
+// ranges start at multiples of Align elements (so chunked kernels keep their chunks). Weight is
+// what one double costs against a plain pass over it: costly functions are shared from shorter
+// arrays. Short data, or one allowed thread, run Body(0, Count) directly.
+//
+// The split depends on the length and the thread count, not on the weight: thread s takes the
+// s-th of equal slices of the array whatever the operation, so a chain of operations on one
+// vector finds each slice in the cache of the core that wrote it. Each slice is cut in four
+// pieces, so the others can take over the rest of a slice whose thread was slow to start.
 template <class F>
-inline void ForPieces(std::size_t Count, std::size_t Width, std::size_t Align, F&& Body) noexcept {
-    if (Count * Width < ParallelMinDoubles) {
+inline void ForPieces(std::size_t Count, std::size_t Width, std::size_t Weight, std::size_t Align,
+                      F&& Body) noexcept {
+    const std::size_t doubles = Count * Width;
+    if (doubles * Weight < ParallelMinDoubles) {
         Body(std::size_t{0}, Count);
         return;
     }
@@ -69,11 +79,11 @@ inline void ForPieces(std::size_t Count, std::size_t Width, std::size_t Align, F
         Body(std::size_t{0}, Count);
         return;
     }
-    // A few pieces per thread, so a thread slowed by other work on the machine takes fewer; none
-    // shorter than 2^15 doubles, whose hand-off would cost more than it saves.
-    std::size_t pieces = Count * Width / (std::size_t{1} << 15);
-    if (pieces > 4 * threads) pieces = 4 * threads;
-    if (pieces < 2) pieces = 2;
+    // No slice shorter than 2^15 doubles, whose hand-off would cost more than it saves.
+    std::size_t slices = doubles >> 15;
+    if (slices > threads) slices = threads;
+    if (slices < 2) slices = 2;
+    const std::size_t pieces = 4 * slices;
     std::size_t length = (Count + pieces - 1) / pieces;
     length = (length + Align - 1) / Align * Align;
     const std::size_t tasks = (Count + length - 1) / length;
@@ -82,7 +92,7 @@ inline void ForPieces(std::size_t Count, std::size_t Width, std::size_t Align, F
         const std::size_t end = begin + length < Count ? begin + length : Count;
         Body(begin, end);
     };
-    RunTasks(tasks, task);
+    RunTasks(tasks, task, slices);
 }
 
 }  // namespace Tesmora::detail

@@ -1,6 +1,7 @@
 // Reductions over contiguous doubles; see Reduce.h for the method and its accuracy.
 #include "Reduce.h"
 
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -82,31 +83,47 @@ double PairwiseShared(std::size_t n, std::size_t doubles, Term term) noexcept {
     return JoinSubtrees(n, sums.get(), next);
 }
 
-// The extrema keep four running values so the loop vectorizes; "a < m ? a : m" is exactly the
-// SSE min instruction, which keeps m when a is NaN. The running values start at start, the
-// array's first element, for every piece of a long array, so a piece that begins with NaN
-// still skips it.
-double MinLoop(const double* x, std::size_t n, double start) noexcept {
-    double m[4] = {start, start, start, start};
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4)
-        for (std::size_t k = 0; k < 4; ++k) m[k] = x[i + k] < m[k] ? x[i + k] : m[k];
-    for (; i < n; ++i) m[0] = x[i] < m[0] ? x[i] : m[0];
-    double r = m[0];
-    for (std::size_t k = 1; k < 4; ++k) r = m[k] < r ? m[k] : r;
-    return r;
+// The extrema keep sixteen running values in four vectors of four (GCC's vector extension:
+// written as plain loops, the compiler kept them scalar), so four independent chains hide the
+// latency of each comparison; "a < m ? a : m" is exactly the SSE min instruction, which keeps
+// m when a is NaN. The running values start at start, the array's first element, for every
+// piece of a long array, so a piece that begins with NaN still skips it. Lane j of vector v
+// is running value 4v + j; the sixteen are joined in that order.
+using TQuad = double __attribute__((vector_size(32)));
+
+// Whether a replaces b: strictly smaller (Min) or larger; false when a is NaN.
+template <bool Min>
+inline bool Better(double a, double b) noexcept {
+    return Min ? a < b : a > b;
 }
 
-double MaxLoop(const double* x, std::size_t n, double start) noexcept {
-    double m[4] = {start, start, start, start};
+template <bool Min>
+double ExtremumLoop(const double* x, std::size_t n, double start) noexcept {
+    const TQuad s = {start, start, start, start};
+    TQuad m[4] = {s, s, s, s};
     std::size_t i = 0;
-    for (; i + 4 <= n; i += 4)
-        for (std::size_t k = 0; k < 4; ++k) m[k] = x[i + k] > m[k] ? x[i + k] : m[k];
-    for (; i < n; ++i) m[0] = x[i] > m[0] ? x[i] : m[0];
-    double r = m[0];
-    for (std::size_t k = 1; k < 4; ++k) r = m[k] > r ? m[k] : r;
-    return r;
+    for (; i + 16 <= n; i += 16)
+        for (std::size_t v = 0; v < 4; ++v) {
+            TQuad a;
+            std::memcpy(&a, x + i + 4 * v, sizeof a);
+            if constexpr (Min)
+                m[v] = a < m[v] ? a : m[v];
+            else
+                m[v] = a > m[v] ? a : m[v];
+        }
+    double r = start;
+    for (; i < n; ++i) r = Better<Min>(x[i], r) ? x[i] : r;
+    // The tail continues lane 0, as in a one-value loop: it replaces lane 0 only when better.
+    double lanes[16];
+    std::memcpy(lanes, m, sizeof lanes);
+    double best = Better<Min>(r, lanes[0]) ? r : lanes[0];
+    for (std::size_t k = 1; k < 16; ++k) best = Better<Min>(lanes[k], best) ? lanes[k] : best;
+    return best;
 }
+
+double MinLoop(const double* x, std::size_t n, double start) noexcept { return ExtremumLoop<true>(x, n, start); }
+
+double MaxLoop(const double* x, std::size_t n, double start) noexcept { return ExtremumLoop<false>(x, n, start); }
 
 // A long array in fixed pieces of ReducePiece, joined in piece order. (Which of two equal
 // zeros of opposite sign is returned may depend on the grouping; the grouping depends on the
