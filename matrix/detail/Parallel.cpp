@@ -109,7 +109,14 @@ public:
         RunTasks(0);
         const std::uint64_t closed = FState.fetch_or(ClosedBit, std::memory_order_acq_rel);
         const std::uint32_t entered = static_cast<std::uint32_t>(closed & EnteredMask);
-        while (FLeft.load(std::memory_order_acquire) != entered) CpuRelax();
+        // The workers still in are on their last tasks; should one have lost its core to
+        // another process, yielding lets it have this one.
+        for (int round = 0; FLeft.load(std::memory_order_acquire) != entered; ++round) {
+            if (round < 4096)
+                CpuRelax();
+            else
+                std::this_thread::yield();
+        }
         FBusy.store(false, std::memory_order_release);
     }
 
@@ -182,7 +189,11 @@ private:
                 generation = g;
                 return true;
             }
-            if ((round & 63) == 63 && std::chrono::steady_clock::now() > until) break;
+            if ((round & 63) == 63) {
+                if (std::chrono::steady_clock::now() > until) break;
+                // Spinning, but not in the way of other work on a busy machine.
+                std::this_thread::yield();
+            }
             CpuRelax();
         }
         std::unique_lock<std::mutex> lock(FMutex);
