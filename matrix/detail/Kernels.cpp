@@ -721,7 +721,8 @@ void Add(double* __restrict dst, const double* __restrict src, size_t n) noexcep
     for (size_t i = 0; i < n; ++i) dst[i] += src[i];
 }
 
-void Add(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n, size_t total) noexcept {
+void Add(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n,
+         size_t total) noexcept {
     Binary(dst, a, b, n, total, [](auto x, auto y) { return x + y; });
 }
 
@@ -733,7 +734,8 @@ void SubFrom(double* __restrict dst, const double* __restrict src, size_t n) noe
     for (size_t i = 0; i < n; ++i) dst[i] = src[i] - dst[i];
 }
 
-void Sub(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n, size_t total) noexcept {
+void Sub(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n,
+         size_t total) noexcept {
     Binary(dst, a, b, n, total, [](auto x, auto y) { return x - y; });
 }
 
@@ -741,7 +743,8 @@ void Mul(double* __restrict dst, const double* __restrict src, size_t n) noexcep
     for (size_t i = 0; i < n; ++i) dst[i] *= src[i];
 }
 
-void Mul(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n, size_t total) noexcept {
+void Mul(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n,
+         size_t total) noexcept {
     Binary(dst, a, b, n, total, [](auto x, auto y) { return x * y; });
 }
 
@@ -749,7 +752,8 @@ void Div(double* __restrict dst, const double* __restrict src, size_t n) noexcep
     for (size_t i = 0; i < n; ++i) dst[i] = Quotient(dst[i], src[i]);
 }
 
-void Div(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n, size_t total) noexcept {
+void Div(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n,
+         size_t total) noexcept {
     Binary(dst, a, b, n, total, [](auto x, auto y) { return Quotient(x, y); });
 }
 
@@ -1066,17 +1070,22 @@ void CartToPolar(double* __restrict mag, double* __restrict phase, const double*
 // ================================================================== the kernels
 //
 // Each runs its loop on pieces of the array (detail/Parallel.h): on the caller's thread alone
-// below ParallelMinDoubles, shared among the threads above it. The weight is what one element
-// costs in terms of a plain pass over one double; the transcendental functions weigh more, so
-// they are shared from shorter arrays. Pieces start at multiples of Chunk elements, so the
-// chunked loops (exp, log, power, complex reciprocal) see the same chunks as on one thread and
-// every element gets the same bits.
+// below ParallelMinDoubles, shared among the threads above it. Pieces start at multiples of
+// Chunk elements, so the chunked loops (exp, log, power, complex reciprocal) see the same chunks
+// as on one thread and every element gets the same bits.
+//
+// The transcendental functions would pay for sharing from about 2^16 elements already, but they
+// share from the same length as everything else (their weight is that of a plain pass): a
+// vector of 10^5 elements shared for its logarithm and then summed on the caller's thread was
+// slower than on one thread throughout (GammaFit on 10^5: 12 to 20% slower), since the sum
+// fetched the values back from the other cores' caches. With one threshold a vector's
+// operations are all shared, slice by slice on the same threads, or all on the caller's.
 
 namespace {
 
 // Doubles per element, and weights against a plain pass over one double.
 constexpr std::size_t Plain = 1;
-constexpr std::size_t Costly = 2;  // exp, log, power, square root, complex functions: shared from 2^16
+constexpr std::size_t Costly = 1;  // exp, log, power, square root, complex functions (see above)
 
 template <class Body>
 inline void Pieces(std::size_t n, std::size_t width, Body body) noexcept {
@@ -1425,7 +1434,8 @@ double SumSquares(std::size_t n, Get get) noexcept {
     const std::size_t pieces = PieceCount(n, detail::ReducePiece);
     TPartials part(pieces);
     if (!part) return loop(0, n);
-    ForFixedPieces(n, detail::ReducePiece, [&](std::size_t t, std::size_t b, std::size_t e) noexcept { part[t] = loop(b, e); });
+    ForFixedPieces(n, detail::ReducePiece,
+                   [&](std::size_t t, std::size_t b, std::size_t e) noexcept { part[t] = loop(b, e); });
     double s = 0;
     for (std::size_t t = 0; t < pieces; ++t) s += part[t];
     return s;
@@ -1461,7 +1471,9 @@ double Dot(const double* __restrict a, const double* __restrict b, size_t n) noe
     TPartials part(pieces);
     if (!part) return DotLoop(a, b, n);
     ForFixedPieces(n, detail::ReducePiece,
-                   [&](std::size_t t, std::size_t i, std::size_t e) noexcept { part[t] = DotLoop(a + i, b + i, e - i); });
+                   [&](std::size_t t, std::size_t i, std::size_t e) noexcept {
+                       part[t] = DotLoop(a + i, b + i, e - i);
+                   });
     double s = 0;
     for (std::size_t t = 0; t < pieces; ++t) s += part[t];
     return s;
