@@ -10,10 +10,10 @@
 //   closed, or when the job has no slot w), runs slot w and then the others' leftovers, and
 //   counts itself out in FLeft.
 // The busy flag makes the pool one job at a time; a caller that finds it set runs its tasks
-// alone. After fork() the child has no workers: its caller finds none entering and runs every
-// task itself.
+// alone. The child of a fork() has no workers and runs every job on its caller.
 #include "Parallel.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <atomic>
@@ -230,9 +230,35 @@ private:
     std::vector<std::thread> FWorkers;
 };
 
+// Set in the child of a fork(): it has none of the workers, and its pool's lock may have been
+// held by one of them at the fork. The child runs every job on its caller and never joins the
+// workers at exit (joining a thread that does not exist would wait for ever).
+std::atomic<bool>& Forked() noexcept {
+    static std::atomic<bool> forked{false};
+    return forked;
+}
+
+// The pool lives until exit, where its workers are stopped and joined, except in a forked child,
+// which leaves it as it is.
+class TPoolOwner {
+public:
+    TPoolOwner() : FPool(new TWorkerPool) {
+        pthread_atfork(nullptr, nullptr, [] { Forked().store(true, std::memory_order_relaxed); });
+    }
+    ~TPoolOwner() {
+        if (!Forked().load(std::memory_order_relaxed)) delete FPool;
+    }
+    TPoolOwner(const TPoolOwner&) = delete;
+    TPoolOwner& operator=(const TPoolOwner&) = delete;
+    TWorkerPool& Pool() const noexcept { return *FPool; }
+
+private:
+    TWorkerPool* FPool;
+};
+
 TWorkerPool& Pool() noexcept {
-    static TWorkerPool pool;
-    return pool;
+    static TPoolOwner owner;
+    return owner.Pool();
 }
 
 }  // namespace
@@ -266,7 +292,7 @@ std::size_t WorkerLimit() noexcept { return static_cast<std::size_t>(NumThreads(
 void RunTasks(std::size_t Tasks, TTaskFunction Function, void* Context, std::size_t Threads) noexcept {
     std::size_t threads = WorkerLimit();
     if (Threads != 0 && Threads < threads) threads = Threads;
-    if (Tasks <= 1 || threads <= 1) {
+    if (Tasks <= 1 || threads <= 1 || Forked().load(std::memory_order_relaxed)) {
         for (std::size_t t = 0; t < Tasks; ++t) Function(Context, t);
         return;
     }

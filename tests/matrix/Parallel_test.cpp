@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,6 +15,8 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -353,4 +358,33 @@ TEST(Parallel, ThreadCountSettingAndItsEnvironmentText) {
                          {" 5", 5}, {"5 ", 7}, {nullptr, 7}};
     for (const TRow& row : rows)
         EXPECT_EQ(detail::ParseThreadCount(row.Text, 7), row.Want) << (row.Text ? row.Text : "(unset)");
+}
+
+TEST(Parallel, AForkedChildComputesAloneAndExits) {
+    // The child of a fork has none of the workers: it must still compute (on its own thread)
+    // and exit without waiting for workers that do not exist.
+    ThreadCountGuard guard;
+    SetNumThreads(8);
+    const TVec x = WideValues(LongLength, 41);
+    const double want = x.Sum();  // the workers exist from here on
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TVec y;
+        y.Copy(x);
+        y.Scale(2.0);
+        std::exit(y.Sum() == 2 * want && x.Sum() == want ? 0 : 1);  // runs the static destructors
+    }
+    int status = 0;
+    pid_t done = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the forked child did not exit";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
