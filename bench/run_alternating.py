@@ -198,6 +198,9 @@ def main():
     cache.write_text(json.dumps({k: sorted(v) for k, v in group_parts.items()}, indent=1))
     note_load("after the run", seen_load)
 
+    if filtered:
+        # Only the selected rows: the peer scripts report all of theirs.
+        best_peer = {k: v for k, v in best_peer.items() if first_part(k) in all_parts}
     peer_names = [p for p in ("numpy", "R") if any(p in v for v in best_peer.values())]
     rows = summary_rows(best_ours, best_peer, peer_names)
     header = ["row", "ours"]
