@@ -150,6 +150,8 @@ private:
         }
     }
 
+    // FHelpers may already be the next job's when read here; the compare-and-swap then fails,
+    // since that job's generation is published only after this one is closed.
     bool TryEnter(std::uint64_t generation, std::size_t slot) noexcept {
         std::uint64_t s = FState.load(std::memory_order_acquire);
         for (;;) {
@@ -159,9 +161,6 @@ private:
                 return true;
         }
     }
-
-    // FHelpers may already be the next job's when read here; the compare-and-swap then fails,
-    // since that job's generation is published only after this one is closed.
 
     void Work(std::uint64_t seen, std::size_t slot) noexcept {
         seen &= 0xffffffffu;
