@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -241,7 +242,7 @@ std::atomic<bool>& Forked() noexcept {
 // which leaves it as it is.
 class TPoolOwner {
 public:
-    TPoolOwner() : FPool(new TWorkerPool) {
+    TPoolOwner() : FPool(new (std::nothrow) TWorkerPool) {
         pthread_atfork(nullptr, nullptr, [] { Forked().store(true, std::memory_order_relaxed); });
     }
     ~TPoolOwner() {
@@ -249,13 +250,13 @@ public:
     }
     TPoolOwner(const TPoolOwner&) = delete;
     TPoolOwner& operator=(const TPoolOwner&) = delete;
-    TWorkerPool& Pool() const noexcept { return *FPool; }
+    TWorkerPool* Pool() const noexcept { return FPool; }  // null when it could not be made
 
 private:
     TWorkerPool* FPool;
 };
 
-TWorkerPool& Pool() noexcept {
+TWorkerPool* Pool() noexcept {
     static TPoolOwner owner;
     return owner.Pool();
 }
@@ -295,7 +296,11 @@ void RunTasks(std::size_t Tasks, TTaskFunction Function, void* Context, std::siz
         for (std::size_t t = 0; t < Tasks; ++t) Function(Context, t);
         return;
     }
-    Pool().Run(Tasks, Function, Context, threads);
+    if (TWorkerPool* pool = Pool()) {
+        pool->Run(Tasks, Function, Context, threads);
+        return;
+    }
+    for (std::size_t t = 0; t < Tasks; ++t) Function(Context, t);
 }
 
 }  // namespace detail
