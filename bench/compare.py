@@ -18,6 +18,16 @@ def base_name(name):
                     and not p.startswith(("iterations:", "repeats:", "min_time:", "threads:")))
 
 
+def fmt(t):
+    """A time in seconds with three digits and its unit; "-" for none."""
+    if t is None:
+        return "-"
+    for unit, scale in (("s", 1.0), ("ms", 1e-3), ("us", 1e-6), ("ns", 1e-9)):
+        if t >= scale:
+            return f"{t / scale:.3g} {unit}"
+    return f"{t / 1e-9:.3g} ns"
+
+
 def main(ours_path, peers_path):
     with open(ours_path) as f:
         data = json.load(f)
@@ -38,19 +48,13 @@ def main(ours_path, peers_path):
                 continue
             peer, name = parts[0].split(":", 1)
             try:
-                peers[name][peer] = float(parts[1])
+                seconds = float(parts[1])
             except ValueError:
                 continue
+            # A row reported more than once (several rounds) keeps its best time.
+            peers[name][peer] = min(seconds, peers[name].get(peer, seconds))
             if peer not in peer_names:
                 peer_names.append(peer)
-
-    def fmt(t):
-        if t is None:
-            return "-"
-        for unit, scale in (("s", 1.0), ("ms", 1e-3), ("us", 1e-6), ("ns", 1e-9)):
-            if t >= scale:
-                return f"{t / scale:.3g} {unit}"
-        return f"{t / 1e-9:.3g} ns"
 
     header = f"{'operation':44} {'ours':>10}"
     for p in peer_names:

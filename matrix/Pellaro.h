@@ -537,6 +537,22 @@ private:
 using TVecTemp = TPoolTemp<TVec>;
 using TMtxTemp = TPoolTemp<TMtx>;
 
+// ================================================================== threads
+//
+// Elementwise operations and reductions on long vectors and matrices (from 2^17 doubles) share
+// their work among NumThreads() threads: the calling one and workers of the library's own pool.
+// The results are the same, bit for bit, whatever the count. The count starts as the
+// environment variable TESMORA_NUM_THREADS says (a whole number from 1 on), otherwise as the
+// number of cores the process may run on (its affinity mask). 1 keeps all work on the caller's
+// thread. All three are thread-safe.
+
+// The number of threads that share the work on long vectors, the caller's included.
+int NumThreads() noexcept;
+// Sets the number of threads for the whole process (0 or less: DefaultNumThreads()).
+void SetNumThreads(int Count) noexcept;
+// The cores this process may run on (its affinity mask, at most 256).
+int DefaultNumThreads() noexcept;
+
 // ================================================================== random seeds
 
 // Seeds the process-wide generator that supplies the seeds of the vectors' random streams.

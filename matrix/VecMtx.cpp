@@ -21,6 +21,7 @@
 #include <new>
 
 #include "Pellaro.h"
+#include "detail/Kernels.h"
 #include "detail/Memory.h"
 #include "detail/Reduce.h"
 
@@ -48,13 +49,15 @@ void TBlock::Release() noexcept {
 
 namespace {
 
-inline void CopyDoubles(double* dst, const double* src, std::size_t n) noexcept {
-    if (n != 0 && dst != src) std::memmove(dst, src, n * sizeof(double));
+// Through the kernels, so that long blocks are copied and filled by the same threads, slice for
+// slice, as the operations that follow them (detail/Parallel.h).
+inline void CopyDoubles(double* dst, const double* src, std::size_t n) noexcept { detail::kernel::Copy(dst, src, n); }
+
+inline void FillDoubles(double* dst, std::size_t n, double value) noexcept { detail::kernel::Fill(dst, n, value); }
+
+inline void FillCplx(TCplx* dst, std::size_t n, TCplx value) noexcept {
+    detail::kernel::FillCplx(reinterpret_cast<double*>(dst), n, value.Re, value.Im);
 }
-
-inline void FillDoubles(double* dst, std::size_t n, double value) noexcept { std::fill_n(dst, n, value); }
-
-inline void FillCplx(TCplx* dst, std::size_t n, TCplx value) noexcept { std::fill_n(dst, n, value); }
 
 inline int Kind(bool complex) noexcept { return complex ? 2 : 1; }
 

@@ -195,20 +195,22 @@ void PoolCreateFree(benchmark::State& State) {
 
 }  // namespace
 
+// 10^3 and 10^4 doubles run on the caller's thread alone (below the sharing threshold), 10^6
+// and 10^7 on all the threads the process may use (NumThreads()).
 BENCHMARK(Triad)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(VecAdd)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(VecMul)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(VecScale)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(VecOffset)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(VecSqrt)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(VecLn)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(VecExp)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(VecPower)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(VecSum)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(VecMean)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(VecStdDev)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(VecMin)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(VecMax)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(VecAdd)->Arg(1'000)->Arg(10'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(VecMul)->Arg(1'000)->Arg(10'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(VecScale)->Arg(1'000)->Arg(10'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(VecOffset)->Arg(1'000)->Arg(10'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(VecSqrt)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(VecLn)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(VecExp)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(VecPower)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(VecSum)->Arg(1'000)->Arg(10'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(VecMean)->Arg(1'000)->Arg(10'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(VecStdDev)->Arg(1'000)->Arg(10'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(VecMin)->Arg(1'000)->Arg(10'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(VecMax)->Arg(1'000)->Arg(10'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(VecAutoCorrNormal)
     ->Args({10'000, 11})
     ->Args({1'000'000, 2})

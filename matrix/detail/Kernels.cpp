@@ -2,6 +2,8 @@
 // the accuracy notes.
 #include "Kernels.h"
 
+#include "Parallel.h"
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -10,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 #include <vector>
 
 #if defined(__x86_64__) && (defined(__AVX__) || defined(__SSE2__))
@@ -81,32 +85,6 @@ inline bool NeedsSafeInv(double re, double im, double t) noexcept {
     return !(p >= std::max(t * t, SquareLow) && p <= SquareHigh);
 }
 
-// √Σ x[i]² with a second, rescaled pass only when the plain sum of squares over- or
-// underflowed. get(i) returns the i-th term.
-template <class Get>
-double ScaledNorm(std::size_t n, Get get) noexcept {
-    double s = 0;
-#pragma omp simd reduction(+ : s)
-    for (std::size_t i = 0; i < n; ++i) {
-        const double v = get(i);
-        s += v * v;
-    }
-    if (s >= SquareLow && s <= SquareHigh) return std::sqrt(s);
-    if (std::isnan(s)) return s;
-    double m = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double a = std::fabs(get(i));
-        if (std::isnan(a)) return a;
-        m = a > m ? a : m;
-    }
-    if (m == 0 || std::isinf(m)) return m;
-    double scaled = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double v = get(i) / m;
-        scaled += v * v;
-    }
-    return m * std::sqrt(scaled);
-}
 
 // Results at least this long (in doubles) are written with non-temporal stores.
 constexpr std::size_t StreamThreshold = std::size_t{1} << 19;
@@ -168,11 +146,13 @@ inline TPack Quotient(TPack a, TPack b) noexcept {
 #endif
 
 // dst = op(a, b): streamed when the result is long, a plain vectorized loop otherwise.
+// Total is the length of the whole result, of which dst may be one thread's piece.
 template <class Op>
 inline void Binary(double* __restrict dst, const double* __restrict a, const double* __restrict b, std::size_t n,
-                   Op op) noexcept {
+                   std::size_t total, Op op) noexcept {
+    (void)total;  // read only where stores are streamed
 #ifdef TESMORA_STREAM_STORES
-    if (n >= StreamThreshold) {
+    if (total >= StreamThreshold) {
         StreamBinary(dst, a, b, n, op);
         return;
     }
@@ -533,14 +513,15 @@ TESMORA_INLINE TDouble2 TwoSum(double a, double b) noexcept {
     return {s, (a - (s - bb)) + (b - bb)};
 }
 
-TESMORA_INLINE double MergeLanes(const double* hi, const double* lo) noexcept {
+// The lanes' sum as an unrounded pair, so sums over pieces of an array can be joined exactly.
+TESMORA_INLINE TDouble2 MergeLanes(const double* hi, const double* lo) noexcept {
     double h = 0, l = 0;
     for (std::size_t j = 0; j < DotLanes; ++j) {
         const TDouble2 t = TwoSum(h, hi[j]);
         h = t.Hi;
         l += t.Lo + lo[j];
     }
-    return h + l;
+    return {h, l};
 }
 
 // Lane j of a double-double sum gains x·y exactly.
@@ -554,8 +535,8 @@ TESMORA_INLINE void AddDot(double* hi, double* lo, std::size_t j, double x, doub
 
 // Σ a[i]·b[i] over n doubles.
 template <bool F>
-TESMORA_INLINE double AccurateDotArray(const double* __restrict a, const double* __restrict b,
-                                       std::size_t n) noexcept {
+TESMORA_INLINE TDouble2 AccurateDotPair(const double* __restrict a, const double* __restrict b,
+                                        std::size_t n) noexcept {
     double hi[DotLanes] = {}, lo[DotLanes] = {};
     std::size_t i = 0;
     for (; i + DotLanes <= n; i += DotLanes) {
@@ -563,10 +544,17 @@ TESMORA_INLINE double AccurateDotArray(const double* __restrict a, const double*
         for (std::size_t j = 0; j < DotLanes; ++j) AddDot<F>(hi, lo, j, a[i + j], b[i + j]);
     }
     for (std::size_t j = 0; i < n; ++i, ++j) AddDot<F>(hi, lo, j, a[i], b[i]);
-    const double r = MergeLanes(hi, lo);
+    return MergeLanes(hi, lo);
+}
+
+template <bool F>
+TESMORA_INLINE double AccurateDotArray(const double* __restrict a, const double* __restrict b,
+                                       std::size_t n) noexcept {
+    const TDouble2 p = AccurateDotPair<F>(a, b, n);
+    const double r = p.Hi + p.Lo;
     if (std::isfinite(r)) return r;
     double s = 0;
-    for (i = 0; i < n; ++i) s += a[i] * b[i];
+    for (std::size_t i = 0; i < n; ++i) s += a[i] * b[i];
     return s;
 }
 
@@ -583,8 +571,8 @@ TESMORA_INLINE void AddCross(double* hi, double* lo, std::size_t j, const double
 }
 
 template <bool F>
-TESMORA_INLINE double AccurateCrossArray(const double* __restrict a, const double* __restrict b,
-                                         std::size_t n) noexcept {
+TESMORA_INLINE TDouble2 AccurateCrossPair(const double* __restrict a, const double* __restrict b,
+                                          std::size_t n) noexcept {
     double hi[DotLanes] = {}, lo[DotLanes] = {};
     std::size_t i = 0;
     for (; i + DotLanes <= n; i += DotLanes) {
@@ -592,11 +580,23 @@ TESMORA_INLINE double AccurateCrossArray(const double* __restrict a, const doubl
         for (std::size_t j = 0; j < DotLanes; ++j) AddCross<F>(hi, lo, j, a + 2 * (i + j), b + 2 * (i + j));
     }
     for (std::size_t j = 0; i < n; ++i, ++j) AddCross<F>(hi, lo, j, a + 2 * i, b + 2 * i);
-    const double r = MergeLanes(hi, lo);
-    if (std::isfinite(r)) return r;
+    return MergeLanes(hi, lo);
+}
+
+// The plain sum of the cross terms: the fallback when the compensated one is not finite.
+inline double PlainCross(const double* a, const double* b, std::size_t n) noexcept {
     double s = 0;
-    for (i = 0; i < n; ++i) s += a[2 * i] * b[2 * i + 1] - a[2 * i + 1] * b[2 * i];
+    for (std::size_t i = 0; i < n; ++i) s += a[2 * i] * b[2 * i + 1] - a[2 * i + 1] * b[2 * i];
     return s;
+}
+
+template <bool F>
+TESMORA_INLINE double AccurateCrossArray(const double* __restrict a, const double* __restrict b,
+                                         std::size_t n) noexcept {
+    const TDouble2 p = AccurateCrossPair<F>(a, b, n);
+    const double r = p.Hi + p.Lo;
+    if (std::isfinite(r)) return r;
+    return PlainCross(a, b, n);
 }
 
 // ------------------------------------------------------------------ instruction-set variants
@@ -650,6 +650,10 @@ TESMORA_VARIANTS(AccurateDotImpl, (const double* a, const double* b, std::size_t
                  out = AccurateDotArray<F>(a, b, n))
 TESMORA_VARIANTS(AccurateCrossImpl, (const double* a, const double* b, std::size_t n, double& out),
                  out = AccurateCrossArray<F>(a, b, n))
+TESMORA_VARIANTS(AccurateDotPairImpl, (const double* a, const double* b, std::size_t n, TDouble2& out),
+                 out = AccurateDotPair<F>(a, b, n))
+TESMORA_VARIANTS(AccurateCrossPairImpl, (const double* a, const double* b, std::size_t n, TDouble2& out),
+                 out = AccurateCrossPair<F>(a, b, n))
 
 TSimd DetectSimd() noexcept {
 #ifdef TESMORA_SIMD_DISPATCH
@@ -681,7 +685,13 @@ std::atomic<TSimd>& SimdChoice() noexcept {
 
 }  // namespace
 
-// ================================================================== blocks
+// ================================================================== the loops, on one thread
+//
+// The public kernels below cut long arrays into pieces (detail/Parallel.h) and run these on them.
+
+namespace {
+namespace loops {
+
 
 void Copy(double* dst, const double* src, size_t n) noexcept {
     if (n != 0 && dst != src) std::memmove(dst, src, n * sizeof(double));
@@ -711,8 +721,9 @@ void Add(double* __restrict dst, const double* __restrict src, size_t n) noexcep
     for (size_t i = 0; i < n; ++i) dst[i] += src[i];
 }
 
-void Add(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n) noexcept {
-    Binary(dst, a, b, n, [](auto x, auto y) { return x + y; });
+void Add(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n,
+         size_t total) noexcept {
+    Binary(dst, a, b, n, total, [](auto x, auto y) { return x + y; });
 }
 
 void Sub(double* __restrict dst, const double* __restrict src, size_t n) noexcept {
@@ -723,24 +734,27 @@ void SubFrom(double* __restrict dst, const double* __restrict src, size_t n) noe
     for (size_t i = 0; i < n; ++i) dst[i] = src[i] - dst[i];
 }
 
-void Sub(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n) noexcept {
-    Binary(dst, a, b, n, [](auto x, auto y) { return x - y; });
+void Sub(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n,
+         size_t total) noexcept {
+    Binary(dst, a, b, n, total, [](auto x, auto y) { return x - y; });
 }
 
 void Mul(double* __restrict dst, const double* __restrict src, size_t n) noexcept {
     for (size_t i = 0; i < n; ++i) dst[i] *= src[i];
 }
 
-void Mul(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n) noexcept {
-    Binary(dst, a, b, n, [](auto x, auto y) { return x * y; });
+void Mul(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n,
+         size_t total) noexcept {
+    Binary(dst, a, b, n, total, [](auto x, auto y) { return x * y; });
 }
 
 void Div(double* __restrict dst, const double* __restrict src, size_t n) noexcept {
     for (size_t i = 0; i < n; ++i) dst[i] = Quotient(dst[i], src[i]);
 }
 
-void Div(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n) noexcept {
-    Binary(dst, a, b, n, [](auto x, auto y) { return Quotient(x, y); });
+void Div(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n,
+         size_t total) noexcept {
+    Binary(dst, a, b, n, total, [](auto x, auto y) { return Quotient(x, y); });
 }
 
 void Scale(double* __restrict dst, size_t n, double factor) noexcept {
@@ -835,14 +849,6 @@ void InvThresh(double* __restrict dst, const double* __restrict src, size_t n, d
 
 void Normalize(double* __restrict dst, const double* __restrict src, size_t n, double sub, double div) noexcept {
     for (size_t i = 0; i < n; ++i) dst[i] = (src[i] - sub) / div;
-}
-
-void Ramp(double* __restrict dst, size_t n, size_t stride, double offset, double step) noexcept {
-    if (stride == 1) {
-        for (size_t i = 0; i < n; ++i) dst[i] = offset + step * static_cast<double>(i);
-        return;
-    }
-    for (size_t i = 0; i < n; ++i) dst[i * stride] = offset + step * static_cast<double>(i);
 }
 
 // ================================================================== complex arithmetic
@@ -1058,18 +1064,348 @@ void CartToPolar(double* __restrict mag, double* __restrict phase, const double*
     Phase(phase, src, n);
 }
 
-// ================================================================== reductions
+}  // namespace loops
+}  // namespace
 
-double Dot(const double* __restrict a, const double* __restrict b, size_t n) noexcept {
+// ================================================================== the kernels
+//
+// Each runs its loop on pieces of the array (detail/Parallel.h): on the caller's thread alone
+// below ParallelMinDoubles, shared among the threads above it. Pieces start at multiples of
+// Chunk elements, so the chunked loops (exp, log, power, complex reciprocal) see the same chunks
+// as on one thread and every element gets the same bits.
+//
+// The transcendental functions would pay for sharing from about 2^16 elements already, but they
+// share from the same length as everything else (their weight is that of a plain pass): a
+// vector of 10^5 elements shared for its logarithm and then summed on the caller's thread was
+// slower than on one thread throughout (GammaFit on 10^5: 12 to 20% slower), since the sum
+// fetched the values back from the other cores' caches. With one threshold a vector's
+// operations are all shared, slice by slice on the same threads, or all on the caller's.
+
+namespace {
+
+// Doubles per element, and weights against a plain pass over one double.
+constexpr std::size_t Plain = 1;
+constexpr std::size_t Costly = 1;  // exp, log, power, square root, complex functions (see above)
+
+template <class Body>
+inline void Pieces(std::size_t n, std::size_t width, Body body) noexcept {
+    detail::ForPieces(n, width, Plain, Chunk, body);
+}
+
+template <class Body>
+inline void CostlyPieces(std::size_t n, std::size_t width, Body body) noexcept {
+    detail::ForPieces(n, width, Costly, Chunk, body);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ blocks
+
+void Copy(double* dst, const double* src, size_t n) noexcept {
+    if (n == 0 || dst == src) return;
+    // Overlapping ranges need memmove's one direction; apart, the pieces are independent.
+    if (dst + n <= src || src + n <= dst)
+        Pieces(n, Plain, [=](size_t b, size_t e) noexcept { std::memcpy(dst + b, src + b, (e - b) * sizeof(double)); });
+    else
+        loops::Copy(dst, src, n);
+}
+
+void Fill(double* __restrict dst, size_t n, double value) noexcept {
+    Pieces(n, Plain, [=](size_t b, size_t e) noexcept { loops::Fill(dst + b, e - b, value); });
+}
+
+void FillCplx(double* __restrict dst, size_t n, double re, double im) noexcept {
+    Pieces(n, 2, [=](size_t b, size_t e) noexcept { loops::FillCplx(dst + 2 * b, e - b, re, im); });
+}
+
+void Reverse(double* x, size_t n) noexcept { loops::Reverse(x, n); }
+
+void ReverseCplx(double* x, size_t n) noexcept { loops::ReverseCplx(x, n); }
+
+// ------------------------------------------------------------------ real arithmetic
+
+void Add(double* __restrict dst, const double* __restrict src, size_t n) noexcept {
+    Pieces(n, Plain, [=](size_t b, size_t e) noexcept { loops::Add(dst + b, src + b, e - b); });
+}
+
+void Add(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n) noexcept {
+    Pieces(n, Plain, [=](size_t i, size_t e) noexcept { loops::Add(dst + i, a + i, b + i, e - i, n); });
+}
+
+void Sub(double* __restrict dst, const double* __restrict src, size_t n) noexcept {
+    Pieces(n, Plain, [=](size_t b, size_t e) noexcept { loops::Sub(dst + b, src + b, e - b); });
+}
+
+void SubFrom(double* __restrict dst, const double* __restrict src, size_t n) noexcept {
+    Pieces(n, Plain, [=](size_t b, size_t e) noexcept { loops::SubFrom(dst + b, src + b, e - b); });
+}
+
+void Sub(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n) noexcept {
+    Pieces(n, Plain, [=](size_t i, size_t e) noexcept { loops::Sub(dst + i, a + i, b + i, e - i, n); });
+}
+
+void Mul(double* __restrict dst, const double* __restrict src, size_t n) noexcept {
+    Pieces(n, Plain, [=](size_t b, size_t e) noexcept { loops::Mul(dst + b, src + b, e - b); });
+}
+
+void Mul(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n) noexcept {
+    Pieces(n, Plain, [=](size_t i, size_t e) noexcept { loops::Mul(dst + i, a + i, b + i, e - i, n); });
+}
+
+void Div(double* __restrict dst, const double* __restrict src, size_t n) noexcept {
+    Pieces(n, Plain, [=](size_t b, size_t e) noexcept { loops::Div(dst + b, src + b, e - b); });
+}
+
+void Div(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n) noexcept {
+    Pieces(n, Plain, [=](size_t i, size_t e) noexcept { loops::Div(dst + i, a + i, b + i, e - i, n); });
+}
+
+void Scale(double* __restrict dst, size_t n, double factor) noexcept {
+    Pieces(n, Plain, [=](size_t b, size_t e) noexcept { loops::Scale(dst + b, e - b, factor); });
+}
+
+void Offset(double* __restrict dst, size_t n, double value) noexcept {
+    Pieces(n, Plain, [=](size_t b, size_t e) noexcept { loops::Offset(dst + b, e - b, value); });
+}
+
+void Axpy(double* __restrict dst, const double* __restrict src, size_t n, double a) noexcept {
+    Pieces(n, Plain, [=](size_t b, size_t e) noexcept { loops::Axpy(dst + b, src + b, e - b, a); });
+}
+
+void Sqr(double* __restrict x, size_t n) noexcept {
+    Pieces(n, Plain, [=](size_t b, size_t e) noexcept { loops::Sqr(x + b, e - b); });
+}
+
+void Sqr(double* __restrict dst, const double* __restrict src, size_t n) noexcept {
+    Pieces(n, Plain, [=](size_t b, size_t e) noexcept { loops::Sqr(dst + b, src + b, e - b); });
+}
+
+void Sqrt(double* __restrict x, size_t n) noexcept {
+    CostlyPieces(n, Plain, [=](size_t b, size_t e) noexcept { loops::Sqrt(x + b, e - b); });
+}
+
+void Ln(double* __restrict x, size_t n) noexcept {
+    CostlyPieces(n, Plain, [=](size_t b, size_t e) noexcept { loops::Ln(x + b, e - b); });
+}
+
+void Ln(double* __restrict dst, const double* __restrict src, size_t n) noexcept {
+    CostlyPieces(n, Plain, [=](size_t b, size_t e) noexcept { loops::Ln(dst + b, src + b, e - b); });
+}
+
+void Exp(double* __restrict x, size_t n) noexcept {
+    CostlyPieces(n, Plain, [=](size_t b, size_t e) noexcept { loops::Exp(x + b, e - b); });
+}
+
+void Power(double* __restrict x, size_t n, double e) noexcept {
+    CostlyPieces(n, Plain, [=](size_t b, size_t end) noexcept { loops::Power(x + b, end - b, e); });
+}
+
+void IntPower(double* __restrict x, size_t n, int k) noexcept {
+    Pieces(n, Plain, [=](size_t b, size_t e) noexcept { loops::IntPower(x + b, e - b, k); });
+}
+
+void Abs(double* __restrict dst, const double* __restrict src, size_t n) noexcept {
+    Pieces(n, Plain, [=](size_t b, size_t e) noexcept { loops::Abs(dst + b, src + b, e - b); });
+}
+
+void Trunc(double* __restrict x, size_t n) noexcept {
+    Pieces(n, Plain, [=](size_t b, size_t e) noexcept { loops::Trunc(x + b, e - b); });
+}
+
+void Trunc(double* __restrict dst, const double* __restrict src, size_t n) noexcept {
+    Pieces(n, Plain, [=](size_t b, size_t e) noexcept { loops::Trunc(dst + b, src + b, e - b); });
+}
+
+void InvThresh(double* __restrict x, size_t n, double t) noexcept {
+    Pieces(n, Plain, [=](size_t b, size_t e) noexcept { loops::InvThresh(x + b, e - b, t); });
+}
+
+void InvThresh(double* __restrict dst, const double* __restrict src, size_t n, double t) noexcept {
+    Pieces(n, Plain, [=](size_t b, size_t e) noexcept { loops::InvThresh(dst + b, src + b, e - b, t); });
+}
+
+void Normalize(double* __restrict dst, const double* __restrict src, size_t n, double sub, double div) noexcept {
+    Pieces(n, Plain, [=](size_t b, size_t e) noexcept { loops::Normalize(dst + b, src + b, e - b, sub, div); });
+}
+
+void Ramp(double* __restrict dst, size_t n, size_t stride, double offset, double step) noexcept {
+    // Each piece computes offset + step·i from the global index i, as one pass would.
+    Pieces(n, stride, [=](size_t b, size_t e) noexcept {
+        if (stride == 1) {
+            for (size_t i = b; i < e; ++i) dst[i] = offset + step * static_cast<double>(i);
+            return;
+        }
+        for (size_t i = b; i < e; ++i) dst[i * stride] = offset + step * static_cast<double>(i);
+    });
+}
+
+// ------------------------------------------------------------------ complex arithmetic
+
+void CplxMul(double* __restrict dst, const double* __restrict src, size_t n) noexcept {
+    Pieces(n, 2, [=](size_t b, size_t e) noexcept { loops::CplxMul(dst + 2 * b, src + 2 * b, e - b); });
+}
+
+void CplxMul(double* __restrict dst, const double* __restrict a, const double* __restrict b, size_t n) noexcept {
+    Pieces(n, 2, [=](size_t i, size_t e) noexcept { loops::CplxMul(dst + 2 * i, a + 2 * i, b + 2 * i, e - i); });
+}
+
+void CplxScale(double* __restrict dst, size_t n, double re, double im) noexcept {
+    Pieces(n, 2, [=](size_t b, size_t e) noexcept { loops::CplxScale(dst + 2 * b, e - b, re, im); });
+}
+
+void CplxOffset(double* __restrict dst, size_t n, double re, double im) noexcept {
+    Pieces(n, 2, [=](size_t b, size_t e) noexcept { loops::CplxOffset(dst + 2 * b, e - b, re, im); });
+}
+
+void CplxAxpy(double* __restrict dst, const double* __restrict src, size_t n, double re, double im) noexcept {
+    Pieces(n, 2, [=](size_t b, size_t e) noexcept { loops::CplxAxpy(dst + 2 * b, src + 2 * b, e - b, re, im); });
+}
+
+void CplxAddReal(double* __restrict dst, const double* __restrict src, size_t n) noexcept {
+    Pieces(n, 2, [=](size_t b, size_t e) noexcept { loops::CplxAddReal(dst + 2 * b, src + b, e - b); });
+}
+
+void CplxSubReal(double* __restrict dst, const double* __restrict src, size_t n) noexcept {
+    Pieces(n, 2, [=](size_t b, size_t e) noexcept { loops::CplxSubReal(dst + 2 * b, src + b, e - b); });
+}
+
+void CplxMulReal(double* __restrict dst, const double* __restrict src, size_t n) noexcept {
+    Pieces(n, 2, [=](size_t b, size_t e) noexcept { loops::CplxMulReal(dst + 2 * b, src + b, e - b); });
+}
+
+void RealToCplx(double* __restrict dst, const double* __restrict re, const double* __restrict im, size_t n) noexcept {
+    Pieces(n, 2, [=](size_t b, size_t e) noexcept { loops::RealToCplx(dst + 2 * b, re + b, im + b, e - b); });
+}
+
+void RealToCplx(double* __restrict dst, const double* __restrict src, size_t n, bool duplicate) noexcept {
+    Pieces(n, 2, [=](size_t b, size_t e) noexcept { loops::RealToCplx(dst + 2 * b, src + b, e - b, duplicate); });
+}
+
+void Conj(double* __restrict x, size_t n) noexcept {
+    Pieces(n, 2, [=](size_t b, size_t e) noexcept { loops::Conj(x + 2 * b, e - b); });
+}
+
+void Conj(double* __restrict dst, const double* __restrict src, size_t n) noexcept {
+    Pieces(n, 2, [=](size_t b, size_t e) noexcept { loops::Conj(dst + 2 * b, src + 2 * b, e - b); });
+}
+
+void CplxSqr(double* __restrict x, size_t n) noexcept {
+    Pieces(n, 2, [=](size_t b, size_t e) noexcept { loops::CplxSqr(x + 2 * b, e - b); });
+}
+
+void CplxSqr(double* __restrict dst, const double* __restrict src, size_t n) noexcept {
+    Pieces(n, 2, [=](size_t b, size_t e) noexcept { loops::CplxSqr(dst + 2 * b, src + 2 * b, e - b); });
+}
+
+void CplxSqrt(double* __restrict x, size_t n) noexcept {
+    CostlyPieces(n, 2, [=](size_t b, size_t e) noexcept { loops::CplxSqrt(x + 2 * b, e - b); });
+}
+
+void CplxLn(double* __restrict x, size_t n) noexcept {
+    CostlyPieces(n, 2, [=](size_t b, size_t e) noexcept { loops::CplxLn(x + 2 * b, e - b); });
+}
+
+void CplxLn(double* __restrict dst, const double* __restrict src, size_t n) noexcept {
+    CostlyPieces(n, 2, [=](size_t b, size_t e) noexcept { loops::CplxLn(dst + 2 * b, src + 2 * b, e - b); });
+}
+
+void CplxExp(double* __restrict x, size_t n) noexcept {
+    CostlyPieces(n, 2, [=](size_t b, size_t e) noexcept { loops::CplxExp(x + 2 * b, e - b); });
+}
+
+void CplxPower(double* __restrict x, size_t n, double e) noexcept {
+    CostlyPieces(n, 2, [=](size_t b, size_t end) noexcept { loops::CplxPower(x + 2 * b, end - b, e); });
+}
+
+void CplxIntPower(double* __restrict x, size_t n, int k) noexcept {
+    CostlyPieces(n, 2, [=](size_t b, size_t e) noexcept { loops::CplxIntPower(x + 2 * b, e - b, k); });
+}
+
+void CplxInvThresh(double* __restrict x, size_t n, double t) noexcept {
+    Pieces(n, 2, [=](size_t b, size_t e) noexcept { loops::CplxInvThresh(x + 2 * b, e - b, t); });
+}
+
+void CplxInvThresh(double* __restrict dst, const double* __restrict src, size_t n, double t) noexcept {
+    Pieces(n, 2, [=](size_t b, size_t e) noexcept { loops::CplxInvThresh(dst + 2 * b, src + 2 * b, e - b, t); });
+}
+
+void CplxNormalize(double* __restrict dst, const double* __restrict src, size_t n, double subRe, double subIm,
+                   double div) noexcept {
+    Pieces(n, 2, [=](size_t b, size_t e) noexcept {
+        loops::CplxNormalize(dst + 2 * b, src + 2 * b, e - b, subRe, subIm, div);
+    });
+}
+
+void Mag(double* __restrict dst, const double* __restrict src, size_t n) noexcept {
+    Pieces(n, 2, [=](size_t b, size_t e) noexcept { loops::Mag(dst + b, src + 2 * b, e - b); });
+}
+
+void PowerSpectrum(double* __restrict dst, const double* __restrict src, size_t n) noexcept {
+    Pieces(n, 2, [=](size_t b, size_t e) noexcept { loops::PowerSpectrum(dst + b, src + 2 * b, e - b); });
+}
+
+void Phase(double* __restrict dst, const double* __restrict src, size_t n) noexcept {
+    CostlyPieces(n, 2, [=](size_t b, size_t e) noexcept { loops::Phase(dst + b, src + 2 * b, e - b); });
+}
+
+void CartToPolar(double* __restrict mag, double* __restrict phase, const double* __restrict src, size_t n) noexcept {
+    CostlyPieces(n, 2, [=](size_t b, size_t e) noexcept {
+        loops::CartToPolar(mag + b, phase + b, src + 2 * b, e - b);
+    });
+}
+
+// ================================================================== reductions
+//
+// Above ParallelMinDoubles a reduction is cut into pieces of fixed length (ReducePiece, or
+// CorrPiece for the autocorrelation), each piece reduced by the loop that serves short arrays,
+// and the partial results joined in piece order: the pieces depend on the length alone, so
+// the result is the same whichever threads computed them.
+
+namespace {
+
+// Partial results of the pieces of one reduction: on the stack for the usual counts.
+class TPartials {
+public:
+    explicit TPartials(std::size_t count) noexcept : FData(FLocal) {
+        if (count > LocalCount) {
+            FHeap.reset(new (std::nothrow) double[count]);
+            FData = FHeap.get();
+        }
+    }
+    // False when the memory could not be had; the caller then reduces on one thread.
+    explicit operator bool() const noexcept { return FData != nullptr; }
+    double& operator[](std::size_t i) noexcept { return FData[i]; }
+
+private:
+    static constexpr std::size_t LocalCount = 512;
+    double FLocal[LocalCount];
+    std::unique_ptr<double[]> FHeap;
+    double* FData;
+};
+
+inline bool Shared(std::size_t doubles) noexcept { return doubles >= detail::ParallelMinDoubles; }
+
+inline std::size_t PieceCount(std::size_t n, std::size_t piece) noexcept { return (n + piece - 1) / piece; }
+
+// Body(t, begin, end) for the fixed pieces of [0, n).
+template <class Body>
+void ForFixedPieces(std::size_t n, std::size_t piece, Body&& body) noexcept {
+    auto task = [&](std::size_t t) noexcept {
+        const std::size_t begin = t * piece;
+        body(t, begin, std::min(begin + piece, n));
+    };
+    detail::RunTasks(PieceCount(n, piece), task);
+}
+
+double DotLoop(const double* __restrict a, const double* __restrict b, size_t n) noexcept {
     double s = 0;
 #pragma omp simd reduction(+ : s)
     for (size_t i = 0; i < n; ++i) s += a[i] * b[i];
     return s;
 }
 
-void CplxDot(const double* __restrict a, const double* __restrict b, size_t n, bool conjugateA, double& re,
-             double& im) noexcept {
-    const double sign = conjugateA ? -1.0 : 1.0;
+void CplxDotLoop(const double* __restrict a, const double* __restrict b, size_t n, double sign, double& re,
+                 double& im) noexcept {
     double sr = 0, si = 0;
 #pragma omp simd reduction(+ : sr, si)
     for (size_t i = 0; i < n; ++i) {
@@ -1077,6 +1413,86 @@ void CplxDot(const double* __restrict a, const double* __restrict b, size_t n, b
         const double br = b[2 * i], bi = b[2 * i + 1];
         sr += ar * br - ai * bi;
         si += ar * bi + ai * br;
+    }
+    re = sr;
+    im = si;
+}
+
+// Σ get(i)² over n terms, in fixed pieces when long.
+template <class Get>
+double SumSquares(std::size_t n, Get get) noexcept {
+    auto loop = [&](std::size_t begin, std::size_t end) noexcept {
+        double s = 0;
+#pragma omp simd reduction(+ : s)
+        for (std::size_t i = begin; i < end; ++i) {
+            const double v = get(i);
+            s += v * v;
+        }
+        return s;
+    };
+    if (!Shared(n)) return loop(0, n);
+    const std::size_t pieces = PieceCount(n, detail::ReducePiece);
+    TPartials part(pieces);
+    if (!part) return loop(0, n);
+    ForFixedPieces(n, detail::ReducePiece,
+                   [&](std::size_t t, std::size_t b, std::size_t e) noexcept { part[t] = loop(b, e); });
+    double s = 0;
+    for (std::size_t t = 0; t < pieces; ++t) s += part[t];
+    return s;
+}
+
+// √Σ x[i]² with a second, rescaled pass only when the plain sum of squares over- or
+// underflowed. get(i) returns the i-th term.
+template <class Get>
+double ScaledNorm(std::size_t n, Get get) noexcept {
+    const double s = SumSquares(n, get);
+    if (s >= SquareLow && s <= SquareHigh) return std::sqrt(s);
+    if (std::isnan(s)) return s;
+    double m = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double a = std::fabs(get(i));
+        if (std::isnan(a)) return a;
+        m = a > m ? a : m;
+    }
+    if (m == 0 || std::isinf(m)) return m;
+    double scaled = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double v = get(i) / m;
+        scaled += v * v;
+    }
+    return m * std::sqrt(scaled);
+}
+
+}  // namespace
+
+double Dot(const double* __restrict a, const double* __restrict b, size_t n) noexcept {
+    if (!Shared(2 * n)) return DotLoop(a, b, n);
+    const std::size_t pieces = PieceCount(n, detail::ReducePiece);
+    TPartials part(pieces);
+    if (!part) return DotLoop(a, b, n);
+    ForFixedPieces(n, detail::ReducePiece,
+                   [&](std::size_t t, std::size_t i, std::size_t e) noexcept {
+                       part[t] = DotLoop(a + i, b + i, e - i);
+                   });
+    double s = 0;
+    for (std::size_t t = 0; t < pieces; ++t) s += part[t];
+    return s;
+}
+
+void CplxDot(const double* __restrict a, const double* __restrict b, size_t n, bool conjugateA, double& re,
+             double& im) noexcept {
+    const double sign = conjugateA ? -1.0 : 1.0;
+    if (!Shared(4 * n)) return CplxDotLoop(a, b, n, sign, re, im);
+    const std::size_t pieces = PieceCount(n, detail::ReducePiece);
+    TPartials part(2 * pieces);
+    if (!part) return CplxDotLoop(a, b, n, sign, re, im);
+    ForFixedPieces(n, detail::ReducePiece, [&](std::size_t t, std::size_t i, std::size_t e) noexcept {
+        CplxDotLoop(a + 2 * i, b + 2 * i, e - i, sign, part[2 * t], part[2 * t + 1]);
+    });
+    double sr = 0, si = 0;
+    for (std::size_t t = 0; t < pieces; ++t) {
+        sr += part[2 * t];
+        si += part[2 * t + 1];
     }
     re = sr;
     im = si;
@@ -1125,21 +1541,119 @@ double AccurateCross(const double* a, const double* b, size_t n) noexcept {
     return r;
 }
 
+void AccurateDotPairInto(const double* a, const double* b, size_t n, TDouble2& r) noexcept {
+    TESMORA_DISPATCH(AccurateDotPairImpl, a, b, n, r);
+}
+
+void AccurateCrossPairInto(const double* a, const double* b, size_t n, TDouble2& r) noexcept {
+    TESMORA_DISPATCH(AccurateCrossPairImpl, a, b, n, r);
+}
+
+// The autocorrelation of a long series goes piece by piece of the series, all lags of a piece
+// together while it is in cache (one pass over memory instead of one per lag), each lag's
+// piece sum as an unrounded double-double pair; the pairs are joined in piece order by TwoSum,
+// which keeps the twice-the-precision accuracy of the one-pass sum. Up to CorrMaxLags lags; more
+// lags share the work one lag per task instead, each lag summed as on one thread.
+constexpr std::size_t CorrPiece = std::size_t{1} << 14;
+constexpr std::size_t CorrMaxLags = 64;
+
+// Joins the pieces' pairs of one quantity (the first at `first`, then `stride` apart) in piece
+// order. A result that is not finite is left to the caller's plain fallback.
+double JoinPairs(TPartials& part, std::size_t first, std::size_t stride, std::size_t pieces) noexcept {
+    double h = 0, l = 0;
+    for (std::size_t t = 0; t < pieces; ++t) {
+        const TDouble2 s = TwoSum(h, part[first + t * stride]);
+        h = s.Hi;
+        l += s.Lo + part[first + t * stride + 1];
+    }
+    return h + l;
+}
+
+inline double PlainDot(const double* a, const double* b, std::size_t n) noexcept {
+    double s = 0;
+    for (std::size_t i = 0; i < n; ++i) s += a[i] * b[i];
+    return s;
+}
+
+// One lag per task, each as on one thread: for many lags, where the pieces' table would be large.
+template <class Lag>
+void LagsApart(std::size_t lags, Lag lag) noexcept {
+    auto task = [&](std::size_t k) noexcept { lag(k); };
+    detail::RunTasks(lags, task);
+}
+
 }  // namespace
 
 void AutoCorr(double* __restrict r, const double* __restrict x, size_t n, size_t lags) noexcept {
+    auto serial = [&](size_t k) noexcept { r[k] = AccurateDot(x + k, x, n > k ? n - k : 0); };
+    if (!Shared(n) || lags == 0) {
+        for (size_t k = 0; k < lags; ++k) serial(k);
+        return;
+    }
+    if (lags > CorrMaxLags) return LagsApart(lags, serial);
+    const size_t pieces = PieceCount(n, CorrPiece);
+    const size_t stride = 2 * lags;  // one pair per lag and piece
+    TPartials part(pieces * stride);
+    if (!part) {
+        for (size_t k = 0; k < lags; ++k) serial(k);
+        return;
+    }
+    ForFixedPieces(n, CorrPiece, [&](size_t t, size_t begin, size_t end) noexcept {
+        for (size_t k = 0; k < lags; ++k) {
+            const size_t stop = std::min(end, n > k ? n - k : 0);
+            TDouble2 p{0, 0};
+            if (stop > begin) AccurateDotPairInto(x + begin + k, x + begin, stop - begin, p);
+            part[t * stride + 2 * k] = p.Hi;
+            part[t * stride + 2 * k + 1] = p.Lo;
+        }
+    });
     for (size_t k = 0; k < lags; ++k) {
-        const size_t m = n > k ? n - k : 0;
-        r[k] = AccurateDot(x + k, x, m);
+        // Piece t's pair of lag k sits at t·stride + 2k.
+        const double v = JoinPairs(part, 2 * k, stride, pieces);
+        r[k] = std::isfinite(v) ? v : PlainDot(x + k, x, n > k ? n - k : 0);
     }
 }
 
 void CplxAutoCorr(double* __restrict r, const double* __restrict x, size_t n, size_t lags) noexcept {
-    for (size_t k = 0; k < lags; ++k) {
+    // Σ conj(x[i])·x[i+k]: the real part is the dot product of the interleaved arrays.
+    auto serial = [&](size_t k) noexcept {
         const size_t m = n > k ? n - k : 0;
-        // Σ conj(x[i])·x[i+k]: the real part is the dot product of the interleaved arrays.
         r[2 * k] = AccurateDot(x, x + 2 * k, 2 * m);
         r[2 * k + 1] = AccurateCross(x, x + 2 * k, m);
+    };
+    if (!Shared(2 * n) || lags == 0) {
+        for (size_t k = 0; k < lags; ++k) serial(k);
+        return;
+    }
+    if (lags > CorrMaxLags) return LagsApart(lags, serial);
+    const size_t pieces = PieceCount(n, CorrPiece);
+    const size_t stride = 4 * lags;  // two pairs (real, imaginary) per lag and piece
+    TPartials part(pieces * stride);
+    if (!part) {
+        for (size_t k = 0; k < lags; ++k) serial(k);
+        return;
+    }
+    ForFixedPieces(n, CorrPiece, [&](size_t t, size_t begin, size_t end) noexcept {
+        for (size_t k = 0; k < lags; ++k) {
+            const size_t stop = std::min(end, n > k ? n - k : 0);
+            TDouble2 re{0, 0}, im{0, 0};
+            if (stop > begin) {
+                AccurateDotPairInto(x + 2 * begin, x + 2 * (begin + k), 2 * (stop - begin), re);
+                AccurateCrossPairInto(x + 2 * begin, x + 2 * (begin + k), stop - begin, im);
+            }
+            double* slot = &part[t * stride + 4 * k];
+            slot[0] = re.Hi;
+            slot[1] = re.Lo;
+            slot[2] = im.Hi;
+            slot[3] = im.Lo;
+        }
+    });
+    for (size_t k = 0; k < lags; ++k) {
+        const size_t m = n > k ? n - k : 0;
+        const double re = JoinPairs(part, 4 * k, stride, pieces);
+        const double im = JoinPairs(part, 4 * k + 2, stride, pieces);
+        r[2 * k] = std::isfinite(re) ? re : PlainDot(x, x + 2 * k, 2 * m);
+        r[2 * k + 1] = std::isfinite(im) ? im : PlainCross(x, x + 2 * k, m);
     }
 }
 

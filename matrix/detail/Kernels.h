@@ -77,6 +77,13 @@
 // operations on cache-sized vectors keep their operands in cache. The stores are SSE2/AVX
 // intrinsics chosen at compile time; other targets use the plain loops throughout.
 //
+// Threads: arrays of 2^17 doubles and more are shared among NumThreads() threads
+// (detail/Parallel.h), elementwise in slices that start on the 256-element chunks above, the
+// reductions (dot products, norms, the autocorrelation) in pieces of fixed length joined in
+// order, so every result has the same bits on any number of threads. The autocorrelation of a
+// long series then takes all lags of a piece of 2^14 terms together (one pass over memory) and
+// joins the pieces' double-double sums exactly, which keeps the accuracy stated below.
+//
 // Accuracy: add, subtract, multiply, divide, sqrt are correctly rounded per element. Magnitude
 // and the complex reciprocal avoid spurious overflow/underflow by a rescaled slow path taken
 // only for elements outside [1e-154, 1e154]. Complex sqrt, ln, exp follow the C library's

@@ -1,6 +1,12 @@
 // Reductions over contiguous doubles; see Reduce.h for the method and its accuracy.
 #include "Reduce.h"
 
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "Parallel.h"
+
 namespace Tesmora::detail {
 
 namespace {
@@ -19,60 +25,155 @@ inline double BlockSum(std::size_t n, Term term) noexcept {
     return ((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7])) + tail;
 }
 
+// Where the tree of a pairwise sum of n terms splits: on a block boundary, so every leaf but
+// the last is a full block.
+inline std::size_t SplitPoint(std::size_t n) noexcept {
+    std::size_t half = (n / 2 + BlockSize - 1) / BlockSize * BlockSize;
+    if (half >= n) half = n / 2;
+    return half;
+}
+
 template <class Term>
 double Pairwise(std::size_t first, std::size_t n, Term term) noexcept {
     if (n <= BlockSize) return BlockSum(n, [&](std::size_t i) { return term(first + i); });
-    // Split on a block boundary so every leaf but the last is a full block.
-    std::size_t half = (n / 2 + BlockSize - 1) / BlockSize * BlockSize;
-    if (half >= n) half = n / 2;
+    const std::size_t half = SplitPoint(n);
     return Pairwise(first, half, term) + Pairwise(first + half, n - half, term);
+}
+
+// A long pairwise sum shared among threads: the subtrees of at most ReducePiece terms are the
+// tasks, and the levels above them are added as the one-thread recursion adds them, so the
+// result is that of Pairwise(0, n) to the bit, on any number of threads.
+struct TSubtree {
+    std::size_t First, Count;
+};
+
+void CollectSubtrees(std::size_t first, std::size_t n, TSubtree* out, std::size_t& count) noexcept {
+    if (n <= ReducePiece) {
+        out[count++] = {first, n};
+        return;
+    }
+    const std::size_t half = SplitPoint(n);
+    CollectSubtrees(first, half, out, count);
+    CollectSubtrees(first + half, n - half, out, count);
+}
+
+double JoinSubtrees(std::size_t n, const double* sums, std::size_t& next) noexcept {
+    if (n <= ReducePiece) return sums[next++];
+    const std::size_t half = SplitPoint(n);
+    const double left = JoinSubtrees(half, sums, next);
+    return left + JoinSubtrees(n - half, sums, next);
+}
+
+// A subtree's parent holds more than ReducePiece terms and splits them nearly in half (on a
+// block boundary), so every subtree holds more than ReducePiece / 4: that bounds their number.
+inline std::size_t SubtreeBound(std::size_t n) noexcept { return n / (ReducePiece / 4) + 2; }
+
+template <class Term>
+double PairwiseShared(std::size_t n, std::size_t doubles, Term term) noexcept {
+    if (doubles < ParallelMinDoubles || WorkerLimit() <= 1) return Pairwise(0, n, term);
+    const std::size_t bound = SubtreeBound(n);
+    std::unique_ptr<TSubtree[]> trees(new (std::nothrow) TSubtree[bound]);
+    std::unique_ptr<double[]> sums(new (std::nothrow) double[bound]);
+    if (!trees || !sums) return Pairwise(0, n, term);
+    std::size_t count = 0;
+    CollectSubtrees(0, n, trees.get(), count);
+    auto task = [&](std::size_t t) noexcept { sums[t] = Pairwise(trees[t].First, trees[t].Count, term); };
+    RunTasks(count, task);
+    std::size_t next = 0;
+    return JoinSubtrees(n, sums.get(), next);
+}
+
+// The extrema keep sixteen running values in four vectors of four (GCC's vector extension:
+// written as plain loops, the compiler kept them scalar), so four independent chains hide the
+// latency of each comparison; "a < m ? a : m" is exactly the SSE min instruction, which keeps
+// m when a is NaN. The running values start at start, the array's first element, for every
+// piece of a long array, so a piece that begins with NaN still skips it. Lane j of vector v
+// is running value 4v + j; the sixteen are joined in that order.
+using TQuad = double __attribute__((vector_size(32)));
+
+// Whether a replaces b: strictly smaller (Min) or larger; false when a is NaN.
+template <bool Min>
+inline bool Better(double a, double b) noexcept {
+    return Min ? a < b : a > b;
+}
+
+template <bool Min>
+double ExtremumLoop(const double* x, std::size_t n, double start) noexcept {
+    const TQuad s = {start, start, start, start};
+    TQuad m[4] = {s, s, s, s};
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+        for (std::size_t v = 0; v < 4; ++v) {
+            TQuad a;
+            std::memcpy(&a, x + i + 4 * v, sizeof a);
+            if constexpr (Min)
+                m[v] = a < m[v] ? a : m[v];
+            else
+                m[v] = a > m[v] ? a : m[v];
+        }
+    double r = start;
+    for (; i < n; ++i) r = Better<Min>(x[i], r) ? x[i] : r;
+    // The tail continues lane 0, as in a one-value loop: it replaces lane 0 only when better.
+    double lanes[16];
+    std::memcpy(lanes, m, sizeof lanes);
+    double best = Better<Min>(r, lanes[0]) ? r : lanes[0];
+    for (std::size_t k = 1; k < 16; ++k) best = Better<Min>(lanes[k], best) ? lanes[k] : best;
+    return best;
+}
+
+double MinLoop(const double* x, std::size_t n, double start) noexcept { return ExtremumLoop<true>(x, n, start); }
+
+double MaxLoop(const double* x, std::size_t n, double start) noexcept { return ExtremumLoop<false>(x, n, start); }
+
+// A long array in fixed pieces of ReducePiece, joined in piece order. (Which of two equal
+// zeros of opposite sign is returned may depend on the grouping; the grouping depends on the
+// length only.)
+template <class Loop, class Better>
+double ExtremumShared(const double* x, std::size_t n, Loop loop, Better better) noexcept {
+    if (n < ParallelMinDoubles) return loop(x, n, x[0]);
+    const std::size_t pieces = (n + ReducePiece - 1) / ReducePiece;
+    std::unique_ptr<double[]> part(new (std::nothrow) double[pieces]);
+    if (!part) return loop(x, n, x[0]);
+    auto task = [&](std::size_t t) noexcept {
+        const std::size_t begin = t * ReducePiece;
+        const std::size_t end = begin + ReducePiece < n ? begin + ReducePiece : n;
+        part[t] = loop(x + begin, end - begin, x[0]);
+    };
+    RunTasks(pieces, task);
+    double r = x[0];
+    for (std::size_t t = 0; t < pieces; ++t) r = better(part[t], r) ? part[t] : r;
+    return r;
 }
 
 }  // namespace
 
 double PairwiseSum(const double* x, std::size_t n) noexcept {
-    return Pairwise(0, n, [x](std::size_t i) { return x[i]; });
+    return PairwiseShared(n, n, [x](std::size_t i) { return x[i]; });
 }
 
 double PairwiseSumStrided(const double* x, std::size_t n, std::size_t stride) noexcept {
     if (stride == 1) return PairwiseSum(x, n);
-    return Pairwise(0, n, [x, stride](std::size_t i) { return x[i * stride]; });
+    return PairwiseShared(n, n * stride, [x, stride](std::size_t i) { return x[i * stride]; });
 }
 
 double SumSquaredDeviations(const double* x, std::size_t n, std::size_t stride, double center) noexcept {
     if (stride == 1)
-        return Pairwise(0, n, [x, center](std::size_t i) {
+        return PairwiseShared(n, n, [x, center](std::size_t i) {
             const double d = x[i] - center;
             return d * d;
         });
-    return Pairwise(0, n, [x, stride, center](std::size_t i) {
+    return PairwiseShared(n, n * stride, [x, stride, center](std::size_t i) {
         const double d = x[i * stride] - center;
         return d * d;
     });
 }
 
-// The extrema keep four running values so the loop vectorizes; "a < m ? a : m" is exactly the
-// SSE min instruction, which keeps m when a is NaN.
 double MinValue(const double* x, std::size_t n) noexcept {
-    double m[4] = {x[0], x[0], x[0], x[0]};
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4)
-        for (std::size_t k = 0; k < 4; ++k) m[k] = x[i + k] < m[k] ? x[i + k] : m[k];
-    for (; i < n; ++i) m[0] = x[i] < m[0] ? x[i] : m[0];
-    double r = m[0];
-    for (std::size_t k = 1; k < 4; ++k) r = m[k] < r ? m[k] : r;
-    return r;
+    return ExtremumShared(x, n, MinLoop, [](double a, double b) { return a < b; });
 }
 
 double MaxValue(const double* x, std::size_t n) noexcept {
-    double m[4] = {x[0], x[0], x[0], x[0]};
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4)
-        for (std::size_t k = 0; k < 4; ++k) m[k] = x[i + k] > m[k] ? x[i + k] : m[k];
-    for (; i < n; ++i) m[0] = x[i] > m[0] ? x[i] : m[0];
-    double r = m[0];
-    for (std::size_t k = 1; k < 4; ++k) r = m[k] > r ? m[k] : r;
-    return r;
+    return ExtremumShared(x, n, MaxLoop, [](double a, double b) { return a > b; });
 }
 
 }  // namespace Tesmora::detail

@@ -4,6 +4,10 @@
 // combined recursively), so the rounding error grows like O(log n) instead of O(n) and the
 // inner loop vectorizes. This is what keeps Sum/Mean/StdDev accurate on badly scaled data
 // such as 1e9 + small noise (the NIST NumAcc datasets are the check).
+//
+// Threads: from 2^17 doubles a sum is shared among NumThreads() threads by the subtrees of its
+// pairwise tree (at most 2^16 terms each), added above them as one thread adds them, so the
+// result is the one-thread result to the bit; extrema go in pieces of 2^16 joined in order.
 #pragma once
 
 #include <cstddef>

@@ -1,8 +1,12 @@
 // Pool of temporaries: stack discipline, exhaustion, compaction, reset of returned objects and
-// thread safety (this suite also runs under ThreadSanitizer).
+// thread safety, also beside long-vector work shared with the worker threads (this suite also
+// runs under ThreadSanitizer).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -130,4 +134,60 @@ TEST(Pool, ConcurrentTakeAndReturnKeepsThePoolConsistent) {
     EXPECT_EQ(after.VecInUse, 0);
     EXPECT_EQ(after.MtxInUse, 0);
     EXPECT_TRUE(PoolIndicesConsistent());
+}
+
+TEST(Pool, SharedLongVectorWorkBesideTemporariesAndRandomStreams) {
+    // Callers on three threads fill pooled vectors from their own random streams and run
+    // elementwise operations and reductions long enough to be shared with the workers (one
+    // caller has the workers at a time, the others compute alone); every result must equal the
+    // one-thread result on the same values.
+    const int savedThreads = NumThreads();
+    SetNumThreads(4);
+    constexpr int Length = (1 << 18) + 1000;
+    struct TResult {
+        std::vector<double> Values;
+        std::uint64_t Sum = 0, Corr = 0;
+    };
+    auto compute = [](const TVec& x, TResult& out) {
+        TVecTemp y, r;
+        y->Copy(x);
+        y->Exp().Scale(0.5).Offset(-1);
+        y->Mul(x);
+        r->AutoCorrNormal(*y, 3);
+        out.Sum = std::bit_cast<std::uint64_t>(y->Sum() + y->StdDev(y->Mean()) + y->Max() - y->Min());
+        out.Corr = std::bit_cast<std::uint64_t>(r->Values()[1]);
+    };
+    constexpr int Callers = 3;
+    constexpr int Rounds = 3;
+    std::vector<TResult> results(Callers * Rounds);
+    std::vector<std::thread> callers;
+    for (int c = 0; c < Callers; ++c)
+        callers.emplace_back([&, c] {
+            TVecTemp x;
+            x->Size(Length, false);
+            for (int r = 0; r < Rounds; ++r) {
+                TResult& out = results[c * Rounds + r];
+                x->RandGauss(1, 2);  // the vector's own stream, continued from round to round
+                out.Values.assign(x->Values(), x->Values() + Length);
+                compute(*x, out);
+            }
+        });
+    for (auto& t : callers) t.join();
+    EXPECT_EQ(PoolStats().VecInUse, 0);
+    EXPECT_TRUE(PoolIndicesConsistent());
+    SetNumThreads(1);
+    for (std::size_t k = 0; k < results.size(); ++k) {
+        TVec x;
+        x.Size(Length, false);
+        std::copy(results[k].Values.begin(), results[k].Values.end(), x.Values());
+        TResult alone;
+        compute(x, alone);
+        EXPECT_EQ(results[k].Sum, alone.Sum) << "draw " << k;
+        EXPECT_EQ(results[k].Corr, alone.Corr) << "draw " << k;
+        // A stream continued from round to round gives new values each time.
+        if (k % Rounds != 0) {
+            EXPECT_NE(results[k].Values, results[k - 1].Values) << "draw " << k;
+        }
+    }
+    SetNumThreads(savedThreads);
 }
