@@ -184,6 +184,37 @@ void TfrmBasicWizard::ShowReport(QTextEdit* View, const TWizardReport& Report) {
     if (OwnedHere) delete Old;
 }
 
+void TfrmBasicWizard::SetChartRange(int First, int Last) {
+    FFirstChart = FChartNumber = First;
+    FLastChart = Last;
+}
+
+void TfrmBasicWizard::DrawChart(int) {}
+
+void TfrmBasicWizard::EnterCharts(const QString& Header) {
+    FChartNumber = FFirstChart;
+    DrawChart(FChartNumber);
+    GotoPage(ChartPage, Header);
+}
+
+void TfrmBasicWizard::NextChart(const QString& Header) {
+    if (FChartNumber >= FLastChart) return;
+    // The number moves only once the chart is drawn, so a failed drawing keeps the old one.
+    DrawChart(FChartNumber + 1);
+    ++FChartNumber;
+    lblHeader->setText(Header);
+}
+
+void TfrmBasicWizard::PreviousChart(const QString& TextHeader) {
+    --FChartNumber;
+    if (FChartNumber >= FFirstChart) {
+        DrawChart(FChartNumber);
+    } else {
+        FChartNumber = FFirstChart;
+        GotoPage(TextPage, TextHeader);
+    }
+}
+
 TChartWidget* TfrmBasicWizard::CreateChartPane(QWidget* Page) {
     auto* Layout = new QVBoxLayout(Page);
     Layout->setContentsMargins(0, 0, 0, 0);

@@ -80,6 +80,9 @@ public:
     virtual void UpdateButtons();
     void btnCancelClick();
 
+    // The chart shown on the chart page.
+    int ChartNumber() const noexcept { return FChartNumber; }
+
     // The questions the wizard asks; tests answer them in place of the modal editor.
     TEditMatrixQuery EditMatrix;
     TEditVectorQuery EditVector;
@@ -103,9 +106,30 @@ protected:
     // and "Save", which the wizards do not offer).
     TChartWidget* CreateChartPane(QWidget* Page);
 
+    // The chart page (ChartPage, after the text report on TextPage) shows the charts First …
+    // Last one at a time, each drawn by DrawChart.
+    static constexpr int TextPage = 2;
+    static constexpr int ChartPage = 3;
+    void SetChartRange(int First, int Last);
+    virtual void DrawChart(int Number);
+    bool HasNextChart() const noexcept { return FChartNumber >= FFirstChart && FChartNumber < FLastChart; }
+    // Next from the text report: the first chart, on the chart page under Header.
+    void EnterCharts(const QString& Header);
+    // Next on the chart page: the following chart (none after the last).
+    void NextChart(const QString& Header);
+    // Back on the chart page: the chart before, or the text report under TextHeader before the first.
+    void PreviousChart(const QString& TextHeader);
+
+    // Runs UpdateButtons when it goes out of scope, however the handler it guards ends.
+    struct TButtonsUpdate {
+        TfrmBasicWizard* Wizard;
+        ~TButtonsUpdate() { Wizard->UpdateButtons(); }
+    };
+
 private:
     std::string FNumberFormat;
     int FTabWidth = 70;
+    int FFirstChart = 0, FLastChart = 0, FChartNumber = 0;
 };
 
 }  // namespace Tesmora

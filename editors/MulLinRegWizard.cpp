@@ -34,6 +34,7 @@ const TRegisterForm<TfrmMulLinRegWiz> Registration("TfrmMulLinRegWiz");
 
 TfrmMulLinRegWiz::TfrmMulLinRegWiz(QWidget* AOwner) : TfrmBasicWizard(AOwner) {
     setObjectName(QStringLiteral("frmMulLinRegWiz"));
+    SetChartRange(MulLinRegFirstChart, MulLinRegLastChart);
     setWindowTitle(QStringLiteral("Multiple linear regression wizard"));
     MtxMulLinReg.SetAlpha(0.05);
 
@@ -182,8 +183,8 @@ void TfrmMulLinRegWiz::UpdateButtons() {
     const int Page = ActivePageIndex();
     if (Page == 0)
         btnNext->setEnabled(MtxMulLinReg.ValidSystem());
-    else if (Page == 3)
-        btnNext->setEnabled(FChartNumber >= MulLinRegFirstChart && FChartNumber < MulLinRegLastChart);
+    else if (Page == ChartPage)
+        btnNext->setEnabled(HasNextChart());
     else
         btnNext->setEnabled(true);
     btnNext->setText(Page == 1 ? QStringLiteral("&Calculate") : QStringLiteral("Next >"));
@@ -233,10 +234,7 @@ void TfrmMulLinRegWiz::Edit3Change() {
 void TfrmMulLinRegWiz::Edit4Change() { SetNumberFormat(Edit4->text().toStdString()); }
 
 void TfrmMulLinRegWiz::BitBtnAClick(QPushButton* Sender) {
-    struct TAfter {
-        TfrmMulLinRegWiz* W;
-        ~TAfter() { W->UpdateButtons(); }
-    } After{this};
+    const TButtonsUpdate After{this};
     FSizeBaseValid = false;
     if (Sender == BitBtnA) {
         FEditA.Copy(MtxMulLinReg.A());
@@ -273,10 +271,7 @@ void TfrmMulLinRegWiz::ChkBoxRemoveIntClick() { MtxMulLinReg.SetConstant(!ChkBox
 void TfrmMulLinRegWiz::DrawChart(int Number) { DrawMulLinRegChart(Chart1->Chart(), MtxMulLinReg, Number); }
 
 void TfrmMulLinRegWiz::btnNextClick() {
-    struct TAfter {
-        TfrmMulLinRegWiz* W;
-        ~TAfter() { W->UpdateButtons(); }
-    } After{this};
+    const TButtonsUpdate After{this};
     switch (ActivePageIndex()) {
         case 0:
             // The button is disabled then; a click that still arrives never reaches Recalc.
@@ -286,41 +281,20 @@ void TfrmMulLinRegWiz::btnNextClick() {
             MtxMulLinReg.Recalc();
             FReport = MulLinRegReport(MtxMulLinReg, ReportOptions());
             ShowReport(RichEdit, FReport);
-            GotoPage(2, QString::fromUtf8(HeaderText));
+            GotoPage(TextPage, QString::fromUtf8(HeaderText));
             break;
-        case 2:
-            FChartNumber = MulLinRegFirstChart;
-            DrawChart(FChartNumber);
-            GotoPage(3, QString::fromUtf8(HeaderCharts));
-            break;
-        case 3:
-            if (FChartNumber < MulLinRegLastChart) {
-                DrawChart(FChartNumber + 1);
-                ++FChartNumber;
-                lblHeader->setText(QString::fromUtf8(HeaderCharts));
-            }
-            break;
+        case TextPage: EnterCharts(QString::fromUtf8(HeaderCharts)); break;
+        case ChartPage: NextChart(QString::fromUtf8(HeaderCharts)); break;
         default: break;
     }
 }
 
 void TfrmMulLinRegWiz::btnBackClick() {
-    struct TAfter {
-        TfrmMulLinRegWiz* W;
-        ~TAfter() { W->UpdateButtons(); }
-    } After{this};
+    const TButtonsUpdate After{this};
     switch (ActivePageIndex()) {
         case 1: GotoPage(0, QString::fromUtf8(HeaderSystem)); break;
-        case 2: GotoPage(1, QString::fromUtf8(HeaderReports)); break;
-        case 3:
-            --FChartNumber;
-            if (FChartNumber >= MulLinRegFirstChart) {
-                DrawChart(FChartNumber);
-            } else {
-                FChartNumber = MulLinRegFirstChart;
-                GotoPage(2, QString::fromUtf8(HeaderText));
-            }
-            break;
+        case TextPage: GotoPage(1, QString::fromUtf8(HeaderReports)); break;
+        case ChartPage: PreviousChart(QString::fromUtf8(HeaderText)); break;
         default: break;
     }
 }

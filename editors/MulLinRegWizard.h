@@ -51,8 +51,6 @@ public:
     QTextEdit* RichEdit = nullptr;
     TChartWidget* Chart1 = nullptr;
 
-    // The chart shown on the last page (3 to 6).
-    int ChartNumber() const noexcept { return FChartNumber; }
     TMulLinRegReportOptions ReportOptions() const;
     const TWizardReport& Report() const noexcept { return FReport; }
 
@@ -71,7 +69,7 @@ protected:
 
 private:
     void ShowSystemSize();
-    void DrawChart(int Number);
+    void DrawChart(int Number) override;
 
     TMtx FEditA;  // the copies the data editor works on
     TVec FEditVec;
@@ -80,7 +78,6 @@ private:
     TVec FBaseW;
     bool FSizeBaseValid = false;
     TWizardReport FReport;
-    int FChartNumber = 3;
 };
 
 }  // namespace Tesmora

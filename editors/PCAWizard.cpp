@@ -30,6 +30,7 @@ const TRegisterForm<TfrmPCAWiz> Registration("TfrmPCAWiz");
 
 TfrmPCAWiz::TfrmPCAWiz(QWidget* AOwner) : TfrmBasicWizard(AOwner) {
     setObjectName(QStringLiteral("frmPCAWiz"));
+    SetChartRange(PCAFirstChart, PCALastChart);
     setWindowTitle(QStringLiteral("PCA wizard"));
 
     // ---- step 1: the data
@@ -145,8 +146,8 @@ void TfrmPCAWiz::UpdateButtons() {
     const int Page = ActivePageIndex();
     if (Page == 0)
         btnNext->setEnabled(MtxPCA.Data().Rows() > 0 && MtxPCA.Data().Cols() > 0);
-    else if (Page == 3)
-        btnNext->setEnabled(FChartNumber < PCALastChart);
+    else if (Page == ChartPage)
+        btnNext->setEnabled(HasNextChart());
     else
         btnNext->setEnabled(true);
     btnNext->setText(Page == 1 ? QStringLiteral("&Calculate") : QStringLiteral("Next >"));
@@ -201,51 +202,27 @@ void TfrmPCAWiz::BuildTextReport() {
 void TfrmPCAWiz::DrawChart(int Number) { DrawPCAChart(Chart->Chart(), MtxPCA, Number); }
 
 void TfrmPCAWiz::btnNextClick() {
-    struct TAfter {
-        TfrmPCAWiz* W;
-        ~TAfter() { W->UpdateButtons(); }
-    } After{this};
+    const TButtonsUpdate After{this};
     switch (ActivePageIndex()) {
         case 0: GotoPage(1, QString::fromUtf8(HeaderReports)); break;
         case 1:
             // The page changes only once the analysis and its report are complete.
             MtxPCA.Recalc();
             BuildTextReport();
-            GotoPage(2, QString::fromUtf8(HeaderText));
+            GotoPage(TextPage, QString::fromUtf8(HeaderText));
             break;
-        case 2:
-            FChartNumber = PCAFirstChart;
-            DrawChart(FChartNumber);
-            GotoPage(3, QString::fromUtf8(HeaderCharts));
-            break;
-        case 3:
-            if (FChartNumber < PCALastChart) {
-                DrawChart(FChartNumber + 1);
-                ++FChartNumber;
-                lblHeader->setText(QString::fromUtf8(HeaderCharts));
-            }
-            break;
+        case TextPage: EnterCharts(QString::fromUtf8(HeaderCharts)); break;
+        case ChartPage: NextChart(QString::fromUtf8(HeaderCharts)); break;
         default: break;
     }
 }
 
 void TfrmPCAWiz::btnBackClick() {
-    struct TAfter {
-        TfrmPCAWiz* W;
-        ~TAfter() { W->UpdateButtons(); }
-    } After{this};
+    const TButtonsUpdate After{this};
     switch (ActivePageIndex()) {
         case 1: GotoPage(0, QString::fromUtf8(HeaderData)); break;
-        case 2: GotoPage(1, QString::fromUtf8(HeaderReports)); break;
-        case 3:
-            --FChartNumber;
-            if (FChartNumber >= PCAFirstChart) {
-                DrawChart(FChartNumber);
-            } else {
-                FChartNumber = PCAFirstChart;
-                GotoPage(2, QString::fromUtf8(HeaderText));
-            }
-            break;
+        case TextPage: GotoPage(1, QString::fromUtf8(HeaderReports)); break;
+        case ChartPage: PreviousChart(QString::fromUtf8(HeaderText)); break;
         default: break;
     }
 }

@@ -47,8 +47,6 @@ public:
     QTextEdit* RichEdit = nullptr;
     TChartWidget* Chart = nullptr;
 
-    // The chart shown on the last page (3 box plot, 4 scree plot).
-    int ChartNumber() const noexcept { return FChartNumber; }
     // The report options the pages hold.
     TPCAReportOptions ReportOptions() const;
     // The report last shown.
@@ -68,13 +66,12 @@ protected:
 private:
     void ShowDataSize();
     void BuildTextReport();
-    void DrawChart(int Number);
+    void DrawChart(int Number) override;
 
     TMtx FEditData;  // the copy the data editor works on
     TMtx FSizeBase;  // the data before the size boxes were typed into
     bool FSizeBaseValid = false;
     TWizardReport FReport;
-    int FChartNumber = 3;
 };
 
 }  // namespace Tesmora
