@@ -1,6 +1,8 @@
 // The wizard frame.
 #include "BasicWizard.h"
 
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -213,6 +215,24 @@ void TfrmBasicWizard::PreviousChart(const QString& TextHeader) {
         FChartNumber = FFirstChart;
         GotoPage(TextPage, TextHeader);
     }
+}
+
+std::vector<QCheckBox*> TfrmBasicWizard::CreateReportChoices(QWidget* Page, const char* Title,
+                                                             std::initializer_list<TReportChoice> Choices) {
+    auto* Layout = new QVBoxLayout(Page);
+    auto* Group = new QGroupBox(QString::fromUtf8(Title), Page);
+    auto* G = new QVBoxLayout(Group);
+    std::vector<QCheckBox*> Boxes;
+    for (const TReportChoice& C : Choices) {
+        auto* Box = new QCheckBox(QString::fromUtf8(C.Caption), Group);
+        Box->setObjectName(QString::fromUtf8(C.Name));
+        Box->setChecked(true);
+        G->addWidget(Box);
+        Boxes.push_back(Box);
+    }
+    Layout->addWidget(Group);
+    Layout->addStretch(1);
+    return Boxes;
 }
 
 TChartWidget* TfrmBasicWizard::CreateChartPane(QWidget* Page) {

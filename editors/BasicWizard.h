@@ -20,11 +20,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "Pellaro.h"
 #include "WizardReports.h"
 
+class QCheckBox;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -97,6 +100,14 @@ protected:
     // Shows page Index under Header.
     void GotoPage(int Index, const QString& Header);
     int ActivePageIndex() const;
+    // The report page: a group titled Title holding one checked box per choice (caption, object
+    // name), in order; returns the boxes in that order.
+    struct TReportChoice {
+        const char* Caption;
+        const char* Name;
+    };
+    std::vector<QCheckBox*> CreateReportChoices(QWidget* Page, const char* Title,
+                                                std::initializer_list<TReportChoice> Choices);
     // A read-only rich-text control filling Page (no border, scroll bars, no word wrap).
     QTextEdit* CreateReportView(QWidget* Page);
     // Shows Report in View. The view is disabled while the document is put in, and enabled again

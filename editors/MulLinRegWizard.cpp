@@ -99,26 +99,20 @@ TfrmMulLinRegWiz::TfrmMulLinRegWiz(QWidget* AOwner) : TfrmBasicWizard(AOwner) {
 
     // ---- step 2: the reports
     tsReportConfig = AddPage("tsReportConfig");
-    {
-        auto* Page = new QVBoxLayout(tsReportConfig);
-        auto* Group = new QGroupBox(QStringLiteral("Text report : "), tsReportConfig);
-        auto* G = new QVBoxLayout(Group);
-        auto Check = [&](const char* Caption, const char* Name) {
-            auto* C = new QCheckBox(QString::fromUtf8(Caption), Group);
-            C->setObjectName(QString::fromUtf8(Name));
-            C->setChecked(true);
-            G->addWidget(C);
-            return C;
-        };
-        ChkBoxCorr = Check("Correlation matrix", "ChkBoxCorr");
-        ChkBoxDescStat = Check("Descriptive statistics", "ChkBoxDescStat");
-        ChkBoxRegCoeff = Check("Regression coefficients", "ChkBoxRegCoeff");
-        ChkBoxRes = Check("Residuals", "ChkBoxRes");
-        ChkBoxRegStats = Check("Basic regression statistic", "ChkBoxRegStats");
-        ChkBoxSerCorr = Check("Serial correlation", "ChkBoxSerCorr");
-        Page->addWidget(Group);
-        Page->addStretch(1);
-    }
+    const std::vector<QCheckBox*> Reports = CreateReportChoices(tsReportConfig, "Text report : ", {
+        {"Correlation matrix", "ChkBoxCorr"},
+        {"Descriptive statistics", "ChkBoxDescStat"},
+        {"Regression coefficients", "ChkBoxRegCoeff"},
+        {"Residuals", "ChkBoxRes"},
+        {"Basic regression statistic", "ChkBoxRegStats"},
+        {"Serial correlation", "ChkBoxSerCorr"},
+    });
+    ChkBoxCorr = Reports[0];
+    ChkBoxDescStat = Reports[1];
+    ChkBoxRegCoeff = Reports[2];
+    ChkBoxRes = Reports[3];
+    ChkBoxRegStats = Reports[4];
+    ChkBoxSerCorr = Reports[5];
 
     tsTextReport = AddPage("tsTextReport");
     RichEdit = CreateReportView(tsTextReport);

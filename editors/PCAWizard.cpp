@@ -70,26 +70,20 @@ TfrmPCAWiz::TfrmPCAWiz(QWidget* AOwner) : TfrmBasicWizard(AOwner) {
 
     // ---- step 2: the reports
     tsReportConfig = AddPage("tsReportConfig");
-    {
-        auto* Page = new QVBoxLayout(tsReportConfig);
-        auto* Group = new QGroupBox(QStringLiteral("Text reports : "), tsReportConfig);
-        auto* G = new QVBoxLayout(Group);
-        auto Check = [&](const char* Caption, const char* Name) {
-            auto* C = new QCheckBox(QString::fromUtf8(Caption), Group);
-            C->setObjectName(QString::fromUtf8(Name));
-            C->setChecked(true);
-            G->addWidget(C);
-            return C;
-        };
-        ChkBoxDescStat = Check("Descriptive statistics", "ChkBoxDescStat");
-        ChkBoxCorrMtx = Check("Correlation matrix", "ChkBoxCorrMtx");
-        ChkBoxEigValues = Check("Eigenvalues", "ChkBoxEigValues");
-        ChkBoxPrinComp = Check("Principal components", "ChkBoxPrinComp");
-        ChkBoxZScores = Check("Z Scores", "ChkBoxZScores");
-        ChkBoxBarlett = Check("Barlett test for dimensinality", "ChkBoxBarlett");
-        Page->addWidget(Group);
-        Page->addStretch(1);
-    }
+    const std::vector<QCheckBox*> Reports = CreateReportChoices(tsReportConfig, "Text reports : ", {
+        {"Descriptive statistics", "ChkBoxDescStat"},
+        {"Correlation matrix", "ChkBoxCorrMtx"},
+        {"Eigenvalues", "ChkBoxEigValues"},
+        {"Principal components", "ChkBoxPrinComp"},
+        {"Z Scores", "ChkBoxZScores"},
+        {"Barlett test for dimensinality", "ChkBoxBarlett"},
+    });
+    ChkBoxDescStat = Reports[0];
+    ChkBoxCorrMtx = Reports[1];
+    ChkBoxEigValues = Reports[2];
+    ChkBoxPrinComp = Reports[3];
+    ChkBoxZScores = Reports[4];
+    ChkBoxBarlett = Reports[5];
 
     // ---- step 3: the text report; step 4: the charts
     tsTextReport = AddPage("tsTextReport");
