@@ -216,20 +216,8 @@ void THypothesisTestEditor::UpdateDisplay() {
 void THypothesisTestEditor::GetValues() {
     if (FTest == nullptr) return;
     // A grid that no longer fits its vector leaves the vector as it was.
-    try {
-        TVec V;
-        V.Copy(FTest->DataVec1());
-        V.GridToValues(StringGridData1->Grid(), 0, 0, true, true);
-        FTest->SetDataVec1(V);
-    } catch (...) {
-    }
-    try {
-        TVec V;
-        V.Copy(FTest->DataVec2());
-        V.GridToValues(StringGridData2->Grid(), 0, 0, true, true);
-        FTest->SetDataVec2(V);
-    } catch (...) {
-    }
+    detail::ReadGridBack(StringGridData1->Grid(), FTest->DataVec1(), [this](const TVec& V) { FTest->SetDataVec1(V); });
+    detail::ReadGridBack(StringGridData2->Grid(), FTest->DataVec2(), [this](const TVec& V) { FTest->SetDataVec2(V); });
 }
 
 void THypothesisTestEditor::ButtonRecalcClick() {

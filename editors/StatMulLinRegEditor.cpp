@@ -239,28 +239,10 @@ void TMulLinRegressEditor::UpdateDisplay() {
 void TMulLinRegressEditor::GetValues() {
     if (FReg == nullptr) return;
     // A grid that no longer fits its object leaves the object as it was.
-    try {
-        TMtx A;
-        A.Copy(FReg->A());
-        A.GridToValues(StringGridA->Grid(), 0, 0, true);
-        FReg->SetA(A);
-    } catch (...) {
-    }
-    try {
-        TVec Y;
-        Y.Copy(FReg->Y());
-        Y.GridToValues(StringGridY->Grid(), 0, 0, true, true);
-        FReg->SetY(Y);
-    } catch (...) {
-    }
-    if (!FReg->UseWeights()) return;
-    try {
-        TVec W;
-        W.Copy(FReg->Weights());
-        W.GridToValues(StringGridW->Grid(), 0, 0, true, true);
-        FReg->SetWeights(W);
-    } catch (...) {
-    }
+    detail::ReadGridBack(StringGridA->Grid(), FReg->A(), [this](const TMtx& A) { FReg->SetA(A); });
+    detail::ReadGridBack(StringGridY->Grid(), FReg->Y(), [this](const TVec& Y) { FReg->SetY(Y); });
+    if (FReg->UseWeights())
+        detail::ReadGridBack(StringGridW->Grid(), FReg->Weights(), [this](const TVec& W) { FReg->SetWeights(W); });
 }
 
 void TMulLinRegressEditor::ButtonRecalcClick() {

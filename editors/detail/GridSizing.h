@@ -1,7 +1,11 @@
 // How the component editors size their grids before writing values into them.
 #pragma once
 
+#include <exception>
+#include <type_traits>
+
 #include "Math387.h"
+#include "Pellaro.h"
 #include "StringGrid.h"
 
 namespace Tesmora::detail {
@@ -31,5 +35,22 @@ inline void SizeGrid(TStringGrid& Grid, int ColCount, int RowCount, bool FixedCo
 inline void SizeGridForVector(TStringGrid& Grid, int N) { SizeGrid(Grid, 2, N + 1, true, true); }
 // A matrix: Rows + 1 rows and Cols + 1 columns, fixed row and column under the same rule.
 inline void SizeGridForMatrix(TStringGrid& Grid, int Rows, int Cols) { SizeGrid(Grid, Cols + 1, Rows + 1, true, true); }
+
+// Reads Grid's values back into a copy of Current (keeping its kind and shape) and hands the copy
+// to Set; a grid that no longer fits Current leaves the object as it was (the editors ignore such
+// an edit, as they ignore every text that does not parse).
+template <class TObject, class TSetter>
+void ReadGridBack(const TStringGrid& Grid, const TObject& Current, TSetter Set) {
+    try {
+        TObject Values;
+        Values.Copy(Current);
+        if constexpr (std::is_same_v<TObject, TVec>)
+            Values.GridToValues(Grid, 0, 0, true, true);
+        else
+            Values.GridToValues(Grid, 0, 0, true);
+        Set(Values);
+    } catch (const std::exception&) {
+    }
+}
 
 }  // namespace Tesmora::detail
