@@ -57,17 +57,19 @@ inline double Bd0Impl(double x, double np) {
     }
     if (x == 0) return np;
     const double diff = x - np;
-    if (std::fabs(diff) < 0.5 * (x + np)) {
-        // bd0 = (x−np)·v + 2x·Σ_{j≥1} v^(2j+1)/(2j+1), v = (x−np)/(x+np), |v| < ½ (x/np between
-        // ⅓ and 3). The sum's terms are below |v|/3 of the first, so nothing cancels; the closed
-        // form x·ln(x/np) − (x − np) would lose a factor x·|ln(x/np)|/bd0 to cancellation, 9 at
-        // x/np = 1.27 (a Poisson tail of 1e-150 at λ = 1e4 off by 5e-13).
+    if (std::fabs(diff) < 0.25 * (x + np)) {
+        // bd0 = (x−np)·v + 2x·Σ_{j≥1} v^(2j+1)/(2j+1), v = (x−np)/(x+np), |v| < ¼ (x/np between
+        // 0.6 and 1.67). The sum's terms are below |v|/3 of the first, so nothing cancels; the
+        // closed form x·ln(x/np) − (x − np) would lose a factor x·|ln(x/np)|/bd0 to
+        // cancellation, 10 just outside |v| = 0.1 (a Poisson tail of 1e-150 at λ = 1e4 was off by
+        // 5e-13 with the series stopping there). Beyond ¼ the factor is below 4.6 and falls
+        // to 2.5 at |v| = ½, where the series would need twice its 13 terms.
         double v = diff / (x + np);
         double s = diff * v;
         if (std::fabs(s) < std::numeric_limits<double>::min()) return s;
         double ej = 2 * x * v;
         v *= v;
-        for (int j = 1; j < 200; ++j) {  // |v|² < ¼: 27 terms reach ε; 200 is a hard stop
+        for (int j = 1; j < 200; ++j) {  // |v|² < 1/16: 13 terms reach ε; 200 is a hard stop
             ej *= v;
             const double s1 = s + ej / (2 * j + 1);
             if (s1 == s) return s1;
@@ -75,8 +77,11 @@ inline double Bd0Impl(double x, double np) {
         }
         return s;
     }
-    // Far from np the cancellation is mild (x·|ln(x/np)| is at most 2.5 times bd0 there).
-    return x * std::log(x / np) - diff;
+    // Farther from np the cancellation is mild; ln(x/np) through log1p keeps the ratio's rounding
+    // out of the logarithm when x/np is between 1/2 and 2.
+    const double ratio = x / np;
+    const double logRatio = (ratio > 0.5 && ratio < 2.0) ? std::log1p(diff / np) : std::log(ratio);
+    return x * logRatio - diff;
 }
 
 }  // namespace
