@@ -5,10 +5,12 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -212,8 +214,12 @@ TfrmMain::TfrmMain(QWidget* AParent) : QMainWindow(AParent) {
     // The tree as wide as its captions need, or as the user left it.
     const int Stored = StoredTreeWidth();
     const int TreeWidth = std::max(MinimumTreeWidth, Stored > 0 ? Stored : TreeWidthForCaptions());
+    FTreeWidth = TreeWidth;
     Splitter1->setSizes({TreeWidth, std::max(1, width() - TreeWidth - Splitter1->handleWidth())});
-    connect(Splitter1, &QSplitter::splitterMoved, this, [this] { StoreTreeWidth(Splitter1->sizes().value(0)); });
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this] {
+        FTreeWidth = Splitter1->sizes().value(0);
+        StoreTreeWidth(FTreeWidth);
+    });
 
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, Handler([this] { TreeView1Change(); }));
     connect(PageControl1, &QTabWidget::currentChanged, this, Handler([this] { PageControl1Change(); }));
@@ -307,6 +313,29 @@ void TfrmMain::HostForm(const TFormClass& Class) {
     static_cast<QGridLayout*>(TabForm->layout())->addWidget(Form, 0, 0);
     FHostedForm = Form;
     Form->show();
+    // Once the page's least size has reached the window (the layouts settle when the event loop
+    // next runs).
+    QTimer::singleShot(0, this, [this] { KeepTreeWidth(); });
+}
+
+// A page that needs more room than the tree leaves widens the window (as far as the screen
+// allows) instead of squeezing the tree below the width the user gave it.
+void TfrmMain::KeepTreeWidth() {
+    const int Tree = FTreeWidth;
+    // Before the window is shown and laid out there is no room to measure.
+    if (Tree <= 0 || !isVisible()) return;
+    if (layout() != nullptr) layout()->activate();
+    const int Around = width() - Splitter1->width();
+    const int Need = Around + Tree + Splitter1->handleWidth() + PageControl1->minimumSizeHint().width();
+    int Available = Need;
+    if (const QScreen* Screen = screen()) Available = Screen->availableGeometry().width();
+    const int Width = std::min(Need, Available);
+    if (width() < Width) {
+        resize(Width, height());
+        // The splitter takes its new width now, so the sizes below are shared out of it.
+        if (layout() != nullptr) layout()->activate();
+    }
+    Splitter1->setSizes({Tree, std::max(1, Splitter1->width() - Tree - Splitter1->handleWidth())});
 }
 
 void TfrmMain::TreeView1Change() {

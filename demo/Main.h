@@ -110,12 +110,14 @@ protected:
 private:
     void BuildTree();
     void HostForm(const TFormClass& Class);
+    void KeepTreeWidth();
     void DestroySourceViewer();
     QString AskFolderWithDialog();
 
     std::vector<QTreeWidgetItem*> FEntries;
     std::vector<std::unique_ptr<TExampleInfo>> FInfos;
     QWidget* FHostedForm = nullptr;
+    int FTreeWidth = 0;  // as wide as the captions need at start, then as the user drags it
     TSourceViewer* FSourceViewer = nullptr;
     QString FShownSource;
     bool FSettingTab = false;

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 
@@ -163,6 +164,31 @@ TEST_F(LayoutTest, TreeStartsWideEnoughForEveryCaption) {
     const QRect Row = Window.TreeView1->visualItemRect(Window.Entries()[7]);
     EXPECT_LE(Row.left() + Window.TreeView1->fontMetrics().horizontalAdvance("ANOVA (Analysis of variance)"),
               Window.TreeView1->viewport()->width());
+}
+
+// A page wider than the room beside the tree (the embedded editors) widens the window; the tree
+// keeps the width it had, so its captions stay whole, unless the window is already as wide as
+// the screen (the offscreen screen of the tests is 800 pixels wide).
+TEST_F(LayoutTest, AWidePageWidensTheWindowAndLeavesTheTree) {
+    TfrmMain Window;
+    Window.resize(770, 600);
+    Window.show();
+    Settle();
+    const int Tree = Window.TreeView1->width();
+    for (int i = 0; i < static_cast<int>(Window.Entries().size()); ++i) {
+        const TExampleInfo* Info = Window.Info(Window.Entries()[static_cast<std::size_t>(i)]);
+        if (Info == nullptr || (Info->ClassRef->Name != "TfrmHypTest" && Info->ClassRef->Name != "TfrmMLREditor"))
+            continue;
+        SCOPED_TRACE(Info->ClassRef->Name);
+        Window.SelectEntry(i);
+        Settle();
+        const int ScreenWidth = Window.screen()->availableGeometry().width();
+        EXPECT_TRUE(Window.TreeView1->width() == Tree || Window.width() >= ScreenWidth)
+            << "tree " << Window.TreeView1->width() << " of " << Tree << ", window " << Window.width() << " of "
+            << ScreenWidth;
+        EXPECT_GE(Window.HostedForm()->width(), Window.HostedForm()->minimumSizeHint().width());
+    }
+    EXPECT_GT(Window.width(), 770);
 }
 
 TEST_F(LayoutTest, DraggedSplitterIsRememberedAcrossRuns) {
