@@ -1,7 +1,11 @@
-// Placing a component editor inside a page.
+// Placing a component editor or a wizard inside a page, and the regression pages' data files.
 #include "EditorPages.h"
 
 #include <QLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
 
 namespace Tesmora {
 
@@ -16,6 +20,26 @@ void EmbedEditor(TfrmBasic& Page, TParametersEditForm& Editor) {
     delete Page.layout()->replaceWidget(Page.Panel1, &Editor);
     Page.Panel1->hide();
     Editor.ButtonOK->setVisible(false);
+}
+
+void EmbedWizard(TfrmBasic& Page, TfrmBasicWizard& Wizard) {
+    Wizard.setParent(Page.Panel1, Qt::Widget);
+    Wizard.btnCancel->hide();
+    auto* Layout = new QVBoxLayout(Page.Panel1);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->addWidget(&Wizard);
+}
+
+void LoadRegressionSystem(TMtxMulLinReg& Regression) {
+    try {
+        TVec Y;
+        Y.LoadFromFile("MulLinReg_Y.vec");
+        Regression.SetY(Y);
+        TMtx A;
+        A.LoadFromFile("MulLinReg_A.mtx");
+        Regression.SetA(A);
+    } catch (const std::exception&) {
+    }
 }
 
 }  // namespace Tesmora

@@ -1,6 +1,7 @@
-// The pages that embed the component editors: TfrmHypTest shows the hypothesis-test editor on a
-// hypothesis-test component of the page, TfrmMLREditor the multiple-regression editor on a
-// regression component of the page.
+// The pages that embed the component editors and the wizards: TfrmHypTest shows the
+// hypothesis-test editor on a hypothesis-test component of the page, TfrmMLREditor the
+// multiple-regression editor on a regression component of the page; the wizard pages use the
+// same embedding and data files.
 //
 // What a page owns and how long. The page holds the component and the editor; the editor is a
 // child of the page, without border, title or "OK", filling the working area below the
@@ -12,6 +13,7 @@
 #include <QPointer>
 
 #include "Basic.h"
+#include "BasicWizard.h"
 #include "MtxHypothesisTest.h"
 #include "MtxRegression.h"
 #include "StatHypTestEditor.h"
@@ -23,6 +25,13 @@ namespace Tesmora {
 // frame, title bar and buttons of a floating window, and without its "OK" button, since closing
 // it would leave the page empty.
 void EmbedEditor(TfrmBasic& Page, TParametersEditForm& Editor);
+// Puts Wizard into Page's working area: a plain child without a border, its "&Cancel" hidden,
+// since closing it would leave the page empty.
+void EmbedWizard(TfrmBasic& Page, TfrmBasicWizard& Wizard);
+// The regression pages' system from the current directory: Y from "MulLinReg_Y.vec" and, only
+// when that was read, A from "MulLinReg_A.mtx" (a design without its observations is no
+// system); a file that is missing or cannot be read leaves its object as it was.
+void LoadRegressionSystem(TMtxMulLinReg& Regression);
 
 // Hypothesis testing editor: 50 normal values about 5 and 50 about 3 (standard deviation 0.2
 // each, new each time the page opens), tested against the mean 5 with sigma 0.2.

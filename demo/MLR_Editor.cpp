@@ -8,8 +8,6 @@
 //
 // The same editor opens as a window of its own with one call:
 //     MulLinRegEdit(MtxMulLinReg, "Multiple linear regression");
-#include <exception>
-
 #include "EditorPages.h"
 #include "Forms.h"
 
@@ -28,19 +26,7 @@ TfrmMLREditor::TfrmMLREditor(QWidget* AOwner) : TfrmBasic(AOwner) {
 
     FEditor = new TMulLinRegressEditor(this);
     EmbedEditor(*this, *FEditor);
-    // A regressor matrix without its observations is of no use: A is read only after Y was.
-    try {
-        TVec Y;
-        Y.LoadFromFile("MulLinReg_Y.vec");
-        MtxMulLinReg.SetY(Y);
-        try {
-            TMtx A;
-            A.LoadFromFile("MulLinReg_A.mtx");
-            MtxMulLinReg.SetA(A);
-        } catch (const std::exception&) {
-        }
-    } catch (const std::exception&) {
-    }
+    LoadRegressionSystem(MtxMulLinReg);
     FEditor->SetRegression(MtxMulLinReg);
     FEditor->show();
 }

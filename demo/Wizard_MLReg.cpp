@@ -1,11 +1,7 @@
 // The regression wizard embedded in a page: the page holds the wizard, the wizard its own
 // component, whose Y comes from "MulLinReg_Y.vec" and, only when that was read, A from
 // "MulLinReg_A.mtx" (a design without its observations would be no system).
-#include <QVBoxLayout>
-
-#include <exception>
-
-#include "Basic.h"
+#include "EditorPages.h"
 #include "Forms.h"
 #include "MulLinRegWizard.h"
 
@@ -28,21 +24,8 @@ TfrmShowMLRWizard::TfrmShowMLRWizard(QWidget* AOwner) : TfrmBasic(AOwner) {
                     "a matrix of independent variables, vector of dependent variable and (optionally) weights and "
                     "let Statistics regression routines do the rest."});
     Wizard = new TfrmMulLinRegWiz(Panel1);
-    Wizard->setWindowFlags(Qt::Widget);
-    Wizard->btnCancel->hide();
-    auto* Layout = new QVBoxLayout(Panel1);
-    Layout->setContentsMargins(0, 0, 0, 0);
-    Layout->addWidget(Wizard);
-    try {
-        TVec Y;
-        Y.LoadFromFile("MulLinReg_Y.vec");
-        Wizard->MtxMulLinReg.SetY(Y);
-        TMtx A;
-        A.LoadFromFile("MulLinReg_A.mtx");
-        Wizard->MtxMulLinReg.SetA(A);
-    } catch (const std::exception&) {
-        // A missing Y skips A; a missing A keeps the Y that was read.
-    }
+    EmbedWizard(*this, *Wizard);
+    LoadRegressionSystem(Wizard->MtxMulLinReg);
     Wizard->show();
 }
 

@@ -1,10 +1,8 @@
 // The PCA wizard embedded in a page: the page holds the wizard, the wizard its own component,
 // whose data come from "PCA_Data.mtx" in the run folder.
-#include <QVBoxLayout>
-
 #include <exception>
 
-#include "Basic.h"
+#include "EditorPages.h"
 #include "Forms.h"
 #include "PCAWizard.h"
 
@@ -31,11 +29,7 @@ TfrmShowPCAWizard::TfrmShowPCAWizard(QWidget* AOwner) : TfrmBasic(AOwner) {
     // The wizard lives in the page, without a border and without its Cancel button: it goes when
     // the page goes.
     Wizard = new TfrmPCAWiz(Panel1);
-    Wizard->setWindowFlags(Qt::Widget);
-    Wizard->btnCancel->hide();
-    auto* Layout = new QVBoxLayout(Panel1);
-    Layout->setContentsMargins(0, 0, 0, 0);
-    Layout->addWidget(Wizard);
+    EmbedWizard(*this, *Wizard);
     // Without its file the wizard starts without data.
     try {
         TMtx Data;
