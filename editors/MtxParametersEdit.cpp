@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+#include "ErrorDialog.h"
+
 namespace Tesmora {
 
 namespace {
@@ -124,6 +126,14 @@ QAction* TParametersEditForm::AddToolButton(const QString& Caption, const QStrin
     QAction* A = EditBar->addAction(Caption);
     A->setToolTip(Hint.isEmpty() ? Caption : Hint);
     SizeButton(EditBar, A);
+    return A;
+}
+
+QAction* TParametersEditForm::AddToolButton(const QString& Caption, const QString& Hint, const char* Name,
+                                            std::function<void()> Click) {
+    QAction* A = AddToolButton(Caption, Hint);
+    A->setObjectName(QString::fromUtf8(Name));
+    connect(A, &QAction::triggered, this, Handler(std::move(Click)));
     return A;
 }
 

@@ -55,6 +55,8 @@ public:
 
     // Adds a tool button to EditBar, 79 x 21 like the others (wider when its caption needs it).
     QAction* AddToolButton(const QString& Caption, const QString& Hint = {});
+    // The same, named Name, running Click when pressed (its errors go to the one error dialog).
+    QAction* AddToolButton(const QString& Caption, const QString& Hint, const char* Name, std::function<void()> Click);
 
     const TNotifyEvent& OnBeforeClose() const noexcept { return FOnBeforeClose; }
     void SetOnBeforeClose(TNotifyEvent Value) { FOnBeforeClose = std::move(Value); }

@@ -60,12 +60,10 @@ THypothesisTestEditor::THypothesisTestEditor(QWidget* Parent) : TParametersEditF
     // FormCreate: the editor changes the component at once, so there is nothing to cancel.
     EditBar->removeAction(ButtonCancel);
     EditBar->addSeparator();
-    ButtonDataSize = AddToolButton(QStringLiteral("Data size"), QStringLiteral("Length of the data vectors"));
-    ButtonDataSize->setObjectName(QStringLiteral("ButtonDataSize"));
-    connect(ButtonDataSize, &QAction::triggered, this, Handler([this] { ButtonDataSizeClick(); }));
-    ButtonRecalc = AddToolButton(QStringLiteral("Recalculate"), QStringLiteral("Read the data and run the test"));
-    ButtonRecalc->setObjectName(QStringLiteral("ButtonRecalc"));
-    connect(ButtonRecalc, &QAction::triggered, this, Handler([this] { ButtonRecalcClick(); }));
+    ButtonDataSize = AddToolButton(QStringLiteral("Data size"), QStringLiteral("Length of the data vectors"),
+                                "ButtonDataSize", [this] { ButtonDataSizeClick(); });
+    ButtonRecalc = AddToolButton(QStringLiteral("Recalculate"), QStringLiteral("Read the data and run the test"),
+                              "ButtonRecalc", [this] { ButtonRecalcClick(); });
 
     auto* Layout = new QHBoxLayout(Client());
     PageControl1 = new QTabWidget(Client());

@@ -57,12 +57,10 @@ TMulLinRegressEditor::TMulLinRegressEditor(QWidget* Parent) : TParametersEditFor
     // FormCreate: the editor changes the component at once, so there is nothing to cancel.
     EditBar->removeAction(ButtonCancel);
     EditBar->addSeparator();
-    ButtonDataSize = AddToolButton(QStringLiteral("A size (r x c)"), QStringLiteral("Rows and columns of A"));
-    ButtonDataSize->setObjectName(QStringLiteral("ButtonDataSize"));
-    connect(ButtonDataSize, &QAction::triggered, this, Handler([this] { ButtonDataSizeClick(); }));
-    ButtonRecalc = AddToolButton(QStringLiteral("Recalculate"), QStringLiteral("Read the data and recompute"));
-    ButtonRecalc->setObjectName(QStringLiteral("ButtonRecalc"));
-    connect(ButtonRecalc, &QAction::triggered, this, Handler([this] { ButtonRecalcClick(); }));
+    ButtonDataSize = AddToolButton(QStringLiteral("A size (r x c)"), QStringLiteral("Rows and columns of A"),
+                                "ButtonDataSize", [this] { ButtonDataSizeClick(); });
+    ButtonRecalc = AddToolButton(QStringLiteral("Recalculate"), QStringLiteral("Read the data and recompute"),
+                              "ButtonRecalc", [this] { ButtonRecalcClick(); });
 
     auto* Layout = new QHBoxLayout(Client());
     PageControl1 = new QTabWidget(Client());
