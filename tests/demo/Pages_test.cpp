@@ -476,6 +476,9 @@ TEST_F(VelmoraTest, RandomPageOffersSixteenGeneratorsWithTheirDefaults) {
 }
 
 TEST_F(VelmoraTest, RandomPageEstimatesFromTheLastSample) {
+    // The patterns below hold the estimates to their leading digits, which a sample of 1000 keeps
+    // only most of the time: a fixed seed makes the samples the same in every run.
+    RandSeed(20270103);
     Page P("TfrmRandomGen");
     auto* Combo = P.Find<QComboBox>("CBRandomG");
     struct TEstimateCase {
