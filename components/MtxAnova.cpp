@@ -38,7 +38,8 @@ void TMtxAnova::Assign(const TPersistent& Source) {
 void TMtxAnova::SetIsAnova1(bool Value) {
     if (ChangeParameter(FIsAnova1, Value) && !Loading()) {
         SetupResultGrid(FResultDest);
-        Recalc();
+        // Without data the relaid grid is all there is to show.
+        if (HasData()) Recalc();
     }
 }
 
@@ -46,7 +47,7 @@ void TMtxAnova::SetReplications(int Value) {
     // Compared after the clamp: a value that stores as the current one changes nothing.
     if (ChangeParameter(FReplications, Value < 2 ? 1 : Value) && !Loading()) {
         SetupResultGrid(FResultDest);
-        Recalc();
+        if (HasData()) Recalc();
     }
 }
 
@@ -60,12 +61,22 @@ void TMtxAnova::SetResultDest(TStringGrid* Value) {
 }
 
 void TMtxAnova::Recalc() {
-    if (FData.Rows() > 0 && FData.Cols() > 0) {
-        if (FIsAnova1)
-            FTable1 = ANOVA1(FData, FP, FAlpha);
-        else
-            FTable2 = ANOVA2(FData, FP1, FP2, FP3, FReplications, FAlpha);
+    if (!HasData()) {
+        // A table of zeros would read as a result (a probability of 0 as highly significant):
+        // the grid keeps its headers and row titles and shows no numbers.
+        if (FResultDest != nullptr) {
+            TStringGrid& G = *FResultDest;
+            G.BeginUpdate();
+            for (int r = 1; r < G.RowCount(); ++r)
+                for (int c = 1; c < G.ColCount(); ++c) G.SetCell(c, r, "");
+            G.EndUpdate();
+        }
+        ERaise("TMtxAnova.Recalc: Data is empty");
     }
+    if (FIsAnova1)
+        FTable1 = ANOVA1(FData, FP, FAlpha);
+    else
+        FTable2 = ANOVA2(FData, FP1, FP2, FP3, FReplications, FAlpha);
     WriteResultToGrid(FResultDest);
     SetDirty(false);
 }

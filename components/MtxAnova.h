@@ -12,8 +12,9 @@
 
 namespace Tesmora {
 
-// Recalc: ANOVA1 on the columns of Data (IsAnova1) or ANOVA2 with Replications rows per cell,
-// when Data has elements; then the table goes into ResultDest (also when Data is empty).
+// Recalc: ANOVA1 on the columns of Data (IsAnova1) or ANOVA2 with Replications rows per cell;
+// then the table goes into ResultDest. Without data it raises "TMtxAnova.Recalc: Data is empty"
+// and leaves ResultDest with its headers and row titles only.
 //
 // ResultDest is a plain reference to a grid the component neither owns nor watches; it is not
 // streamed, because a stream cannot name an object outside the component it holds.
@@ -64,6 +65,7 @@ public:
     double P3() const noexcept { return FP3; }
 
 private:
+    bool HasData() const noexcept { return FData.Rows() > 0 && FData.Cols() > 0; }
     TMtx FData;
     bool FIsAnova1 = true;
     int FReplications = 1;

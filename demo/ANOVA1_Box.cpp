@@ -42,6 +42,7 @@ protected:
 
 private:
     bool FShown = false;
+    std::string FMissing;  // why the data file did not load ("" when it did)
 };
 
 namespace {
@@ -111,13 +112,14 @@ TfrmANOVA1Box::TfrmANOVA1Box(QWidget* AOwner) : TfrmBasic(AOwner) {
     MtxAnova.SetAlpha(0.05);
     MtxAnova.SetFmtString("0.0000");
     MtxAnova.SetResultDest(&StringGrid1->Grid());
-    // Without its file the page starts without data.
+    // Without its file the page starts without data and says so at the first "Recalculate".
     try {
         TMtx Data;
         Data.LoadFromFile("ANOVA1_Data.mtx");
         MtxAnova.SetData(Data);
-    } catch (const std::exception&) {
+    } catch (const std::exception& E) {
         MtxAnova.SetData(TMtx());
+        FMissing = DataFileProblem("ANOVA1_Data.mtx", E);
     }
 
     connect(Edit1, &QLineEdit::textChanged, this, Handler([this] { Edit1Change(); }));
@@ -148,7 +150,13 @@ void TfrmANOVA1Box::Edit1Change() {
 }
 
 void TfrmANOVA1Box::Button2Click() {
-    MtxAnova.Recalc();
+    try {
+        MtxAnova.Recalc();
+    } catch (const Exception&) {
+        // No data because the file is missing: name the file rather than the empty matrix.
+        if (!FMissing.empty() && MtxAnova.Data().Rows() == 0) ERaise(FMissing);
+        throw;
+    }
     TChart& Chart = Chart1->Chart();
     Chart.FreeAllSeries();
     const TMtx& Data = MtxAnova.Data();

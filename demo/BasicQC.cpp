@@ -61,18 +61,27 @@ TfrmBasicQC::TfrmBasicQC(QWidget* AOwner) : TfrmBasic(AOwner) {
     FConfidence = 99.8;
     Edit1->setText(FormatText("0.00", FConfidence));
 
-    connect(Edit1, &QLineEdit::textChanged, this, Handler([this] { Edit1Change(); }));
+    Edit1Commit = new TTypingCommit(Edit1, [this] { Edit1Change(); });
     connect(Button1, &QPushButton::clicked, this, Handler([this] { EditSeries(this, *Series1); }));
     connect(Button2, &QPushButton::clicked, this, Handler([this] { Button2Click(); }));
 }
 
 void TfrmBasicQC::Edit1Change() {
     if (!isVisible() || Edit1->text().isEmpty()) return;
+    double Value = 99.8;
     try {
-        FConfidence = TextToFloat(Edit1->text());
+        Value = TextToFloat(Edit1->text());
     } catch (const Exception&) {
-        FConfidence = 99.8;
+        Value = 99.8;
     }
+    // Two-sided limits hold more than half of the samples between them: at 50 % and below the
+    // upper limit would fall below the lower one.
+    if (!(Value > 50 && Value < 100)) {
+        SetEditError(Edit1, QStringLiteral("The confidence must lie between 50 and 100 % (both excluded)"));
+        return;
+    }
+    SetEditError(Edit1, QString());
+    FConfidence = Value;
     Recalculate();
 }
 

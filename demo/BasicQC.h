@@ -11,7 +11,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <string>
+
 #include "Basic.h"
+#include "PageControls.h"
 #include "ChartWidget.h"
 #include "Pellaro.h"
 #include "StatSeries.h"
@@ -34,7 +37,11 @@ public:
     double Confidence() const { return FConfidence; }
 
     virtual void Recalculate() {}
+    // Applies the typed confidence (on Enter, focus leaving or a pause; see TTypingCommit). An
+    // empty box changes nothing, text that is no number means 99.8; a value outside (50, 100)
+    // marks the box as refused and keeps the chart as it was.
     void Edit1Change();
+    TTypingCommit* Edit1Commit;
     virtual void Button2Click();
 
 protected:
@@ -49,6 +56,8 @@ protected:
     TMtx FData;
     TVec FValues;
     double FConfidence = 99.8;
+    // What the page says instead of a chart when its data file could not be loaded ("" when loaded).
+    std::string FMissing;
 
 private:
     bool FShown = false;

@@ -1,8 +1,14 @@
 #include "PageControls.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPalette>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 #include "Forms.h"
 #include "Math387.h"
@@ -30,6 +36,48 @@ void TRadioGroup::SetItemIndex(int Index) {
     if (Index < 0 || Index >= Count() || Index == ItemIndex()) return;
     FItems[static_cast<std::size_t>(Index)]->setChecked(true);
     if (OnClick) OnClick();
+}
+
+TTypingCommit::TTypingCommit(QLineEdit* Edit, std::function<void()> Apply)
+    : QObject(Edit), FEdit(Edit), FApply(std::move(Apply)) {
+    FTimer.setSingleShot(true);
+    FTimer.setInterval(PauseMs);
+    connect(&FTimer, &QTimer::timeout, this, [this] { Commit(); });
+    connect(Edit, &QLineEdit::textChanged, this, [this] { FTimer.start(); });
+    connect(Edit, &QLineEdit::editingFinished, this, [this] { Commit(); });
+}
+
+void TTypingCommit::Flush() {
+    if (FTimer.isActive()) Commit();
+}
+
+void TTypingCommit::Commit() {
+    FTimer.stop();
+    const QString Text = FEdit->text();
+    if (FHasApplied && Text == FApplied) return;
+    FApplied = Text;
+    FHasApplied = true;
+    RunGuarded([this] { FApply(); });
+}
+
+void SetEditError(QLineEdit* Edit, const QString& Message) {
+    Edit->setProperty("EditError", Message);
+    Edit->setToolTip(Message);
+    QPalette Palette = Edit->parentWidget() ? Edit->parentWidget()->palette() : QApplication::palette();
+    if (!Message.isEmpty()) {
+        Palette.setColor(QPalette::Base, QColor(255, 214, 214));
+        Palette.setColor(QPalette::Text, QColor(128, 0, 0));
+    }
+    Edit->setPalette(Palette);
+}
+
+QString EditError(const QLineEdit* Edit) { return Edit->property("EditError").toString(); }
+
+std::string DataFileProblem(const std::string& File, const std::exception& Error) {
+    const QDir Folder = QDir::current();
+    const std::string Where = QDir::toNativeSeparators(Folder.absolutePath()).toStdString();
+    if (!QFileInfo::exists(Folder.filePath(QString::fromStdString(File)))) return File + " not found in " + Where;
+    return File + " in " + Where + " cannot be read: " + Error.what();
 }
 
 int TextToInt(const QString& Text) {

@@ -4,11 +4,14 @@
 
 #include <QButtonGroup>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QTimer>
 #include <QRadioButton>
 #include <QString>
 #include <QVBoxLayout>
 
 #include <functional>
+#include <exception>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -31,12 +34,42 @@ private:
     std::vector<QRadioButton*> FItems;
 };
 
+// Applies what the user typed into a line edit once the typing is complete: on Enter, when the
+// focus leaves, or after a short pause since the last change. Half-typed values ("1", "10" on
+// the way to "100") never reach Apply. A text already applied is not applied again.
+class TTypingCommit : public QObject {
+public:
+    static constexpr int PauseMs = 700;
+    TTypingCommit(QLineEdit* Edit, std::function<void()> Apply);
+    // Applies a pending change now (what the pause would do).
+    void Flush();
+    bool Pending() const { return FTimer.isActive(); }
+
+private:
+    void Commit();
+    QLineEdit* FEdit;
+    std::function<void()> FApply;
+    QTimer FTimer;
+    QString FApplied;
+    bool FHasApplied = false;
+};
+
+// Marks Edit as holding a refused value: tinted, with Message as its tooltip. An empty Message
+// clears the mark. Errors of typing are shown this way, never in a modal dialog.
+void SetEditError(QLineEdit* Edit, const QString& Message);
+// The message SetEditError left on Edit ("" when its value was accepted).
+QString EditError(const QLineEdit* Edit);
+
 // The text as a whole number; raises "'<Text>' is not a valid integer value" otherwise.
 int TextToInt(const QString& Text);
 // The text as a number; raises "'<Text>' is not a valid floating point value" otherwise.
 double TextToFloat(const QString& Text);
 // Value formatted by a number pattern ("0.00").
 QString FormatText(const char* Pattern, double Value);
+
+// What a page says when its data file File could not be loaded from the current directory (Error
+// the load's error): "<File> not found in <folder>" or "<File> in <folder> cannot be read: ...".
+std::string DataFileProblem(const std::string& File, const std::exception& Error);
 
 // The header block of a NIST reference file that starts with Label ("Reference:"), its lines
 // joined by blanks; "" when the file has none.

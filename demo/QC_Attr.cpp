@@ -4,6 +4,7 @@
 
 #include "BasicQC.h"
 #include "Forms.h"
+#include "Math387.h"
 #include "PageControls.h"
 #include "PageHooks.h"
 
@@ -20,7 +21,11 @@ public:
     TVec& AttrData() { return FAttrData; }
     int SampleSize() const { return FSampleSize; }
     void Recalculate() override;
+    // Applies the typed sample size once the typing is complete; a text that is no whole number
+    // above 0, or a size the chart refuses (fewer items than a sample's count), marks the box as
+    // refused and keeps the chart and the previous size.
     void Edit2Change();
+    TTypingCommit* Edit2Commit;
     void Button2Click() override;
 
 protected:
@@ -42,8 +47,9 @@ TfrmQCAttr::TfrmQCAttr(QWidget* AOwner) : TfrmBasicQC(AOwner) {
                     "click on the \"Edit Series\" button."});
     try {
         FAttrData.LoadFromFile("QC_Attribute.vec");
-    } catch (const std::exception&) {
+    } catch (const std::exception& E) {
         FAttrData.SetLength(0);
+        FMissing = DataFileProblem("QC_Attribute.vec", E);
     }
     FSampleSize = 100;
 
@@ -60,7 +66,7 @@ TfrmQCAttr::TfrmQCAttr(QWidget* AOwner) : TfrmBasicQC(AOwner) {
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     LeftColumn->insertWidget(4, RadioGroup1);
     RadioGroup1->OnClick = [this] { Recalculate(); };
-    connect(Edit2, &QLineEdit::textChanged, this, Handler([this] { Edit2Change(); }));
+    Edit2Commit = new TTypingCommit(Edit2, [this] { Edit2Change(); });
 
     Series1->SetTitle("TQCSeries");
     Series1->Marks().SetVisible(true);
@@ -77,14 +83,33 @@ void TfrmQCAttr::FormShow() {
 
 void TfrmQCAttr::Edit2Change() {
     if (!isVisible() || Edit2->text().isEmpty()) return;
-    FSampleSize = TextToInt(Edit2->text());
-    Recalculate();
+    int Value = 0;
+    try {
+        Value = TextToInt(Edit2->text());
+        if (Value <= 0) ERaise("The sample size must be a whole number above 0");
+    } catch (const Exception& E) {
+        SetEditError(Edit2, QString::fromUtf8(E.what()));
+        return;
+    }
+    const int Previous = FSampleSize;
+    FSampleSize = Value;
+    try {
+        Recalculate();
+    } catch (const Exception& E) {
+        FSampleSize = Previous;
+        // Without data the page's own message goes to the dialog; the size is not at fault.
+        if (FAttrData.Length() == 0) throw;
+        SetEditError(Edit2, QString::fromUtf8(E.what()));
+        return;
+    }
+    SetEditError(Edit2, QString());
 }
 
 // Edited counts show at the next recalculation.
 void TfrmQCAttr::Button2Click() { ShowValues(this, FAttrData, "Data vector", true); }
 
 void TfrmQCAttr::Recalculate() {
+    if (FAttrData.Length() == 0 && !FMissing.empty()) ERaise(FMissing);
     double CL = 0, UCL = 0, LCL = 0;
     const double Level = FConfidence * 0.01;
     switch (RadioGroup1->ItemIndex()) {

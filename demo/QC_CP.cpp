@@ -137,9 +137,13 @@ TfrmQCCP::TfrmQCCP(QWidget* AOwner) : TfrmBasic(AOwner) {
         ChartTool1->SetValue(Centres.Min() + 1);
         ChartTool2->SetValue(Centres.Max() - 1);
         Calculate();
-    } catch (const std::exception&) {
+    } catch (const std::exception& E) {
         FData.SetLength(0);
         Series1->Clear();
+        // The result labels say why there is nothing to show.
+        Label1->setText(QString::fromStdString(DataFileProblem("QC_XR.mtx", E)));
+        Label1->setWordWrap(true);
+        for (QLabel* Result : {Label3, Label4, Label5, Label6}) Result->clear();
     }
     connect(Edit1, &QLineEdit::textChanged, this, Handler([this] { Edit1Change(); }));
 }

@@ -3,6 +3,7 @@
 // takes the lines and the statistic goes in through DrawValues.
 #include "BasicQC.h"
 #include "Forms.h"
+#include "Math387.h"
 #include "PageControls.h"
 
 namespace Tesmora {
@@ -26,13 +27,15 @@ TfrmQCXR::TfrmQCXR(QWidget* AOwner) : TfrmBasicQC(AOwner) {
     SetDescription({"By using TQCSeries you can easily plot all Quality Control Charts.",
                     " This example shows you how to construct <X>, R and S Variable Control Charts Most TQCSeries "
                     "properties are fuly customizable. To change them , click on the \"Edit Series\" button."});
-    // A missing or unreadable file leaves the matrix empty; the first recalculation reports it.
+    // A missing or unreadable file leaves the matrix empty; the first recalculation says which
+    // file and where it was looked for.
     try {
         FData.LoadFromFile("QC_XR.mtx");
         // "Edit Data" titles its window with the matrix's caption; the file keeps none.
         if (FData.Caption.empty()) FData.Caption = "QC_XR";
-    } catch (const std::exception&) {
+    } catch (const std::exception& E) {
         FData.Size(0, 0);
+        FMissing = DataFileProblem("QC_XR.mtx", E);
     }
     RadioGroup1 = new TRadioGroup(QStringLiteral(" Type "), {"X Chart", "R Chart", "S Chart"}, Panel1);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
@@ -47,6 +50,8 @@ TfrmQCXR::TfrmQCXR(QWidget* AOwner) : TfrmBasicQC(AOwner) {
 }
 
 void TfrmQCXR::Recalculate() {
+    // Data typed in with "Edit Data" make the page whole again.
+    if (FData.Rows() == 0 && !FMissing.empty()) ERaise(FMissing);
     double CL = 0, UCL = 0, LCL = 0;
     const double Level = FConfidence * 0.01;
     switch (RadioGroup1->ItemIndex()) {

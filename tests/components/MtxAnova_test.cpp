@@ -189,17 +189,26 @@ TEST(MtxAnova, SettersFollowTheirRules) {
     EXPECT_EQ(L.P(), 0);
 }
 
-TEST(MtxAnova, EmptyDataStillWritesThePreviousTable) {
-    TStringGrid G;
-    TMtxAnova A;
-    A.SetResultDest(&G);
-    A.SetData(Groups());
-    A.Recalc();
-    const auto Before = Row(G, 1);
-    A.SetData(TMtx());
-    G.SetCell(1, 1, "scribbled");
-    A.Recalc();
-    EXPECT_EQ(Row(G, 1), Before);
+// A table of zeros would read as a result (Prob. 0 as highly significant): without data the
+// analysis is refused and the grid keeps only its headers and row titles, for either kind.
+TEST(MtxAnova, EmptyDataRaisesAndEmptiesTheTable) {
+    for (const bool OneWay : {true, false}) {
+        SCOPED_TRACE(OneWay ? "one-way" : "two-way");
+        TStringGrid G;
+        TMtxAnova A;
+        A.SetResultDest(&G);
+        A.SetIsAnova1(OneWay);  // without data only relays the grid
+        A.SetData(Groups());
+        A.Recalc();
+        ASSERT_NE(G.Cells(1, 1), "");
+        A.SetData(TMtx());
+        EXPECT_EQ(RaisedMessage([&] { A.Recalc(); }), "TMtxAnova.Recalc: Data is empty");
+        EXPECT_EQ(Row(G, 0), Header);
+        EXPECT_EQ(G.Cells(0, G.RowCount() - 1), "Total");
+        for (int r = 1; r < G.RowCount(); ++r)
+            for (int c = 1; c < G.ColCount(); ++c) EXPECT_EQ(G.Cells(c, r), "") << c << "," << r;
+        EXPECT_EQ(RaisedMessage([&] { A.Recalc(); }), "TMtxAnova.Recalc: Data is empty") << "and again";
+    }
 }
 
 TEST(MtxAnova, ErrorsPropagateAndSkipTheGrid) {

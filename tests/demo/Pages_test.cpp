@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -22,6 +23,7 @@
 #include "ChartWidget.h"
 #include "Main.h"
 #include "NistCertify.h"
+#include "PageControls.h"
 #include "PageHooks.h"
 #include "Regress.h"
 #include "StRD.h"
@@ -65,7 +67,22 @@ public:
     }
     QWidget* Form() { return FForm.get(); }
     void Click(const char* Name) { Find<QPushButton>(Name)->click(); }
-    void Type(const char* Name, const QString& Text) { Find<QLineEdit>(Name)->setText(Text); }
+    // Puts Text into the box and presses Enter, as a user who has finished typing.
+    void Type(const char* Name, const QString& Text) {
+        auto* Edit = Find<QLineEdit>(Name);
+        Edit->setText(Text);
+        QTest::keyClick(Edit, Qt::Key_Return);
+    }
+    // Replaces the box's text key by key, Check running after every keystroke, without Enter.
+    template <class TCheck>
+    void TypeKeys(const char* Name, const QString& Text, TCheck Check) {
+        auto* Edit = Find<QLineEdit>(Name);
+        Edit->selectAll();
+        for (const QChar Key : Text) {
+            QTest::keyClicks(Edit, QString(Key));
+            Check(Edit->text());
+        }
+    }
     std::string Cell(int Col, int Row) { return Find<TStringGridView>("StringGrid1")->Grid().Cells(Col, Row); }
     // Clicks item Index of the radio group.
     void Choose(int Index) {
@@ -169,13 +186,33 @@ TEST_F(VelmoraTest, VariablesChartsShowTheStatisticLimitsAndOnlyOutOfControlMark
     EXPECT_TRUE(Errors.empty());
 }
 
-TEST_F(VelmoraTest, ConfidenceBoxRecalculatesOnlyOnText) {
+TEST_F(VelmoraTest, ConfidenceAppliesWhenTypingIsComplete) {
     Page P("TfrmQCXR");
+    P.Choose(2);  // the S chart, whose limits cross first when the confidence drops below one half
     auto& Series = dynamic_cast<TQCSeries&>(P.Chart().Series(0));
+    auto* Edit = P.Find<QLineEdit>("Edit1");
     const double UCL998 = Series.UCL();
-    P.Type("Edit1", "95");
+    ASSERT_GT(UCL998, Series.LCL());
+    // "1" and "10" on the way to "95" are never applied: the lines wait for Enter.
+    P.TypeKeys("Edit1", "95", [&](const QString& Text) {
+        EXPECT_DOUBLE_EQ(Series.UCL(), UCL998) << Text.toStdString();
+        EXPECT_EQ(EditError(Edit), "") << Text.toStdString();
+    });
+    QTest::keyClick(Edit, Qt::Key_Return);
     const double UCL95 = Series.UCL();
     EXPECT_LT(UCL95, UCL998);
+    EXPECT_GT(UCL95, Series.LCL());
+    // A pause after the last keystroke applies too, and so does the focus leaving the box.
+    P.TypeKeys("Edit1", "90", [](const QString&) {});
+    EXPECT_DOUBLE_EQ(Series.UCL(), UCL95);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Series.UCL() < UCL95; }, 5000));
+    const double UCL90 = Series.UCL();
+    P.TypeKeys("Edit1", "99", [](const QString&) {});
+    QFocusEvent FocusOut(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(Edit, &FocusOut);
+    EXPECT_GT(Series.UCL(), UCL90);
+    P.Type("Edit1", "99.8");
+    EXPECT_DOUBLE_EQ(Series.UCL(), UCL998);
     // An empty box changes nothing: the lines stay as the last calculation left them.
     Series.SetUCL(-1);
     P.Type("Edit1", "");
@@ -183,10 +220,35 @@ TEST_F(VelmoraTest, ConfidenceBoxRecalculatesOnlyOnText) {
     // Text that is no number recalculates with 99.8.
     P.Type("Edit1", "abc");
     EXPECT_DOUBLE_EQ(Series.UCL(), UCL998);
-    // A confidence the routine refuses reaches the error dialog.
-    P.Type("Edit1", "100");
-    ASSERT_EQ(Errors.size(), 1u);
-    EXPECT_NE(Errors[0].find("(Confidence <= 0) or (Confidence >= 1)"), std::string::npos) << Errors[0];
+    EXPECT_EQ(EditError(Edit), "");
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+// Two-sided limits need a confidence above one half: at or below it the upper limit would fall
+// under the lower one. A refused value marks the box, keeps the chart and opens no dialog.
+TEST_F(VelmoraTest, ConfidenceOutsideHalfToWholeIsRefusedInTheBox) {
+    Page P("TfrmQCXR");
+    auto* Edit = P.Find<QLineEdit>("Edit1");
+    auto& Series = dynamic_cast<TQCSeries&>(P.Chart().Series(0));
+    for (int Item : {0, 1, 2}) {
+        P.Choose(Item);
+        P.Type("Edit1", "95");
+        const double UCL95 = Series.UCL(), LCL95 = Series.LCL();
+        for (const char* Text : {"100", "50", "10", "1", "0", "-5", "150", "1e300", "nan"}) {
+            SCOPED_TRACE(std::string(Text) + " on item " + std::to_string(Item));
+            P.Type("Edit1", Text);
+            EXPECT_NE(EditError(Edit), "");
+            EXPECT_NE(Edit->toolTip(), "");
+            EXPECT_EQ(Edit->palette().color(QPalette::Base), QColor(255, 214, 214));
+            EXPECT_DOUBLE_EQ(Series.UCL(), UCL95);
+            EXPECT_DOUBLE_EQ(Series.LCL(), LCL95);
+        }
+        P.Type("Edit1", "50.5");
+        EXPECT_EQ(EditError(Edit), "");
+        EXPECT_NE(Edit->palette().color(QPalette::Base), QColor(255, 214, 214));
+        EXPECT_GE(Series.UCL(), Series.LCL());
+    }
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
 }
 
 // ---------------------------------------------------------------- attribute charts
@@ -218,9 +280,52 @@ TEST_F(VelmoraTest, AttributeChartsMarkTheOneOutOfControlSample) {
     const double UCL100 = Series.UCL();
     P.Type("Edit2", "50");
     EXPECT_GT(Series.UCL(), UCL100);
-    P.Type("Edit2", "4.5");
-    ASSERT_EQ(Errors.size(), 1u);
-    EXPECT_EQ(Errors[0], "'4.5' is not a valid integer value");
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+// Typing "100" passes "1" and "10", sizes the P chart refuses (a sample holds more defects):
+// nothing is applied before the typing is complete, and a refused size marks the box, keeps the
+// chart and the previous size, and opens no dialog.
+TEST_F(VelmoraTest, SampleSizeAppliesWhenTypingIsCompleteAndRefusesInTheBox) {
+    Page P("TfrmQCAttr");
+    auto* Edit = P.Find<QLineEdit>("Edit2");
+    auto& Series = dynamic_cast<TQCSeries&>(P.Chart().Series(0));
+    P.Type("Edit2", "50");
+    const double UCL50 = Series.UCL();
+    P.TypeKeys("Edit2", "100", [&](const QString& Text) {
+        EXPECT_DOUBLE_EQ(Series.UCL(), UCL50) << Text.toStdString();
+        EXPECT_EQ(EditError(Edit), "") << Text.toStdString();
+    });
+    QTest::keyClick(Edit, Qt::Key_Return);
+    const double UCL100 = Series.UCL();
+    EXPECT_LT(UCL100, UCL50);
+    struct TRefusedCase {
+        const char* Text;
+        const char* Error;  // the box's tooltip
+    };
+    const TRefusedCase Cases[] = {
+        {"4.5", "'4.5' is not a valid integer value"},
+        {"abc", "'abc' is not a valid integer value"},
+        {"0", "The sample size must be a whole number above 0"},
+        {"-3", "The sample size must be a whole number above 0"},
+        {"1", "QCPChart: Data > SampleSize"},
+    };
+    for (const TRefusedCase& Case : Cases) {
+        SCOPED_TRACE(Case.Text);
+        P.Type("Edit2", Case.Text);
+        EXPECT_EQ(EditError(Edit), Case.Error);
+        EXPECT_EQ(Edit->toolTip(), Case.Error);
+        EXPECT_DOUBLE_EQ(Series.UCL(), UCL100);
+    }
+    // The size stays what was last applied: another chart kind uses 100, not the refused 1.
+    P.Choose(1);
+    const double NPUCL = Series.UCL();
+    P.Type("Edit2", "100");
+    EXPECT_EQ(EditError(Edit), "");
+    P.Choose(0);
+    P.Choose(1);
+    EXPECT_DOUBLE_EQ(Series.UCL(), NPUCL);
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
 }
 
 // ---------------------------------------------------------------- capability
@@ -366,19 +471,38 @@ TEST_F(VelmoraTest, EditButtonsOpenTheirWindowsModally) {
 TEST_F(VelmoraTest, PagesWithoutTheirFilesStayEmpty) {
     QTemporaryDir Empty;
     ASSERT_TRUE(QDir::setCurrent(Empty.path()));
+    const std::string Folder = QDir::toNativeSeparators(QDir::currentPath()).toStdString();
     struct TMissingCase {
         const char* Class;
-        int ErrorsAtShow;  // the control charts report the empty data once
+        const char* File;  // the file the page names when it opens (null: it names none)
+        const char* Says;  // where it says so: "dialog" or the label that shows it
     };
-    const TMissingCase Cases[] = {{"TfrmQCXR", 1},      {"TfrmQCAttr", 1},    {"TfrmQCCP", 0},
-                                  {"TfrmANOVA1Box", 0}, {"TfrmANOVATest", 0}, {"TfrmNonLinTest", 0}};
+    const TMissingCase Cases[] = {{"TfrmQCXR", "QC_XR.mtx", "dialog"},
+                                  {"TfrmQCAttr", "QC_Attribute.vec", "dialog"},
+                                  {"TfrmQCCP", "QC_XR.mtx", "Label1"},
+                                  {"TfrmANOVA1Box", "ANOVA1_Data.mtx", "dialog"},
+                                  {"TfrmANOVATest", nullptr, nullptr},
+                                  {"TfrmNonLinTest", nullptr, nullptr}};
     for (const TMissingCase& Case : Cases) {
         SCOPED_TRACE(Case.Class);
         Errors.clear();
         Page P(Case.Class);
-        EXPECT_EQ(static_cast<int>(Errors.size()), Case.ErrorsAtShow);
+        const std::string Text = Case.File == nullptr ? "" : std::string(Case.File) + " not found in " + Folder;
+        if (Case.Says != nullptr && std::string(Case.Says) == "dialog") {
+            EXPECT_EQ(Errors, std::vector<std::string>{Text});
+        } else {
+            EXPECT_TRUE(Errors.empty()) << Errors.front();
+            if (Case.Says != nullptr) {
+                EXPECT_EQ(P.Find<QLabel>(Case.Says)->text().toStdString(), Text);
+            }
+        }
         if (auto* Chart = P.Form()->findChild<TChartWidget*>(QStringLiteral("Chart1"))) {
             for (int i = 0; i < Chart->Chart().SeriesCount(); ++i) EXPECT_EQ(Chart->Chart().Series(i).Count(), 0);
+        }
+        // No table of zeros: the ANOVA grid shows its titles only.
+        if (auto* Grid = P.Form()->findChild<TStringGridView*>(QStringLiteral("StringGrid1"))) {
+            for (int r = 1; r < Grid->Grid().RowCount(); ++r)
+                for (int c = 1; c < Grid->Grid().ColCount(); ++c) EXPECT_EQ(Grid->Grid().Cells(c, r), "") << c << "," << r;
         }
     }
     // The NIST pages report the missing set when asked to compute; the fit can be asked again.
