@@ -7,7 +7,9 @@
 //   --size WxH           with --render: the window's size (made no smaller than its least size),
 //                        so the pages can be looked at as a small window shows them.
 //
-// Data files, the function list and the example sources are read from the current directory.
+// Data files, the function list and the example sources are read from the run folder the program
+// chooses at start (RunFolder.h): the current directory when it holds them, else the installed
+// or built run folder beside the executable.
 #include <QApplication>
 
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include "Forms.h"
 #include "Main.h"
 #include "Render.h"
+#include "RunFolder.h"
 
 namespace {
 
@@ -66,6 +69,11 @@ int main(int argc, char* argv[]) {
     // Rendering reports errors on the console: a dialog would wait for a click nobody can give.
     if (!RenderFolder.isEmpty())
         Tesmora::SetExceptionHandler([](const std::string& Message) { std::fprintf(stderr, "velmora: %s\n", Message.c_str()); });
+
+    // Started outside its run folder the program would show empty pages: it moves there, or says
+    // once which files it could not find.
+    const QString Missing = Tesmora::EnterRunFolder();
+    if (!Missing.isEmpty()) Tesmora::ShowException(Missing.toStdString());
 
     std::unique_ptr<Tesmora::TfrmMain> Window;
     if (!Tesmora::RunGuarded([&] { Window = std::make_unique<Tesmora::TfrmMain>(); })) return 1;

@@ -32,3 +32,13 @@ list(LENGTH pictures count)
 if(NOT count EQUAL 52)
   message(FATAL_ERROR "expected 52 pictures from the installed program, found ${count}:\n${out}\n${err}")
 endif()
+# Started elsewhere (a shell in another folder, a launcher without a working directory), the
+# installed program finds its run folder beside its executable: every page opens without an error.
+file(REMOVE_RECURSE ${PREFIX}/elsewhere ${PREFIX}/pictures-elsewhere)
+file(MAKE_DIRECTORY ${PREFIX}/elsewhere)
+execute_process(COMMAND ${PREFIX}/bin/velmora --render ${PREFIX}/pictures-elsewhere
+  WORKING_DIRECTORY ${PREFIX}/elsewhere RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(FIND "${err}" "velmora:" complaint)
+if(NOT status EQUAL 0 OR complaint GREATER_EQUAL 0)
+  message(FATAL_ERROR "installed velmora started outside its run folder failed (${status}):\n${out}\n${err}")
+endif()
