@@ -78,11 +78,8 @@ TfrmANOVA1Box::TfrmANOVA1Box(QWidget* AOwner) : TfrmBasic(AOwner) {
     Chart1->setObjectName(QStringLiteral("Chart1"));
     StringGrid1 = new TStringGridView(Panel1);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    // Columns 60 pixels wide, or as wide as their numbers need.
-    StringGrid1->horizontalHeader()->setMinimumSectionSize(60);
-    StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    StringGrid1->verticalHeader()->setDefaultSectionSize(16);
-    StringGrid1->setFixedHeight(4 * 16 + 22);  // four rows and a scroll bar
+    // Columns 60 pixels wide, or as wide as their numbers need; every row in view.
+    FitGridToContents(StringGrid1, 60);
 
     auto* Middle = new QHBoxLayout;
     Middle->addWidget(Left);

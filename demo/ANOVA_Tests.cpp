@@ -2,6 +2,7 @@
 // nist/ folder with the StRD reader: SmLs01 (lower difficulty), AtmWtAg (average) and SmLs07
 // (higher: thirteen constant leading digits). The ANOVA component writes its table into the grid.
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -110,13 +111,14 @@ TfrmANOVATest::TfrmANOVATest(QWidget* AOwner) : TfrmBasic(AOwner) {
     RichEdit1->setReadOnly(true);
     RichEdit1->setFont(DemoFont());
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Room for the reference and the data block at the font's own line spacing, never squeezed
+    // to a couple of lines by the table below it.
+    RichEdit1->setMinimumHeight(12 * QFontMetrics(RichEdit1->font()).lineSpacing() +
+                                2 * (RichEdit1->frameWidth() + static_cast<int>(RichEdit1->document()->documentMargin())));
     StringGrid1 = new TStringGridView(Panel1);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    // Columns 75 pixels wide, or as wide as their numbers need.
-    StringGrid1->horizontalHeader()->setMinimumSectionSize(75);
-    StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    StringGrid1->verticalHeader()->setDefaultSectionSize(16);
-    StringGrid1->setFixedHeight(4 * 16 + 22);  // four rows and a scroll bar
+    // Columns 75 pixels wide, or as wide as their numbers need; every row in view.
+    FitGridToContents(StringGrid1, 75);
 
     auto* Left = new QVBoxLayout;
     Left->addWidget(new QLabel(QStringLiteral("Test : "), Panel1));

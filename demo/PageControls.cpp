@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QPalette>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -13,6 +16,7 @@
 #include "Forms.h"
 #include "Math387.h"
 #include "NumberFormat.h"
+#include "StringGridView.h"
 
 namespace Tesmora {
 
@@ -78,6 +82,31 @@ std::string DataFileProblem(const std::string& File, const std::exception& Error
     const std::string Where = QDir::toNativeSeparators(Folder.absolutePath()).toStdString();
     if (!QFileInfo::exists(Folder.filePath(QString::fromStdString(File)))) return File + " not found in " + Where;
     return File + " in " + Where + " cannot be read: " + Error.what();
+}
+
+void FitGridToContents(TStringGridView* View, int MinColWidth) {
+    View->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    View->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    View->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    View->Grid().SetDefaultRowHeight(QFontMetrics(View->font()).height() + 8);
+    auto Fit = [View, MinColWidth] {
+        const TStringGrid& Grid = View->Grid();
+        const QFontMetrics Metrics(View->font());
+        const int Frame = 2 * View->frameWidth();
+        int Width = Frame;
+        for (int c = 0; c < Grid.ColCount(); ++c) {
+            int Column = MinColWidth;
+            for (int r = 0; r < Grid.RowCount(); ++r)
+                Column = std::max(Column, Metrics.horizontalAdvance(QString::fromStdString(Grid.Cells(c, r))) + 14);
+            if (View->ColWidth(c) != Column) View->SetColWidth(c, Column);
+            Width += Column;
+        }
+        View->setMinimumWidth(Width);
+        View->setFixedHeight(Frame + Grid.RowCount() * Grid.DefaultRowHeight());
+    };
+    QObject::connect(View->model(), &QAbstractItemModel::modelReset, View, Fit);
+    QObject::connect(View->model(), &QAbstractItemModel::dataChanged, View, Fit);
+    Fit();
 }
 
 int TextToInt(const QString& Text) {

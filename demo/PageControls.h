@@ -18,6 +18,8 @@
 
 namespace Tesmora {
 
+class TStringGridView;
+
 // A group box of radio buttons, one per item; OnClick runs when the user (or SetItemIndex)
 // changes the selection.
 class TRadioGroup : public QGroupBox {
@@ -59,6 +61,12 @@ private:
 void SetEditError(QLineEdit* Edit, const QString& Message);
 // The message SetEditError left on Edit ("" when its value was accepted).
 QString EditError(const QLineEdit* Edit);
+
+// Sizes View to show every row and column of its grid without scrolling: rows as tall as the
+// view's font needs, each column as wide as its widest text (at least MinColWidth), the view
+// exactly as high as its rows and at least as wide as its columns; refitted whenever the grid
+// changes. The window grows to a page's least size, so the whole table stays readable.
+void FitGridToContents(TStringGridView* View, int MinColWidth);
 
 // The text as a whole number; raises "'<Text>' is not a valid integer value" otherwise.
 int TextToInt(const QString& Text);

@@ -8,11 +8,14 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QPushButton>
 #include <QSettings>
+#include <QTextEdit>
 
 #include "Basic.h"
 #include "ChartWidget.h"
 #include "Main.h"
+#include "StringGridView.h"
 #include "VelmoraTest.h"
 
 namespace Tesmora {
@@ -217,6 +220,61 @@ TEST_F(LayoutTest, DraggedSplitterIsRememberedAcrossRuns) {
         EXPECT_EQ(Window.TreeView1->width(), TfrmMain::MinimumTreeWidth);
         EXPECT_EQ(StoredTreeWidth(), TfrmMain::MinimumTreeWidth);
     }
+}
+
+int EntryOf(const TfrmMain& Window, const char* Caption) {
+    for (int i = 0; i < static_cast<int>(Window.Entries().size()); ++i)
+        if (Window.Entries()[static_cast<std::size_t>(i)]->text(0) == QString::fromUtf8(Caption)) return i;
+    ADD_FAILURE() << Caption;
+    return 0;
+}
+
+// Every cell of a grid lies inside its viewport: the table reads without scrolling.
+void ExpectWholeTable(const TStringGridView* Grid) {
+    const QRect Viewport = Grid->viewport()->rect();
+    for (int r = 0; r < Grid->Grid().RowCount(); ++r)
+        for (int c = 0; c < Grid->Grid().ColCount(); ++c) {
+            const QRect Cell = Grid->visualRect(Grid->model()->index(r, c));
+            EXPECT_TRUE(Viewport.contains(Cell)) << "cell " << c << "," << r << " of " << Grid->Grid().Cells(c, r);
+        }
+}
+
+// The ANOVA tables at the window's default, smallest and maximised sizes, before and after a result with
+// long numbers: the "Total" row and the last column are in view, and the data-set description
+// keeps room for more than a couple of lines.
+TEST_F(LayoutTest, AnovaTablesShowEveryRowWithoutScrolling) {
+    struct TCase {
+        const char* Entry;
+        const char* Button;  // computes the table
+    };
+    const TCase Cases[] = {{"Doing one way ANOVA", "Button2"}, {"Analysis of variance", "SpeedButton1"}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Entry);
+        for (const char* Size : {"default", "smallest", "maximised"}) {
+            SCOPED_TRACE(Size);
+            TfrmMain Window;
+            if (std::string(Size) == "maximised") {
+                Window.showMaximized();
+            } else {
+                Window.resize(std::string(Size) == "default" ? QSize(770, 600) : QSize(1, 1));
+                Window.show();
+            }
+            Window.SelectEntry(EntryOf(Window, Case.Entry));
+            Settle();
+            auto* Grid = Window.HostedForm()->findChild<TStringGridView*>(QStringLiteral("StringGrid1"));
+            ASSERT_NE(Grid, nullptr);
+            ExpectWholeTable(Grid);
+            Window.HostedForm()->findChild<QPushButton*>(QString::fromUtf8(Case.Button))->click();
+            Settle();
+            EXPECT_EQ(Grid->Grid().Cells(0, 3), "Total");
+            EXPECT_NE(Grid->Grid().Cells(1, 3), "");
+            ExpectWholeTable(Grid);
+            if (auto* Description = Window.HostedForm()->findChild<QTextEdit*>(QStringLiteral("RichEdit1"))) {
+                EXPECT_GE(Description->viewport()->height(), 10 * Description->fontMetrics().lineSpacing());
+            }
+        }
+    }
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
 }
 
 TEST_F(LayoutTest, StoredWidthThatIsNoWidthIsIgnored) {
