@@ -154,6 +154,8 @@ void TfrmANOVA1Box::Button2Click() {
         if (!FMissing.empty() && MtxAnova.Data().Rows() == 0) ERaise(FMissing);
         throw;
     }
+    // A probability below the table's precision reads "< 0.0001", not a zero.
+    StringGrid1->Grid().SetCell(4, 1, FormatSignificance(MtxAnova.FmtString().c_str(), MtxAnova.P()).toStdString());
     TChart& Chart = Chart1->Chart();
     Chart.FreeAllSeries();
     const TMtx& Data = MtxAnova.Data();

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -14,6 +15,7 @@
 #include "ChartTools.h"
 #include "ChartWidget.h"
 #include "Forms.h"
+#include "Math387.h"
 #include "PageControls.h"
 #include "PellaroTee.h"
 #include "StatSeries.h"
@@ -32,6 +34,9 @@ public:
     QLabel* Label4;  // CP CI
     QLabel* Label5;  // CPK
     QLabel* Label6;  // CPK CI
+    QLabel* Label7;  // LSL, the left line's value
+    QLabel* Label8;  // USL, the right line's value
+    QLabel* Label9;  // what p is
     TChartWidget* Chart1;
     THistogramSeries* Series1;
     TDragLineTool* ChartTool1;
@@ -40,11 +45,24 @@ public:
     const TVec& Data() const { return FData; }
     double Alpha() const { return FAlpha; }
     void Calculate();
+    // Applies the typed Alpha once the typing is complete; text that is no number in (0, 1)
+    // marks the box as refused and keeps the results.
     void Edit1Change();
+    TTypingCommit* Edit1Commit;
     void ChartTool1EndDragLine();
     void ChartTool2EndDragLine();
 
 private:
+    // The drag in progress: a line cannot leave the axis range, and of two lines on one pixel the
+    // one on the side the mouse goes moves, so they come apart in either direction.
+    void BeginDrag(TDragLineTool& Tool);
+    void FollowDrag(TDragLineTool& Tool);
+    void EndDrag(TDragLineTool& Tool);
+    double Clamped(double V) const;
+    TDragLineTool* FMoving = nullptr;  // the line that follows the mouse
+    double FPress1 = 0, FPress2 = 0;   // the lines' values at the press
+    bool FCoincident = false;          // the lines shared a pixel at the press
+
     TVec FData;
     double FAlpha = 0.05;
     double Fp = 0, FCp = 0, FCpk = 0;
@@ -72,12 +90,19 @@ TfrmQCCP::TfrmQCCP(QWidget* AOwner) : TfrmBasic(AOwner) {
     Edit1 = new QLineEdit(Panel1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setFixedWidth(60);
-    QLabel** Results[] = {&Label1, &Label3, &Label4, &Label5, &Label6};
-    const char* Names[] = {"Label1", "Label3", "Label4", "Label5", "Label6"};
-    for (int i = 0; i < 5; ++i) {
+    QLabel** Results[] = {&Label7, &Label8, &Label1, &Label9, &Label3, &Label4, &Label5, &Label6};
+    const char* Names[] = {"Label7", "Label8", "Label1", "Label9", "Label3", "Label4", "Label5", "Label6"};
+    for (int i = 0; i < 8; ++i) {
         *Results[i] = new QLabel(QStringLiteral("p = "), Panel1);
         (*Results[i])->setObjectName(QString::fromUtf8(Names[i]));
     }
+    Label7->setText(QStringLiteral("LSL = "));
+    Label8->setText(QStringLiteral("USL = "));
+    Label9->setText(QStringLiteral("(p: expected fraction outside [LSL, USL])"));
+    Label9->setWordWrap(true);
+    QFont Note = Label9->font();
+    Note.setItalic(true);
+    Label9->setFont(Note);
     Chart1 = new TChartWidget(Panel1);
     Chart1->setObjectName(QStringLiteral("Chart1"));
 
@@ -111,8 +136,11 @@ TfrmQCCP::TfrmQCCP(QWidget* AOwner) : TfrmBasic(AOwner) {
     }
     ChartTool1->SetValue(1);
     ChartTool2->SetValue(5);
-    ChartTool1->OnEndDragLine = [this](TDragLineTool&) { RunGuarded([this] { ChartTool1EndDragLine(); }); };
-    ChartTool2->OnEndDragLine = [this](TDragLineTool&) { RunGuarded([this] { ChartTool2EndDragLine(); }); };
+    for (TDragLineTool* Tool : {ChartTool1, ChartTool2}) {
+        Tool->OnBeginDragLine = [this](TDragLineTool& T) { BeginDrag(T); };
+        Tool->OnDragLine = [this](TDragLineTool& T) { FollowDrag(T); };
+        Tool->OnEndDragLine = [this](TDragLineTool& T) { EndDrag(T); };
+    }
 
     // The histogram stands on 0.
     Chart.LeftAxis().SetAutomaticMinimum(false);
@@ -143,20 +171,65 @@ TfrmQCCP::TfrmQCCP(QWidget* AOwner) : TfrmBasic(AOwner) {
         // The result labels say why there is nothing to show.
         Label1->setText(QString::fromStdString(DataFileProblem("QC_XR.mtx", E)));
         Label1->setWordWrap(true);
-        for (QLabel* Result : {Label3, Label4, Label5, Label6}) Result->clear();
+        for (QLabel* Result : {Label3, Label4, Label5, Label6, Label7, Label8, Label9}) Result->clear();
     }
-    connect(Edit1, &QLineEdit::textChanged, this, Handler([this] { Edit1Change(); }));
+    Edit1Commit = new TTypingCommit(Edit1, [this] { Edit1Change(); });
 }
 
 void TfrmQCCP::Calculate() {
     QCCapability(FData, ChartTool1->Value(), ChartTool2->Value(), Fp, FCp, FCpk, FCpCI, FCpkCI, FAlpha);
     auto Number = [](double V) { return FormatText("0.0000", V); };
-    Label1->setText(QStringLiteral("p = ") + Number(Fp));
+    Label7->setText(QStringLiteral("LSL = ") + Number(ChartTool1->Value()));
+    Label8->setText(QStringLiteral("USL = ") + Number(ChartTool2->Value()));
+    Label1->setText(QStringLiteral("p = ") + FormatSignificance("0.0000", Fp));
     Label3->setText(QStringLiteral("CP = ") + Number(FCp));
     Label4->setText(QStringLiteral("CP CI = [") + Number(FCpCI[0]) + QStringLiteral(" ; ") + Number(FCpCI[1]) + "]");
     Label5->setText(QStringLiteral("CPK = ") + Number(FCpk));
     Label6->setText(QStringLiteral("CPK CI = [") + Number(FCpkCI[0]) + QStringLiteral(" ; ") + Number(FCpkCI[1]) +
                     "]");
+}
+
+double TfrmQCCP::Clamped(double V) const {
+    const TChartAxis& Axis = Chart1->Chart().BottomAxis();
+    const double Low = Axis.Minimum(), High = Axis.Maximum();
+    if (!(Low < High)) return V;
+    return std::clamp(V, Low, High);
+}
+
+void TfrmQCCP::BeginDrag(TDragLineTool& Tool) {
+    FMoving = &Tool;
+    FPress1 = ChartTool1->Value();
+    FPress2 = ChartTool2->Value();
+    const TChartAxis& Axis = Chart1->Chart().BottomAxis();
+    FCoincident = std::abs(Axis.CalcPosValue(FPress1) - Axis.CalcPosValue(FPress2)) <= 1;
+}
+
+void TfrmQCCP::FollowDrag(TDragLineTool& Tool) {
+    const double V = Clamped(Tool.Value());
+    if (!FCoincident) {
+        Tool.SetValue(V);
+        return;
+    }
+    // The mouse took whichever line of the pair lies on top; the side it goes to says which one
+    // the user means: leftwards the left line, rightwards the right one. The other stays put.
+    const double Pressed = &Tool == ChartTool1 ? FPress1 : FPress2;
+    const bool Leftwards = V < Pressed;
+    FMoving = Leftwards ? ChartTool1 : ChartTool2;
+    (Leftwards ? ChartTool2 : ChartTool1)->SetValue(Leftwards ? FPress2 : FPress1);
+    FMoving->SetValue(V);
+}
+
+// The release has moved the line once more (FollowDrag), so only the order is left to keep.
+void TfrmQCCP::EndDrag(TDragLineTool& Tool) {
+    TDragLineTool* Moved = FMoving != nullptr ? FMoving : &Tool;
+    FMoving = nullptr;
+    FCoincident = false;
+    RunGuarded([&] {
+        if (Moved == ChartTool1)
+            ChartTool1EndDragLine();
+        else
+            ChartTool2EndDragLine();
+    });
 }
 
 void TfrmQCCP::ChartTool1EndDragLine() {
@@ -171,8 +244,17 @@ void TfrmQCCP::ChartTool2EndDragLine() {
 
 void TfrmQCCP::Edit1Change() {
     if (!isVisible()) return;
-    FAlpha = TextToFloat(Edit1->text());
-    Calculate();
+    double Value = 0;
+    try {
+        Value = TextToFloat(Edit1->text());
+        if (!(Value > 0 && Value < 1)) ERaise("Alpha must lie between 0 and 1 (both excluded)");
+    } catch (const Exception& E) {
+        SetEditError(Edit1, QString::fromUtf8(E.what()));
+        return;
+    }
+    SetEditError(Edit1, QString());
+    FAlpha = Value;
+    if (FData.Length() > 0) Calculate();
 }
 
 }  // namespace Tesmora

@@ -330,73 +330,178 @@ TEST_F(VelmoraTest, SampleSizeAppliesWhenTypingIsCompleteAndRefusesInTheBox) {
 
 // ---------------------------------------------------------------- capability
 
+// The capability page with its data, and the mouse on its chart.
+class CapabilityPage {
+public:
+    CapabilityPage()
+        : P("TfrmQCCP"), Chart(P.Chart()), Left(dynamic_cast<TDragLineTool&>(Chart.Tool(0))),
+          Right(dynamic_cast<TDragLineTool&>(Chart.Tool(1))), Widget(P.Find<TChartWidget>("Chart1")) {
+        TMtx Samples;
+        Samples.LoadFromFile("QC_XR.mtx");
+        Data.CopyMtx(Samples);
+    }
+    void Mouse(QEvent::Type Type, int X) {
+        const int Y = (Chart.ChartRect().Top + Chart.ChartRect().Bottom) / 2;
+        QMouseEvent Event(Type, QPointF(X, Y), QPointF(X, Y), Qt::LeftButton,
+                          Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Widget, &Event);
+    }
+    // Presses at value From, moves halfway and lets go at pixel To.
+    void Drag(double From, int To) {
+        const int X = Pixel(From);
+        Mouse(QEvent::MouseButtonPress, X);
+        Mouse(QEvent::MouseMove, (X + To) / 2);
+        Mouse(QEvent::MouseButtonRelease, To);
+    }
+    int Pixel(double V) { return Chart.BottomAxis().CalcPosValue(V); }
+    // What the result labels show, and what they should show for the lines where they are.
+    QStringList Shown() {
+        QStringList Texts;
+        for (const char* Name : {"Label7", "Label8", "Label1", "Label3", "Label4", "Label5", "Label6"})
+            Texts << P.Find<QLabel>(Name)->text();
+        return Texts;
+    }
+    QStringList Expected(double Alpha = 0.05) {
+        double p = 0, Cp = 0, Cpk = 0;
+        std::array<double, 2> CpCI{}, CpkCI{};
+        QCCapability(Data, Left.Value(), Right.Value(), p, Cp, Cpk, CpCI, CpkCI, Alpha);
+        auto F = [](double V) { return QString::fromStdString(FormatFloat("0.0000", V)); };
+        return QStringList{"LSL = " + F(Left.Value()),
+                           "USL = " + F(Right.Value()),
+                           "p = " + FormatSignificance("0.0000", p),
+                           "CP = " + F(Cp),
+                           "CP CI = [" + F(CpCI[0]) + " ; " + F(CpCI[1]) + "]",
+                           "CPK = " + F(Cpk),
+                           "CPK CI = [" + F(CpkCI[0]) + " ; " + F(CpkCI[1]) + "]"};
+    }
+
+    Page P;
+    TChart& Chart;
+    TDragLineTool& Left;
+    TDragLineTool& Right;
+    TChartWidget* Widget;
+    TVec Data;
+};
+
 TEST_F(VelmoraTest, CapabilityPageRecalculatesWhenALineIsReleased) {
-    Page P("TfrmQCCP");
+    CapabilityPage C;
+    Page& P = C.P;
     EXPECT_EQ(P.Find<QLineEdit>("Edit1")->text(), "0.050");
     EXPECT_TRUE(P.Find<QPlainTextEdit>("Memo1")->toPlainText().contains(
         "By using the chart layer's TDragLineTool you can easily do Process Capability Charts. Try dragging upper "
         "and  lower control limit (red lines)"));
-    TChart& Chart = P.Chart();
+    EXPECT_EQ(P.Find<QLabel>("Label9")->text(), "(p: expected fraction outside [LSL, USL])");
+    TChart& Chart = C.Chart;
     EXPECT_EQ(Chart.Title().Text()[0], "CP/CPK Chart");
     EXPECT_FALSE(Chart.AllowZoom);
     EXPECT_EQ(Chart.AllowPan, pmHorizontal);
     ASSERT_EQ(Chart.ToolCount(), 2);
-    auto& Left = dynamic_cast<TDragLineTool&>(Chart.Tool(0));
-    auto& Right = dynamic_cast<TDragLineTool&>(Chart.Tool(1));
-    TMtx Samples;
-    Samples.LoadFromFile("QC_XR.mtx");
-    TVec Data, Counts, Centres;
-    Data.CopyMtx(Samples);
-    Histogram(Data, 10, Counts, Centres, true);
-    EXPECT_DOUBLE_EQ(Left.Value(), Centres.Min() + 1);
-    EXPECT_DOUBLE_EQ(Right.Value(), Centres.Max() - 1);
-    EXPECT_DOUBLE_EQ(Chart.BottomAxis().Minimum(), Data.Min() - 10);
-    EXPECT_DOUBLE_EQ(Chart.BottomAxis().Maximum(), Data.Max() + 10);
+    TVec Counts, Centres;
+    Histogram(C.Data, 10, Counts, Centres, true);
+    EXPECT_DOUBLE_EQ(C.Left.Value(), Centres.Min() + 1);
+    EXPECT_DOUBLE_EQ(C.Right.Value(), Centres.Max() - 1);
+    EXPECT_DOUBLE_EQ(Chart.BottomAxis().Minimum(), C.Data.Min() - 10);
+    EXPECT_DOUBLE_EQ(Chart.BottomAxis().Maximum(), C.Data.Max() + 10);
     EXPECT_EQ(Chart.Series(0).Count(), 10);
+    EXPECT_EQ(C.Shown(), C.Expected());
 
-    auto Expected = [&](double LSL, double USL) {
-        double p = 0, Cp = 0, Cpk = 0;
-        std::array<double, 2> CpCI{}, CpkCI{};
-        QCCapability(Data, LSL, USL, p, Cp, Cpk, CpCI, CpkCI, 0.05);
-        auto F = [](double V) { return QString::fromStdString(FormatFloat("0.0000", V)); };
-        return QStringList{"p = " + F(p), "CP = " + F(Cp), "CP CI = [" + F(CpCI[0]) + " ; " + F(CpCI[1]) + "]",
-                           "CPK = " + F(Cpk), "CPK CI = [" + F(CpkCI[0]) + " ; " + F(CpkCI[1]) + "]"};
-    };
-    auto Shown = [&] {
-        QStringList Texts;
-        for (const char* Name : {"Label1", "Label3", "Label4", "Label5", "Label6"}) Texts << P.Find<QLabel>(Name)->text();
-        return Texts;
-    };
-    EXPECT_EQ(Shown(), Expected(Left.Value(), Right.Value()));
-
-    // Drag the left line with the mouse past the right one and let go.
-    auto* Widget = P.Find<TChartWidget>("Chart1");
-    auto Mouse = [&](QEvent::Type Type, int X, int Y) {
-        QMouseEvent Event(Type, QPointF(X, Y), QPointF(X, Y), Qt::LeftButton,
-                          Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(Widget, &Event);
-    };
-    const int Y = (Chart.ChartRect().Top + Chart.ChartRect().Bottom) / 2;
-    const int From = Chart.BottomAxis().CalcPosValue(Left.Value());
-    const int To = Chart.BottomAxis().CalcPosValue(Right.Value()) + 25;
-    Mouse(QEvent::MouseButtonPress, From, Y);
-    Mouse(QEvent::MouseMove, (From + To) / 2, Y);
-    Mouse(QEvent::MouseButtonRelease, To, Y);
-    EXPECT_LT(Left.Value(), Right.Value());
-    EXPECT_LT(Right.Value() - Left.Value(), 1e-13);
-    EXPECT_EQ(Shown(), Expected(Left.Value(), Right.Value()));
+    // Drag the left line with the mouse past the right one and let go: it stops just short.
+    C.Drag(C.Left.Value(), C.Pixel(C.Right.Value()) + 25);
+    EXPECT_LT(C.Left.Value(), C.Right.Value());
+    EXPECT_LT(C.Right.Value() - C.Left.Value(), 1e-13);
+    EXPECT_EQ(C.Shown(), C.Expected());
     P.Picture("QCCP-dragged");
 
-    // And the right one back past the left one.
-    const int Back = Chart.BottomAxis().CalcPosValue(Right.Value());
-    Mouse(QEvent::MouseButtonPress, Back, Y);
-    Mouse(QEvent::MouseButtonRelease, Back - 60, Y);
-    EXPECT_GT(Right.Value(), Left.Value());
-    EXPECT_LT(Right.Value() - Left.Value(), 1e-13);
+    // The two lines now share a pixel; pressing there and going left moves the left line, going
+    // right the right one, so the pair comes apart in either direction.
+    const double Together = C.Right.Value();
+    C.Drag(Together, C.Pixel(Together) - 60);
+    EXPECT_LT(C.Left.Value(), Together - 1);
+    EXPECT_EQ(C.Right.Value(), Together);
+    EXPECT_EQ(C.Shown(), C.Expected());
+    C.Drag(C.Left.Value(), C.Pixel(Together) + 1);  // back onto the right line
+    ASSERT_EQ(C.Pixel(C.Left.Value()), C.Pixel(C.Right.Value()));
+    const double Left = C.Left.Value();
+    C.Drag(C.Right.Value(), C.Pixel(Together) + 60);
+    EXPECT_EQ(C.Left.Value(), Left);
+    EXPECT_GT(C.Right.Value(), Together + 1);
+    EXPECT_EQ(C.Shown(), C.Expected());
 
-    P.Type("Edit1", "x");
-    ASSERT_EQ(Errors.size(), 1u);
-    EXPECT_EQ(Errors[0], "'x' is not a valid floating point value");
+    // The right line dragged past the left one stops just above it.
+    C.Drag(C.Right.Value(), C.Pixel(C.Left.Value()) - 40);
+    EXPECT_GT(C.Right.Value(), C.Left.Value());
+    EXPECT_LT(C.Right.Value() - C.Left.Value(), 1e-13);
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+// A line let go outside the plot stays on the axis range, so its value and the indices refer to
+// a limit the user can see; either line, either side.
+TEST_F(VelmoraTest, CapabilityLineReleasedOutsideThePlotIsClampedToTheAxis) {
+    CapabilityPage C;
+    const double Min = C.Chart.BottomAxis().Minimum(), Max = C.Chart.BottomAxis().Maximum();
+    const TChartRect Plot = C.Chart.ChartRect();
+    struct TCase {
+        bool LeftLine;
+        bool Beyond;  // past the right edge (else the left one)
+    };
+    for (const TCase Case : {TCase{true, false}, TCase{false, true}, TCase{true, true}, TCase{false, false}}) {
+        SCOPED_TRACE(std::string(Case.LeftLine ? "left line" : "right line") + (Case.Beyond ? " past the right edge" : " past the left edge"));
+        TDragLineTool& Line = Case.LeftLine ? C.Left : C.Right;
+        C.Drag(Line.Value(), Case.Beyond ? Plot.Right + 200 : Plot.Left - 200);
+        EXPECT_GE(C.Left.Value(), Min);
+        EXPECT_LE(C.Right.Value(), Max);
+        EXPECT_LT(C.Left.Value(), C.Right.Value());
+        EXPECT_EQ(C.Shown(), C.Expected());
+        // Back to where they started from, apart.
+        C.Left.SetValue(Min + 0.25 * (Max - Min));
+        C.Right.SetValue(Min + 0.75 * (Max - Min));
+    }
+    // Dragged out on their own side they sit on the axis ends.
+    C.Drag(C.Left.Value(), Plot.Left - 200);
+    EXPECT_DOUBLE_EQ(C.Left.Value(), Min);
+    C.Drag(C.Right.Value(), Plot.Right + 200);
+    EXPECT_DOUBLE_EQ(C.Right.Value(), Max);
+    EXPECT_EQ(C.Shown(), C.Expected());
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+// Alpha typed in applies once the typing is complete; a refused value marks the box, keeps the
+// intervals and opens no dialog.
+TEST_F(VelmoraTest, CapabilityAlphaAppliesWhenTypingIsCompleteAndRefusesInTheBox) {
+    CapabilityPage C;
+    auto* Edit = C.P.Find<QLineEdit>("Edit1");
+    const QStringList At05 = C.Shown();
+    C.P.TypeKeys("Edit1", "0.1", [&](const QString& Text) { EXPECT_EQ(C.Shown(), At05) << Text.toStdString(); });
+    QTest::keyClick(Edit, Qt::Key_Return);
+    EXPECT_EQ(C.Shown(), C.Expected(0.1));
+    EXPECT_NE(C.Shown(), At05);
+    for (const char* Text : {"x", "0", "1", "-0.2", "2"}) {
+        SCOPED_TRACE(Text);
+        C.P.Type("Edit1", Text);
+        EXPECT_NE(EditError(Edit), "");
+        EXPECT_EQ(C.Shown(), C.Expected(0.1));
+    }
+    EXPECT_EQ((C.P.Type("Edit1", "x"), EditError(Edit)), "'x' is not a valid floating point value");
+    C.P.Type("Edit1", "0.05");
+    EXPECT_EQ(EditError(Edit), "");
+    EXPECT_EQ(C.Shown(), At05);
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+// A probability under the shown precision is "< 0.0001", never a zero that reads as certain.
+TEST(FormatSignificance, SaysLessThanTheLastDigitInsteadOfZero) {
+    struct TCase {
+        const char* Pattern;
+        double P;
+        const char* Shown;
+    };
+    const TCase Cases[] = {
+        {"0.0000", 0.5, "0.5000"},       {"0.0000", 0.00006, "0.0001"}, {"0.0000", 0.00004, "< 0.0001"},
+        {"0.0000", 1e-300, "< 0.0001"},  {"0.0000", 0, "< 0.0001"},     {"0.00", 0.001, "< 0.01"},
+        {"0.000000E+00", 1e-12, "1.000000E-12"}, {"0", 0.4, "0"},
+    };
+    for (const TCase& Case : Cases)
+        EXPECT_EQ(FormatSignificance(Case.Pattern, Case.P).toStdString(), Case.Shown) << Case.Pattern << " " << Case.P;
 }
 
 // ---------------------------------------------------------------- the run folder's data files
@@ -752,7 +857,7 @@ TEST_F(VelmoraTest, BoxPlotPageDrawsOneBoxPerGroup) {
     // The groups differ: between 2 and within 33 degrees of freedom, a small probability.
     EXPECT_EQ(P.Cell(2, 1), "2");
     EXPECT_EQ(P.Cell(2, 2), "33");
-    EXPECT_LT(std::stod(P.Cell(4, 1)), 0.001);
+    EXPECT_EQ(P.Cell(4, 1), "< 0.0001");  // the groups differ far beyond the shown precision
     const std::string FCritical = P.Cell(6, 1);
     // Alpha takes effect at the next "Recalculate"; a text that is no number is ignored.
     P.Type("Edit1", "0.01");
