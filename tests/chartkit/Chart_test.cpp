@@ -51,6 +51,24 @@ TEST(ChartValueList, MinMaxIgnoreNonFiniteValues) {
     EXPECT_EQ(empty.Count(), 0);
 }
 
+// Memory follows what is shown: clearing a series after a large plot frees its buffers, and
+// the next, small plot takes only the room it needs.
+TEST(ChartValueList, ClearGivesTheStorageBack) {
+    TPointSeries Series;
+    const int Large = 1 << 20;
+    Series.XValues().Reserve(Large);
+    Series.YValues().Reserve(Large);
+    for (int i = 0; i < Large; ++i) Series.AddXY(i, i);
+    ASSERT_GE(Series.YValues().Capacity(), Large);
+    Series.Clear();
+    EXPECT_EQ(Series.Count(), 0);
+    EXPECT_EQ(Series.XValues().Capacity(), 0);
+    EXPECT_EQ(Series.YValues().Capacity(), 0);
+    for (int i = 0; i < 100; ++i) Series.AddXY(i, i);
+    EXPECT_LT(Series.XValues().Capacity(), 1000);
+    EXPECT_LT(Series.YValues().Capacity(), 1000);
+}
+
 TEST(ChartSeries, AddXYKeepsPairsTogetherInASortedList) {
     TPointSeries s;
     s.XValues().Order = loAscending;

@@ -161,6 +161,21 @@ TEST_P(ProbPlotTest, AnswersSetSizeAndParameters) {
     EXPECT_TRUE(Errors.empty());
 }
 
+// Memory follows what is shown: after a large plot, a plot of 100 points keeps no room for the
+// large one in the chart's value lists.
+TEST_P(ProbPlotTest, ASmallPlotAfterALargeOneReleasesTheLargeBuffers) {
+    ProbPlotPage P(GetParam().Class);
+    P.Answer({"1000000", "3.5", "0.1"});
+    P.Page->btnGenerate->click();
+    ASSERT_EQ(P.Page->Series1->Count(), 1000000);
+    P.Answer({"100", "3.5", "0.1"});
+    P.Page->btnGenerate->click();
+    ASSERT_EQ(P.Page->Series1->Count(), 100);
+    EXPECT_LT(P.Page->Series1->XValues().Capacity(), 1000);
+    EXPECT_LT(P.Page->Series1->YValues().Capacity(), 1000);
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
 TEST_P(ProbPlotTest, EmptyDataIsRefusedByThePlot) {
     ProbPlotPage P(GetParam().Class);
     const std::vector<double> Before = P.Xs();
