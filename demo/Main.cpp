@@ -1,6 +1,7 @@
 // TfrmMain: tree of examples, hosted page, source view.
 #include "Main.h"
 
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFileDialog>
@@ -8,14 +9,18 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
+#include <QPlainTextEdit>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "Basic.h"
 #include "Logo.h"
+#include "PageHooks.h"
 #include "SourceView.h"
 
 namespace Tesmora {
@@ -53,6 +58,7 @@ int LevelOf(const std::string& Line) {
 
 QSettings LayoutSettings() { return QSettings(QStringLiteral("Tesmora"), QStringLiteral("Velmora")); }
 const QString TreeWidthKey = QStringLiteral("TreeWidth");
+const QString GeometryKey = QStringLiteral("WindowGeometry");
 
 }  // namespace
 
@@ -197,6 +203,10 @@ TfrmMain::TfrmMain(QWidget* AParent) : QMainWindow(AParent) {
     btnPrevious = FlatButton(Panel1, "btnPrevious", "<", QRect(16, 8, 20, 20));
     btnNext = FlatButton(Panel1, "btnNext", ">", QRect(48, 8, 20, 20));
     btnClose = FlatButton(Panel1, "btnClose", "&Close", QRect(88, 8, 75, 20));
+    btnHelp = FlatButton(Panel1, "btnHelp", "&Help", QRect(172, 8, 75, 20));
+    btnHelp->setToolTip(QStringLiteral("What the shown example does (F1)"));
+    auto* HelpKey = new QShortcut(QKeySequence::HelpContents, this);
+    connect(HelpKey, &QShortcut::activated, this, Handler([this] { btnHelpClick(); }));
     Layout->addWidget(Panel1);
 
     StatusText = new QLabel(statusBar());
@@ -227,12 +237,62 @@ TfrmMain::TfrmMain(QWidget* AParent) : QMainWindow(AParent) {
     connect(btnPrevious, &QPushButton::clicked, this, Handler([this] { btnPreviousClick(); }));
     connect(btnNext, &QPushButton::clicked, this, Handler([this] { btnNextClick(); }));
     connect(btnClose, &QPushButton::clicked, this, [this] { close(); });
+    connect(btnHelp, &QPushButton::clicked, this, Handler([this] { btnHelpClick(); }));
+    FTreeViewport = TreeView1->viewport();
+    FTreeViewport->installEventFilter(this);
+    connect(TreeView1, &QTreeWidget::itemExpanded, this, [this] { UpdateTreeToolTips(); });
+
+    // Where the user left the window last time (size, position, maximised), if it still fits a
+    // screen; the tree's width came from the same store above.
+    const QByteArray Geometry = LayoutSettings().value(GeometryKey).toByteArray();
+    if (!Geometry.isEmpty()) restoreGeometry(Geometry);
 
     // The browser opens on the first entry, the welcome page.
     SelectEntry(0);
 }
 
+void TfrmMain::closeEvent(QCloseEvent* Event) {
+    StoreWindowGeometry();
+    QMainWindow::closeEvent(Event);
+}
+
+void TfrmMain::StoreWindowGeometry() const {
+    QSettings Settings = LayoutSettings();
+    Settings.setValue(GeometryKey, saveGeometry());
+    Settings.sync();
+}
+
+QString TfrmMain::HelpText() const {
+    const QTreeWidgetItem* Item = TreeView1->currentItem();
+    QString Text = Item == nullptr ? QString() : Item->text(0);
+    // A group heading keeps the previous page on screen, but has no description of its own.
+    if (FHostedForm == nullptr || Info(Item) == nullptr) return Text;
+    QString Description;
+    if (auto* Memo = FHostedForm->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")))
+        Description = Memo->toPlainText();
+    else if (auto* Rich = FHostedForm->findChild<QTextEdit*>(QStringLiteral("RichEdit1")))
+        Description = Rich->toPlainText();
+    Description = Description.trimmed();
+    if (!Description.isEmpty()) Text += QStringLiteral("\n\n") + Description;
+    return Text;
+}
+
+void TfrmMain::btnHelpClick() { ShowMessage(this, HelpText().toStdString()); }
+
+void TfrmMain::UpdateTreeToolTips() {
+    const int Room = TreeView1->viewport()->width();
+    for (QTreeWidgetItem* Item : FEntries) {
+        int Depth = 0;
+        for (const QTreeWidgetItem* Up = Item->parent(); Up != nullptr; Up = Up->parent()) ++Depth;
+        const int Indent = TreeView1->indentation() * (Depth + (TreeView1->rootIsDecorated() ? 1 : 0));
+        const int Need = Indent + TreeView1->sizeHintForIndex(TreeView1->indexFromItem(Item)).width();
+        const QString Tip = Need > Room ? Item->text(0) : QString();
+        if (Item->toolTip(0) != Tip) Item->setToolTip(0, Tip);
+    }
+}
+
 TfrmMain::~TfrmMain() {
+    if (isVisible()) StoreWindowGeometry();
     // The hosted page goes first: its destruction handler may still use what the window owns.
     delete FHostedForm;
     FHostedForm = nullptr;
@@ -432,6 +492,8 @@ bool TfrmMain::eventFilter(QObject* Watched, QEvent* Event) {
             RunGuarded([this] { Label3Click(); });
             return true;
         }
+    } else if (Watched == FTreeViewport && Event->type() == QEvent::Resize) {
+        UpdateTreeToolTips();
     } else if (Watched == Panel2 && Event->type() == QEvent::Resize) {
         Label1->resize(std::max(0, Panel2->width() - Label1->x() - 8), Label1->height());
     }

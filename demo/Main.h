@@ -73,6 +73,7 @@ public:
     QPushButton* btnPrevious;
     QPushButton* btnNext;
     QPushButton* btnClose;
+    QPushButton* btnHelp;  // and F1: the shown page's description
     QLabel* StatusText;  // the status bar's one panel
 
     // The width the tree needs to show every caption whole, all branches expanded.
@@ -103,9 +104,18 @@ public:
     void btnPreviousClick();
     void btnNextClick();
     void Label3Click();
+    void btnHelpClick();
+
+    // What Help shows for the hosted page: the selected entry's caption, then the page's own
+    // description (its description box), or only the caption for a page without one.
+    QString HelpText() const;
+    // Gives every tree caption that the tree's width cuts off its full text as a tooltip (and
+    // takes it away from captions shown whole).
+    void UpdateTreeToolTips();
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
 
 private:
     void BuildTree();
@@ -113,6 +123,7 @@ private:
     void KeepTreeWidth();
     void DestroySourceViewer();
     QString AskFolderWithDialog();
+    void StoreWindowGeometry() const;
 
     std::vector<QTreeWidgetItem*> FEntries;
     std::vector<std::unique_ptr<TExampleInfo>> FInfos;
@@ -121,6 +132,9 @@ private:
     TSourceViewer* FSourceViewer = nullptr;
     QString FShownSource;
     bool FSettingTab = false;
+    // Compared with, never dereferenced, in eventFilter: events may come while the window's
+    // children are being destroyed.
+    QObject* FTreeViewport = nullptr;
 };
 
 }  // namespace Tesmora

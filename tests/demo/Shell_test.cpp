@@ -1,11 +1,15 @@
 // The example browser: the tree, stepping with "<" and ">", hosting of pages, what each page shows.
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
+#include <QTest>
 
 #include "InfoPages.h"
 #include "Main.h"
 #include "NotBuilt.h"
+#include "PageHooks.h"
 #include "TestSupport.h"
 #include "VelmoraTest.h"
 
@@ -233,6 +237,113 @@ TEST_F(ShellTest, FailingPageIsReportedAndTheSelectionStillShows) {
         EXPECT_TRUE(Window.btnNext->isEnabled());
     }
     RegisterFormClass(Saved.Name, Saved.Create);
+}
+
+}  // namespace
+}  // namespace Tesmora
+
+namespace Tesmora {
+namespace {
+
+// ---------------------------------------------------------------- keyboard and shell
+
+void Settle() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+// Help (the button and F1) shows the selected entry's caption and the page's own description;
+// a group heading has none of its own.
+TEST_F(ShellTest, HelpShowsTheShownPagesDescription) {
+    std::vector<std::string> Shown;
+    const TMessageHandler Previous = SetMessageHandler([&](const std::string& Text) { Shown.push_back(Text); });
+    TfrmMain Window;
+    Window.show();
+    Window.activateWindow();
+    Settle();
+    struct TCase {
+        const char* Caption;
+        const char* Says;  // a line of the description, or null for a heading
+    };
+    const TCase Cases[] = {
+        {"Variables Control Charts", "By using TQCSeries you can easily plot all Quality Control Charts."},
+        {"Welcome to Statistics v1", "- 16 different distributions random generators"},
+        {"Quick Start", "Doing multiple linear regression"},
+        {"Quality Control Charts", nullptr},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Caption);
+        int Index = -1;
+        for (int i = 0; i < static_cast<int>(Window.Entries().size()); ++i)
+            if (Window.Entries()[static_cast<std::size_t>(i)]->text(0) == Case.Caption) Index = i;
+        ASSERT_GE(Index, 0);
+        Window.SelectEntry(Index);
+        Shown.clear();
+        Window.btnHelp->click();
+        QTest::keyClick(&Window, Qt::Key_F1);
+        ASSERT_EQ(Shown.size(), 2u) << "the button and F1";
+        EXPECT_EQ(Shown[0], Shown[1]);
+        EXPECT_EQ(QString::fromStdString(Shown[0]).split('\n').front(), Case.Caption);
+        if (Case.Says != nullptr)
+            EXPECT_NE(Shown[0].find(Case.Says), std::string::npos) << Shown[0];
+        else
+            EXPECT_EQ(Shown[0], Case.Caption);
+    }
+    SetMessageHandler(Previous);
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+// A caption the tree's width cuts off carries its full text as a tooltip; one shown whole does
+// not, and widening the tree takes the tooltips away again.
+TEST_F(ShellTest, CutTreeCaptionsCarryTheirTextAsATooltip) {
+    TfrmMain Window;
+    Window.resize(770, 600);
+    Window.show();
+    Settle();
+    Window.TreeView1->expandAll();
+    auto Tipped = [&] {
+        QStringList Texts;
+        for (const QTreeWidgetItem* Item : Window.Entries())
+            if (!Item->toolTip(0).isEmpty()) {
+                EXPECT_EQ(Item->toolTip(0), Item->text(0));
+                Texts << Item->text(0);
+            }
+        return Texts;
+    };
+    Window.Splitter1->setSizes({Window.TreeWidthForCaptions() + 40, 600});
+    Settle();
+    EXPECT_EQ(Tipped(), QStringList());
+    Window.Splitter1->setSizes({TfrmMain::MinimumTreeWidth, 800});
+    Settle();
+    const QStringList Narrow = Tipped();
+    EXPECT_TRUE(Narrow.contains("Hypothesis testing editor")) << Narrow.join(", ").toStdString();
+    EXPECT_FALSE(Narrow.contains("Regression")) << Narrow.join(", ").toStdString();
+    Window.Splitter1->setSizes({Window.TreeWidthForCaptions() + 40, 600});
+    Settle();
+    EXPECT_EQ(Tipped(), QStringList());
+}
+
+// The window opens where the user left it: size and position, the tree's width as dragged.
+TEST_F(ShellTest, WindowSizeAndPlaceAreRememberedAcrossRuns) {
+    QRect Left;
+    {
+        TfrmMain Window;
+        Window.show();
+        Settle();
+        Window.setGeometry(QRect(60, 70, 1010, 730));
+        Settle();
+        Left = Window.geometry();
+        Window.close();
+    }
+    {
+        TfrmMain Window;
+        Window.show();
+        Settle();
+        EXPECT_EQ(Window.geometry(), Left);
+    }
+    // A store that holds no geometry leaves the default size.
+    QSettings(QStringLiteral("Tesmora"), QStringLiteral("Velmora")).setValue(QStringLiteral("WindowGeometry"), QByteArray("junk"));
+    TfrmMain Fresh;
+    EXPECT_EQ(Fresh.size(), QSize(770, 600));
 }
 
 }  // namespace
