@@ -84,7 +84,7 @@ const TDistribution Distributions[] = {
     {"Geometric", 1, {{"P", "", 0.7, false}, {}, {}}},
     {"Hypergeometric", 3, {{"M", "50", 0, true}, {"K", "30", 0, true}, {"N", "20", 0, true}}},
     {"Negative Binomial", 2, {{"R", "15", 0, true}, {"p", "", 0.65, false}, {}}},
-    {"Normal", 2, {{"mu", "", 5.0, false}, {"sigma", "", 0.2, false}, {}}},
+    {"Normal", 2, {{"mu", "", 5.0, false}, {"sigma (std. dev.)", "", 0.2, false}, {}}},
     {"Poisson", 1, {{"Lambda", "", 7.2, false}, {}, {}}},
     {"Rayleigh", 1, {{"b", "", 0.2, false}, {}, {}}},
     {"Student", 1, {{"Nu", "4", 0, true}, {}, {}}},

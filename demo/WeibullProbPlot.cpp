@@ -34,7 +34,9 @@ const TRegisterForm<TfrmWeibullProb> Registration("TfrmWeibullProb");
 
 const TProbPlotLook Look = {
     "Weibull probability plot", "Data", "Probability", psDiagCross, true, stWeibullSeries, 1, "Slope pen...",
-    "a", "a (average) : ", "b", "b (Std.dev.) : ",
+    // Neither parameter is a mean or a standard deviation: RandomWeibull draws from
+    // 1 - exp(-a·x^b), a scale and b the shape.
+    "a", "a (scale) : ", "b", "b (shape) : ",
 };
 }  // namespace
 

@@ -243,6 +243,7 @@ TEST_F(VelmoraTest, ConfidenceOutsideHalfToWholeIsRefusedInTheBox) {
             EXPECT_DOUBLE_EQ(Series.UCL(), UCL95);
             EXPECT_DOUBLE_EQ(Series.LCL(), LCL95);
         }
+        if (Item == 2) P.Picture("QCXR-refused-confidence");
         P.Type("Edit1", "50.5");
         EXPECT_EQ(EditError(Edit), "");
         EXPECT_NE(Edit->palette().color(QPalette::Base), QColor(255, 214, 214));
@@ -317,6 +318,7 @@ TEST_F(VelmoraTest, SampleSizeAppliesWhenTypingIsCompleteAndRefusesInTheBox) {
         EXPECT_EQ(Edit->toolTip(), Case.Error);
         EXPECT_DOUBLE_EQ(Series.UCL(), UCL100);
     }
+    P.Picture("QCAttr-refused-size");
     // The size stays what was last applied: another chart kind uses 100, not the refused 1.
     P.Choose(1);
     const double NPUCL = Series.UCL();
@@ -592,6 +594,7 @@ TEST_F(VelmoraTest, PagesWithoutTheirFilesStayEmpty) {
         SCOPED_TRACE(Case.Class);
         Errors.clear();
         Page P(Case.Class);
+        P.Picture((std::string("missing-") + Case.Class).c_str());
         const std::string Text = Case.File == nullptr ? "" : std::string(Case.File) + " not found in " + Folder;
         if (Case.Says != nullptr && std::string(Case.Says) == "dialog") {
             EXPECT_EQ(Errors, std::vector<std::string>{Text});
@@ -640,7 +643,7 @@ const TGeneratorCase GeneratorCases[] = {
     {"Geometric", {"P", nullptr, nullptr}, {"0.70", "", ""}},
     {"Hypergeometric", {"M", "K", "N"}, {"50", "30", "20"}},
     {"Negative Binomial", {"R", "p", nullptr}, {"15", "0.65", ""}},
-    {"Normal", {"mu", "sigma", nullptr}, {"5.00", "0.20", ""}},
+    {"Normal", {"mu", "sigma (std. dev.)", nullptr}, {"5.00", "0.20", ""}},
     {"Poisson", {"Lambda", nullptr, nullptr}, {"7.20", "", ""}},
     {"Rayleigh", {"b", nullptr, nullptr}, {"0.20", "", ""}},
     {"Student", {"Nu", nullptr, nullptr}, {"4", "", ""}},

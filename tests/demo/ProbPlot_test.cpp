@@ -150,6 +150,18 @@ TEST_P(ProbPlotTest, CancelledQuestionsRegenerateWithTheDefaults) {
     EXPECT_TRUE(Errors.empty());
 }
 
+// The questions name what each parameter is; only the normal ones are a mean and a standard
+// deviation.
+TEST_P(ProbPlotTest, ParameterQuestionsSayWhatTheParameterIs) {
+    ProbPlotPage P(GetParam().Class);
+    P.Answer({});
+    P.Page->btnGenerate->click();
+    ASSERT_EQ(P.Asked.size(), 3u);
+    const bool Weibull = GetParam().SeriesType == stWeibullSeries;
+    EXPECT_EQ(P.Asked[1][1], Weibull ? "a (scale) : " : "Mu (average) : ");
+    EXPECT_EQ(P.Asked[2][1], Weibull ? "b (shape) : " : "Sigma (Std.dev.) : ");
+}
+
 TEST_P(ProbPlotTest, AnswersSetSizeAndParameters) {
     ProbPlotPage P(GetParam().Class);
     P.Answer({" 250 ", "2", "0.5"});
