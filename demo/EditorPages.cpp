@@ -7,6 +7,8 @@
 
 #include <exception>
 
+#include "PageControls.h"
+
 namespace Tesmora {
 
 void EmbedEditor(TfrmBasic& Page, TParametersEditForm& Editor) {
@@ -30,16 +32,26 @@ void EmbedWizard(TfrmBasic& Page, TfrmBasicWizard& Wizard) {
     Layout->addWidget(&Wizard);
 }
 
-void LoadRegressionSystem(TMtxMulLinReg& Regression) {
+std::string LoadRegressionSystem(TMtxMulLinReg& Regression) {
+    const char* File = "MulLinReg_Y.vec";
     try {
         TVec Y;
-        Y.LoadFromFile("MulLinReg_Y.vec");
+        Y.LoadFromFile(File);
         Regression.SetY(Y);
+        File = "MulLinReg_A.mtx";
         TMtx A;
-        A.LoadFromFile("MulLinReg_A.mtx");
+        A.LoadFromFile(File);
         Regression.SetA(A);
-    } catch (const std::exception&) {
+    } catch (const std::exception& E) {
+        return DataFileProblem(File, E);
     }
+    return {};
+}
+
+void SayDataProblem(TfrmBasic& Page, const std::string& Problem) {
+    if (Problem.empty()) return;
+    Page.Memo1->appendPlainText(QString());
+    Page.Memo1->appendPlainText(QString::fromStdString(Problem));
 }
 
 }  // namespace Tesmora

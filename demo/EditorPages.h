@@ -12,6 +12,8 @@
 
 #include <QPointer>
 
+#include <string>
+
 #include "Basic.h"
 #include "BasicWizard.h"
 #include "MtxHypothesisTest.h"
@@ -30,8 +32,12 @@ void EmbedEditor(TfrmBasic& Page, TParametersEditForm& Editor);
 void EmbedWizard(TfrmBasic& Page, TfrmBasicWizard& Wizard);
 // The regression pages' system from the current directory: Y from "MulLinReg_Y.vec" and, only
 // when that was read, A from "MulLinReg_A.mtx" (a design without its observations is no
-// system); a file that is missing or cannot be read leaves its object as it was.
-void LoadRegressionSystem(TMtxMulLinReg& Regression);
+// system); a file that is missing or cannot be read leaves its object as it was. Returns what
+// the page says about a file that did not load ("" when both did).
+std::string LoadRegressionSystem(TMtxMulLinReg& Regression);
+// Adds Problem (a data file that did not load) below the page's description, so the page says
+// in words why it is empty; nothing when Problem is empty.
+void SayDataProblem(TfrmBasic& Page, const std::string& Problem);
 
 // Hypothesis testing editor: 50 normal values about 5 and 50 about 3 (standard deviation 0.2
 // each, new each time the page opens), tested against the mean 5 with sigma 0.2.

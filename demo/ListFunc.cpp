@@ -2,6 +2,8 @@
 #include "Forms.h"
 #include "InfoPages.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -104,6 +106,10 @@ TfrmListFunc::TfrmListFunc(QWidget* AOwner) : QWidget(AOwner) {
         StringGrid1->setColumnWidth(c, std::max(MinimumColumnWidth, Widest + 12));
     }
     Label1->setText(QStringLiteral("Function list: Count = %1  (not counting overloaded functions)").arg(Count));
+    // Without the list the page says why it is empty rather than counting nothing.
+    if (Grid.RowCount() <= 1 && !QFileInfo::exists(QStringLiteral("List_Functions.txt")))
+        Label1->setText(QStringLiteral("List_Functions.txt not found in ") +
+                        QDir::toNativeSeparators(QDir::currentPath()));
     Label1->adjustSize();
     StringGrid1->viewport()->setMouseTracking(true);
     StringGrid1->viewport()->installEventFilter(this);

@@ -26,7 +26,7 @@ TfrmMLREditor::TfrmMLREditor(QWidget* AOwner) : TfrmBasic(AOwner) {
 
     FEditor = new TMulLinRegressEditor(this);
     EmbedEditor(*this, *FEditor);
-    LoadRegressionSystem(MtxMulLinReg);
+    SayDataProblem(*this, LoadRegressionSystem(MtxMulLinReg));
     FEditor->SetRegression(MtxMulLinReg);
     FEditor->show();
 }

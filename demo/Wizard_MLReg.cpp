@@ -25,7 +25,7 @@ TfrmShowMLRWizard::TfrmShowMLRWizard(QWidget* AOwner) : TfrmBasic(AOwner) {
                     "let Statistics regression routines do the rest."});
     Wizard = new TfrmMulLinRegWiz(Panel1);
     EmbedWizard(*this, *Wizard);
-    LoadRegressionSystem(Wizard->MtxMulLinReg);
+    SayDataProblem(*this, LoadRegressionSystem(Wizard->MtxMulLinReg));
     Wizard->show();
 }
 

@@ -5,6 +5,7 @@
 #include "EditorPages.h"
 #include "Forms.h"
 #include "PCAWizard.h"
+#include "PageControls.h"
 
 namespace Tesmora {
 
@@ -30,12 +31,13 @@ TfrmShowPCAWizard::TfrmShowPCAWizard(QWidget* AOwner) : TfrmBasic(AOwner) {
     // the page goes.
     Wizard = new TfrmPCAWiz(Panel1);
     EmbedWizard(*this, *Wizard);
-    // Without its file the wizard starts without data.
+    // Without its file the wizard starts without data, and the page says why.
     try {
         TMtx Data;
         Data.LoadFromFile("PCA_Data.mtx");
         Wizard->MtxPCA.SetData(Data);
-    } catch (const std::exception&) {
+    } catch (const std::exception& E) {
+        SayDataProblem(*this, DataFileProblem("PCA_Data.mtx", E));
     }
     Wizard->show();
 }

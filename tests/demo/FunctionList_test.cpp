@@ -254,7 +254,8 @@ TEST_F(FunctionListPageTest, MissingListShowsTheHeaderAlone) {
     TfrmListFunc Page;
     EXPECT_EQ(Page.StringGrid1->Grid().RowCount(), 1);
     EXPECT_EQ(Page.StringGrid1->CellText(1, 0), "Name");
-    EXPECT_EQ(Page.Label1->text(), "Function list: Count = 0  (not counting overloaded functions)");
+    // The page says why it is empty, not that the libraries export nothing.
+    EXPECT_EQ(Page.Label1->text(), "List_Functions.txt not found in " + QDir::toNativeSeparators(Empty.path()));
 }
 
 }  // namespace

@@ -613,6 +613,22 @@ TEST_F(VelmoraTest, PagesWithoutTheirFilesStayEmpty) {
                 for (int c = 1; c < Grid->Grid().ColCount(); ++c) EXPECT_EQ(Grid->Grid().Cells(c, r), "") << c << "," << r;
         }
     }
+    // The editor and wizard pages add the missing file to their description.
+    struct TDescribedCase {
+        const char* Class;
+        const char* File;
+    };
+    for (const TDescribedCase& Case : {TDescribedCase{"TfrmShowPCAWizard", "PCA_Data.mtx"},
+                                       TDescribedCase{"TfrmShowMLRWizard", "MulLinReg_Y.vec"},
+                                       TDescribedCase{"TfrmMLREditor", "MulLinReg_Y.vec"}}) {
+        SCOPED_TRACE(Case.Class);
+        Errors.clear();
+        Page P(Case.Class);
+        const QString Description = P.Find<QPlainTextEdit>("Memo1")->toPlainText();
+        EXPECT_TRUE(Description.endsWith(QString::fromStdString(std::string(Case.File) + " not found in " + Folder)))
+            << Description.toStdString();
+        EXPECT_TRUE(Errors.empty()) << Errors.front();
+    }
     // The NIST pages report the missing set when asked to compute; the fit can be asked again.
     Errors.clear();
     Page Anova("TfrmANOVATest");
