@@ -185,7 +185,13 @@ void TfrmANOVATest::SpeedButton1Click() {
     const int Index = ComboBox1->currentIndex();
     if (Index < 0) return;
     MtxAnova.SetFmtString("0.000000E+00");
-    const TStRD D = ReadStRD(SetPath(Sets[Index]));
+    TStRD D;
+    try {
+        D = ReadStRD(SetPath(Sets[Index]));
+    } catch (const std::exception& E) {
+        // Name the file and the folder it was looked for in.
+        ERaise(DataFileProblem(SetPath(Sets[Index]), E));
+    }
     int Groups = 0;
     std::vector<int> Counts;
     for (const std::vector<double>& Row : D.Data) {

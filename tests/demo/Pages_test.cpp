@@ -636,7 +636,7 @@ TEST_F(VelmoraTest, PagesWithoutTheirFilesStayEmpty) {
     Page Fit("TfrmNonLinTest");
     Fit.Click("SpeedButton1");
     ASSERT_EQ(Errors.size(), 2u);
-    EXPECT_EQ(Errors[0], "StRD: cannot read nist/SmLs01.dat");
+    EXPECT_EQ(Errors[0], "nist/SmLs01.dat not found in " + Folder);
     EXPECT_EQ(Errors[1], "StRD: cannot read nist/Eckerle4.dat");
     EXPECT_TRUE(Fit.Find<QPushButton>("SpeedButton1")->isEnabled());
 }
