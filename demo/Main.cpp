@@ -273,6 +273,8 @@ QString TfrmMain::HelpText() const {
     else if (auto* Rich = FHostedForm->findChild<QTextEdit*>(QStringLiteral("RichEdit1")))
         Description = Rich->toPlainText();
     Description = Description.trimmed();
+    // A description that opens with the caption already names the page.
+    if (Description.startsWith(Text)) return Description;
     if (!Description.isEmpty()) Text += QStringLiteral("\n\n") + Description;
     return Text;
 }
