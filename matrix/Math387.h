@@ -3,9 +3,11 @@
 // Complex scalar type, sample-array types, named constants bit-exact to the last digit, scalar
 // and complex functions, text conversion of numbers, and ERaise, the single error path.
 //
-// Note on NAN: <cmath> defines NAN as a macro of type float. The toolkit's NAN is a double
-// constant with the same quiet-NaN meaning, so the macro is replaced by it for every file
-// that includes this header.
+// Note on the constants' names: <cmath> defines NAN as a macro of type float, and a program may
+// well define EPS or PI of its own. The constants are declared with any such macro set aside and
+// the macro restored right after, so including this header changes no macro of the includer:
+// there NAN stays <cmath>'s macro, a quiet NaN of the same value when converted to double, and
+// Tesmora::NAN is reached unqualified only where no macro of that name is defined.
 #pragma once
 
 #include <bit>
@@ -16,10 +18,6 @@
 
 #include "Exception.h"
 #include "NumberFormat.h"
-
-#ifdef NAN
-#undef NAN
-#endif
 
 namespace Tesmora {
 
@@ -38,6 +36,47 @@ using T2DSampleArray = std::vector<TSampleArray>;
 using T2DCplxArray = std::vector<TCplxArray>;
 
 // ------------------------------------------------------------------ constants
+
+#pragma push_macro("NAN")
+#undef NAN
+#pragma push_macro("INF")
+#undef INF
+#pragma push_macro("CNAN")
+#undef CNAN
+#pragma push_macro("CINF")
+#undef CINF
+#pragma push_macro("C_ZERO")
+#undef C_ZERO
+#pragma push_macro("C_ONE")
+#undef C_ONE
+#pragma push_macro("PI")
+#undef PI
+#pragma push_macro("TWOPI")
+#undef TWOPI
+#pragma push_macro("PIDIV2")
+#undef PIDIV2
+#pragma push_macro("INVTWOPI")
+#undef INVTWOPI
+#pragma push_macro("LNPI")
+#undef LNPI
+#pragma push_macro("SQRT2PI")
+#undef SQRT2PI
+#pragma push_macro("INVSQRT2PI")
+#undef INVSQRT2PI
+#pragma push_macro("LNSQRT2PI")
+#undef LNSQRT2PI
+#pragma push_macro("SQRT2")
+#undef SQRT2
+#pragma push_macro("INVSQRT2")
+#undef INVSQRT2
+#pragma push_macro("EPS")
+#undef EPS
+#pragma push_macro("MINNORMAL")
+#undef MINNORMAL
+#pragma push_macro("FPU_CW_EXTENDED")
+#undef FPU_CW_EXTENDED
+#pragma push_macro("FPU_CW_DOUBLE")
+#undef FPU_CW_DOUBLE
 
 inline constexpr double NAN = std::bit_cast<double>(std::uint64_t{0x7FF8000000000000});
 inline constexpr double INF = std::bit_cast<double>(std::uint64_t{0x7FF0000000000000});
@@ -64,6 +103,27 @@ inline constexpr double MINNORMAL = std::bit_cast<double>(std::uint64_t{0x001000
 // MaskFPUExceptions masks the exceptions in the MXCSR.
 inline constexpr std::uint16_t FPU_CW_EXTENDED = 0x133F;
 inline constexpr std::uint16_t FPU_CW_DOUBLE = 0x123F;
+
+#pragma pop_macro("FPU_CW_DOUBLE")
+#pragma pop_macro("FPU_CW_EXTENDED")
+#pragma pop_macro("MINNORMAL")
+#pragma pop_macro("EPS")
+#pragma pop_macro("INVSQRT2")
+#pragma pop_macro("SQRT2")
+#pragma pop_macro("LNSQRT2PI")
+#pragma pop_macro("INVSQRT2PI")
+#pragma pop_macro("SQRT2PI")
+#pragma pop_macro("LNPI")
+#pragma pop_macro("INVTWOPI")
+#pragma pop_macro("PIDIV2")
+#pragma pop_macro("TWOPI")
+#pragma pop_macro("PI")
+#pragma pop_macro("C_ONE")
+#pragma pop_macro("C_ZERO")
+#pragma pop_macro("CINF")
+#pragma pop_macro("CNAN")
+#pragma pop_macro("INF")
+#pragma pop_macro("NAN")
 
 // Masks every floating-point exception (invalid, division by zero, overflow, underflow,
 // inexact, denormal) so that faults produce NaN/Inf and never trap. Runs automatically when
