@@ -10,19 +10,13 @@
 #
 #   tesmora_library(<target> HEADERS <public headers...> [REQUIRES <pkg-config modules...>])
 
+include(${CMAKE_CURRENT_LIST_DIR}/TesmoraHeaderLinks.cmake)
 set(TESMORA_BUILD_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include)
 set(TESMORA_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 function(tesmora_library target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "HEADERS;REQUIRES")
-  file(MAKE_DIRECTORY ${TESMORA_BUILD_INCLUDE_DIR}/tesmora)
-  foreach(header ${arg_HEADERS})
-    get_filename_component(name ${header} NAME)
-    set(link ${TESMORA_BUILD_INCLUDE_DIR}/tesmora/${name})
-    if(NOT EXISTS ${link})
-      file(CREATE_LINK ${header} ${link} SYMBOLIC)
-    endif()
-  endforeach()
+  tesmora_header_links(${TESMORA_BUILD_INCLUDE_DIR} ${arg_HEADERS})
   install(FILES ${arg_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tesmora)
   target_include_directories(${target} PUBLIC
     $<BUILD_INTERFACE:${TESMORA_BUILD_INCLUDE_DIR}>
