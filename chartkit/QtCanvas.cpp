@@ -1,8 +1,10 @@
 // Painter adapter: model types to Qt types, and the image and SVG exports.
 #include "QtCanvas.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPolygonF>
@@ -137,7 +139,24 @@ void TQtCanvas::ClipRect(const TChartRect& R) { FPainter.setClipRect(QRect(R.Lef
 
 void TQtCanvas::UnClip() { FPainter.setClipping(false); }
 
+namespace {
+
+// A console program that draws a chart into a file has no application object, and Qt's fonts
+// need one (without it they abort). The first drawing call then creates an offscreen application
+// that lives as long as the process: a picture in a file needs no display.
+void EnsureGuiApplication() {
+    if (QCoreApplication::instance()) return;
+    static int Argc = 3;
+    static char Name[] = "tesmora", Platform[] = "-platform", Offscreen[] = "offscreen";
+    static char* Argv[] = {Name, Platform, Offscreen, nullptr};
+    static QGuiApplication* const Application = new QGuiApplication(Argc, Argv);
+    static_cast<void>(Application);
+}
+
+}  // namespace
+
 QImage RenderChart(TChart& Chart, int W, int H) {
+    EnsureGuiApplication();
     Chart.SetSize(W, H);
     QImage img(Chart.Width(), Chart.Height(), QImage::Format_ARGB32);
     img.setDotsPerMeterX(3780);  // 96 per inch
@@ -154,6 +173,7 @@ bool SaveChartToPNG(TChart& Chart, const std::string& FileName, int W, int H) {
 }
 
 bool SaveChartToSVG(TChart& Chart, const std::string& FileName, int W, int H) {
+    EnsureGuiApplication();
     Chart.SetSize(W, H);
     QSvgGenerator gen;
     gen.setFileName(QString::fromStdString(FileName));
