@@ -7,9 +7,9 @@
 
 namespace Tesmora {
 
-// A line across the plot at Value on its axis (vertical on a horizontal axis, horizontal on a
-// vertical one) that the user can drag. OnDragLine fires while it moves, OnEndDragLine when it
-// is released; both may move the line again (SetValue) without recursion.
+/// A line across the plot at Value on its axis (vertical on a horizontal axis, horizontal on a
+/// vertical one) that the user can drag. OnDragLine fires while it moves, OnEndDragLine when it
+/// is released; both may move the line again (SetValue) without recursion.
 class TDragLineTool : public TChartAxisTool {
 public:
     TDragLineTool();

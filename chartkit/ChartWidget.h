@@ -12,9 +12,10 @@
 
 namespace Tesmora {
 
-// What a left-button drag on the chart does when no tool takes it.
+/// What a left-button drag on the chart does when no tool takes it.
 enum TChartDragMode { dmZoom, dmPan };
 
+/// A window that shows a chart and lets the user zoom and pan it.
 class TChartWidget : public QWidget {
 public:
     explicit TChartWidget(QWidget* Parent = nullptr);

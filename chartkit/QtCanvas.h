@@ -15,6 +15,7 @@ class QPainter;
 
 namespace Tesmora {
 
+/// The chart canvas on a QPainter: the one adapter for widgets, images, SVG and printers.
 class TQtCanvas : public TChartCanvas {
 public:
     explicit TQtCanvas(QPainter& Painter);

@@ -14,7 +14,7 @@
 
 namespace Tesmora {
 
-// Registers the component classes by name; done when the library loads, harmless to repeat.
+/// Registers the component classes by name; done when the library loads, harmless to repeat.
 void RegisterStatTools();
 
 }  // namespace Tesmora

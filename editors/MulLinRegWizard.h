@@ -22,6 +22,7 @@
 
 namespace Tesmora {
 
+/// The multiple linear regression wizard on a TMtxMulLinReg.
 class TfrmMulLinRegWiz : public TfrmBasicWizard {
 public:
     explicit TfrmMulLinRegWiz(QWidget* AOwner = nullptr);
@@ -36,10 +37,10 @@ public:
     QPushButton* BitBtnA = nullptr;
     QPushButton* BitBtnY = nullptr;
     QPushButton* BitBtnW = nullptr;
-    QLineEdit* Edit1 = nullptr;  // number of observables
-    QLineEdit* Edit2 = nullptr;  // number of independent variables
-    QLineEdit* Edit3 = nullptr;  // alpha
-    QLineEdit* Edit4 = nullptr;  // number format
+    QLineEdit* Edit1 = nullptr;  ///< number of observables
+    QLineEdit* Edit2 = nullptr;  ///< number of independent variables
+    QLineEdit* Edit3 = nullptr;  ///< alpha
+    QLineEdit* Edit4 = nullptr;  ///< number format
     QCheckBox* ChkBoxUseWeights = nullptr;
     QCheckBox* ChkBoxRemoveInt = nullptr;
     QCheckBox* ChkBoxCorr = nullptr;
@@ -71,9 +72,9 @@ private:
     void ShowSystemSize();
     void DrawChart(int Number) override;
 
-    TMtx FEditA;  // the copies the data editor works on
+    TMtx FEditA;  ///< the copies the data editor works on
     TVec FEditVec;
-    TMtx FBaseA;  // the system before the size boxes were typed into
+    TMtx FBaseA;  ///< the system before the size boxes were typed into
     TVec FBaseY;
     TVec FBaseW;
     bool FSizeBaseValid = false;

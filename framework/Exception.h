@@ -10,6 +10,7 @@
 
 namespace Tesmora {
 
+/// The one exception type of the toolkit, raised only through ERaise; what() is the message.
 class Exception : public std::runtime_error {
 public:
     explicit Exception(const std::string& Msg) : std::runtime_error(Msg) {}

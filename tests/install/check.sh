@@ -57,4 +57,9 @@ for lib in pellaro korrib pemmick; do
   (cd "$run" && "$work/pc_$lib") || fail "pkg-config build of ${lib}_consumer failed"
 done
 pkg-config --exists tesmora-pellarotools || fail "tesmora-pellarotools.pc is not usable"
+
+# The API reference, when the build made it (doxygen present).
+if [ -f "$build/docs/html/index.html" ]; then
+  [ -f "$prefix/share/doc/tesmora/index.html" ] || fail "the API reference is not installed in share/doc/tesmora"
+fi
 echo "install check ($cxx): ok"
