@@ -17,6 +17,9 @@
 
 #include "ChartCanvas.h"
 #include "ChartTypes.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -602,3 +605,5 @@ private:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

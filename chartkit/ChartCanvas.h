@@ -7,6 +7,9 @@
 #include <string>
 
 #include "ChartTypes.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -45,3 +48,5 @@ public:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

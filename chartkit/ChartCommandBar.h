@@ -19,6 +19,9 @@
 #include <functional>
 
 #include "ChartWidget.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 class QPrinter;
 class QToolButton;
@@ -77,3 +80,5 @@ private:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

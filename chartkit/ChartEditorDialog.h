@@ -11,6 +11,9 @@
 #pragma once
 
 #include "Chart.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 class QDialog;
 class QWidget;
@@ -26,3 +29,5 @@ QDialog* CreateChartEditor(QWidget* Parent, TChart& Chart);
 void EditChart(QWidget* Parent, TChart& Chart);
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -11,6 +11,9 @@
 #include <QString>
 
 #include "Chart.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 class QDialog;
 class QPushButton;
@@ -61,3 +64,5 @@ QPushButton* CreatePenButton(QWidget* Parent, const QString& Caption, TChartPen&
 QWidget* CreatePointerEditor(QWidget* Parent, TSeriesPointer& Pointer);
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

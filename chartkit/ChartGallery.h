@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "Chart.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -39,3 +42,5 @@ std::vector<TToolGalleryEntry> ToolGallery();
 ///@}
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

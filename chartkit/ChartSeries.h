@@ -6,6 +6,9 @@
 #include <cmath>
 
 #include "Chart.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -149,3 +152,5 @@ public:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -4,6 +4,9 @@
 #include <functional>
 
 #include "Chart.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -39,3 +42,5 @@ private:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -7,6 +7,10 @@
 #include <functional>
 #include <string>
 
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
+
 namespace Tesmora {
 
 /// 0xAARRGGBB. Alpha 0 means "no colour" (clNone): nothing is painted with it.
@@ -144,3 +148,5 @@ struct TChartPoint {
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -9,6 +9,9 @@
 #include <QWidget>
 
 #include "Chart.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -41,3 +44,5 @@ private:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -10,6 +10,9 @@
 #include <QImage>
 
 #include "Chart.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 class QPainter;
 
@@ -49,3 +52,5 @@ bool SaveChartToPNG(TChart& Chart, const std::string& FileName, int W, int H);
 bool SaveChartToSVG(TChart& Chart, const std::string& FileName, int W, int H);
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -9,6 +9,9 @@
 
 #include "Chart.h"
 #include "Pellaro.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -21,3 +24,5 @@ void DrawValues(const TVec& Y, TChartSeries& Series, bool DownSample = false, do
 void DrawValues(const TVec& X, const TVec& Y, TChartSeries& Series, bool DownSample = false);
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

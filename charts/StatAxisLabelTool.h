@@ -7,6 +7,9 @@
 #include <string>
 
 #include "Chart.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -47,3 +50,5 @@ private:
 TStatAxisLabelTool& AddProbabilityAxisLabels(TChart& Chart, TChartAxis& Axis, TStatSeriesType Type);
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

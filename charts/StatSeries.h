@@ -21,6 +21,9 @@
 
 #include "ChartSeries.h"
 #include "Pellaro.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -133,3 +136,5 @@ void StatWeibullPlot(const TVec& Data, TVec& XOut, TVec& YOut, TSlopeLine& Line,
 ///@}
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

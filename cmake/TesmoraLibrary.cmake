@@ -4,6 +4,7 @@
 #   the build tree a folder include/tesmora/ of links to the sources' headers, so the tree's own
 #   quoted includes and the installed form both resolve while the sources stay where they are;
 # - C++20 required of every consumer (the headers use std::span, concepts and <bit>);
+# - hidden visibility but for what the public headers export;
 # - a run path to its own folder, so a program linked only to an upper library still finds the
 #   lower ones without LD_LIBRARY_PATH;
 # - a pkg-config file for builds that do not use CMake.
@@ -22,7 +23,9 @@ function(tesmora_library target)
     $<BUILD_INTERFACE:${TESMORA_BUILD_INCLUDE_DIR}>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   target_compile_features(${target} PUBLIC cxx_std_20)
-  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  # Hidden by default: the public headers mark what is exported (TesmoraExport.h), so the
+  # detail code stays out of the library's interface.
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN" CXX_VISIBILITY_PRESET hidden)
 
   string(TOLOWER ${target} lower)
   list(JOIN arg_REQUIRES " " requires)
@@ -51,4 +54,18 @@ function(tesmora_public_headers out)
     list(APPEND headers ${found})
   endforeach()
   set(${out} ${headers} PARENT_SCOPE)
+endfunction()
+
+# A test of a library's internals links the libraries' object files instead of the shared
+# libraries, whose detail symbols are hidden. --as-needed drops the shared libraries the objects
+# make unneeded, so no library is loaded twice (with two copies of its state).
+#
+#   tesmora_test_with_objects(<test target> <libraries, lowest last...>)
+function(tesmora_test_with_objects test)
+  foreach(lib ${ARGN})
+    target_sources(${test} PRIVATE $<TARGET_OBJECTS:${lib}>)
+    target_link_libraries(${test} PRIVATE ${lib})
+  endforeach()
+  target_link_libraries(${test} PRIVATE PkgConfig::OPENBLAS ${LAPACKE_LIBRARY})
+  target_link_options(${test} PRIVATE -Wl,--as-needed)
 endfunction()

@@ -9,6 +9,9 @@
 #include "StatBase.h"
 #include "StringGrid.h"
 #include "Strings.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -89,3 +92,5 @@ private:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -7,6 +7,9 @@
 #include "Pellaro.h"
 #include "StatBase.h"
 #include "Statistics.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -64,3 +67,5 @@ private:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -11,6 +11,9 @@
 #include "Pellaro.h"
 #include "Regress.h"
 #include "StatBase.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -211,3 +214,5 @@ private:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

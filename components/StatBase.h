@@ -10,6 +10,9 @@
 #pragma once
 
 #include "Component.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -60,3 +63,5 @@ private:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -11,6 +11,9 @@
 #include "MtxPCA.h"
 #include "MtxRegression.h"
 #include "StatBase.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -18,3 +21,5 @@ namespace Tesmora {
 void RegisterStatTools();
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

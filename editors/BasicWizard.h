@@ -26,6 +26,9 @@
 
 #include "Pellaro.h"
 #include "WizardReports.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 class QCheckBox;
 class QFrame;
@@ -161,3 +164,5 @@ private:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -12,6 +12,10 @@
 #include <type_traits>
 #include <utility>
 
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
+
 namespace Tesmora {
 
 /// Shows an error message; replaces the error dialog (tests, console programs).
@@ -52,3 +56,5 @@ auto Handler(TFn Fn) {
 }
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
+
 class QWidget;
 
 namespace Tesmora {
@@ -49,3 +53,5 @@ private:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

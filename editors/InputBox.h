@@ -12,6 +12,10 @@
 #include <functional>
 #include <string>
 
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
+
 class QWidget;
 
 namespace Tesmora {
@@ -32,3 +36,5 @@ inline int StrToInt(const QString& S) { return StrToInt(S.toStdString()); }
 ///@}
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -24,6 +24,10 @@
 #include <functional>
 #include <memory>
 
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
+
 class QAction;
 class QMainWindow;
 class QMenu;
@@ -110,3 +114,5 @@ private:
 QIcon LibraryIcon();
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

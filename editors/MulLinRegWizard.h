@@ -19,6 +19,9 @@
 
 #include "BasicWizard.h"
 #include "MtxRegression.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -82,3 +85,5 @@ private:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

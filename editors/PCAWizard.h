@@ -19,6 +19,9 @@
 
 #include "BasicWizard.h"
 #include "MtxPCA.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -76,3 +79,5 @@ private:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -24,6 +24,9 @@
 #include "InputBox.h"
 #include "Pellaro.h"
 #include "StringGridView.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 class QAction;
 class QMenu;
@@ -145,3 +148,5 @@ TPellaroEditForm* ViewValues(TVec& Vec, const std::string& Caption = "", bool Mo
 ///@}
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -18,6 +18,9 @@
 #include <memory>
 
 #include "WizardReports.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 class QTextDocument;
 class QObject;
@@ -35,3 +38,5 @@ std::unique_ptr<QTextDocument> ReportDocument(const TWizardReport& Report, const
                                               QObject* Parent = nullptr);
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

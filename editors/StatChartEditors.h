@@ -18,6 +18,9 @@
 
 #include "StatAxisLabelTool.h"
 #include "StatSeries.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 class QButtonGroup;
 class QCheckBox;
@@ -94,3 +97,5 @@ private:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

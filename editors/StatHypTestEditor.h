@@ -25,6 +25,9 @@
 #include "MtxHypothesisTest.h"
 #include "MtxParametersEdit.h"
 #include "StringGridView.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -84,3 +87,5 @@ extern THypothesisTestEditor* HypothesisTestEditor;
 void HypothesisTestEdit(TMtxHypothesisTest& Test, const std::string& Caption);
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -23,6 +23,9 @@
 #include "MtxParametersEdit.h"
 #include "MtxRegression.h"
 #include "StringGridView.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -85,3 +88,5 @@ extern TMulLinRegressEditor* MulLinRegressEditor;
 void MulLinRegEdit(TMtxMulLinReg& Reg, const std::string& Caption);
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -14,6 +14,9 @@
 #include <map>
 
 #include "StringGrid.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -73,3 +76,5 @@ private:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "Chart.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -55,3 +58,5 @@ const char* MulLinRegChartName(int ChartNumber);
 ///@}
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

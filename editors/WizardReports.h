@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
+
 namespace Tesmora {
 
 class TMtxPCA;
@@ -110,3 +114,5 @@ std::string HtmlEscape(const std::string& Text);
 std::vector<std::string> ReportCells(const std::string& Line);
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "Component.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -38,3 +41,5 @@ std::vector<std::string> RegisteredClasses();
 std::unique_ptr<TComponent> CreateComponent(const std::string& Name);
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "Persistent.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -68,3 +71,5 @@ private:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -8,6 +8,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
+
 namespace Tesmora {
 
 /// The one exception type of the toolkit, raised only through ERaise; what() is the message.
@@ -18,3 +22,5 @@ public:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

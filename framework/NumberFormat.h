@@ -13,6 +13,10 @@
 
 #include <string>
 
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
+
 namespace Tesmora {
 
 /// The decimal separator used when numbers are read from and written to text. It is a
@@ -37,3 +41,5 @@ std::string FormatFloat(const std::string& Format, double Value);
 inline constexpr const char* ProbabilityFormat = "~#,##0.###";
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -26,6 +26,10 @@
 #include <variant>
 #include <vector>
 
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
+
 namespace Tesmora {
 
 class TVec;
@@ -204,3 +208,5 @@ TPropertyInfo Property(std::string Name, R (CG::*Get)() const, void (CS::*Set)(A
 }
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
+
 namespace Tesmora {
 
 /// A grid of strings (cells by column and row, with fixed rows and columns), apart from any window.
@@ -98,3 +102,5 @@ private:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -14,6 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
+
 namespace Tesmora {
 
 /// An indexed list of strings with batched change notification, text and file input and output.
@@ -119,3 +123,5 @@ private:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

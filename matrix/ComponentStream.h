@@ -34,6 +34,9 @@
 
 #include "Component.h"
 #include "Exception.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -78,3 +81,5 @@ std::unique_ptr<T> ComponentFromTextAs(std::string_view Text) {
 }
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

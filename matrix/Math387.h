@@ -18,6 +18,9 @@
 
 #include "Exception.h"
 #include "NumberFormat.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -283,3 +286,5 @@ TCplx ReadCplx(const std::string& S, int& Pos, char Delimiter);
 ///@}
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -19,6 +19,9 @@
 #include <vector>
 
 #include "Math387.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -624,3 +627,5 @@ int DefaultNumThreads() noexcept;
 void RandSeed(std::uint64_t Seed);
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

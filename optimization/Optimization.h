@@ -26,6 +26,9 @@
 #include <span>
 
 #include "Pellaro.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -119,3 +122,5 @@ int TrustRegionLM(const TResidualFunction& Fun, const TResidualJacobian& Jac, st
                   const TResidualJacobian& FinalJac = nullptr);
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

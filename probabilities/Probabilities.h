@@ -18,6 +18,9 @@
 
 #include "Math387.h"
 #include "Pellaro.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -139,3 +142,5 @@ void NormalCDFInv(const TVec& Y, double Mu, double Sigma, TVec& Res);  ///< rais
 void FCDFInv(double p, const TVec& Nu1, const TVec& Nu2, TVec& Res);
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -20,6 +20,9 @@
 #include "Optimization.h"
 #include "Regress.h"
 #include "StRD.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -64,3 +67,5 @@ std::vector<TStRDGrade> Certify(const TStRD& D);
 bool StRDModel(const std::string& Name, const std::vector<std::vector<double>>& Data, TRegressFunction& Model);
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -14,6 +14,9 @@
 
 #include "Pellaro.h"
 #include "Regress.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -57,3 +60,5 @@ void MulLinFit(TVec& B, const TMtx& A, const TVec& Y, bool Constant, const TVec*
 ///@}
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -15,6 +15,9 @@
 #include "Math387.h"
 #include "Optimization.h"
 #include "Pellaro.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -143,3 +146,5 @@ void NLinRegress(const TVec& X, const TVec& Y, const TVecRegressFunction& Regres
 void NumericDerive(const TRegressFunction& RegressFun, double X, double Y, std::span<const double> B, TVec& Grad);
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

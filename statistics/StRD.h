@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "Math387.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -69,3 +72,5 @@ double LogRelativeError(double Computed, const TStRDValue& Certified);
 ///@}
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -14,6 +14,9 @@
 #include "Math387.h"
 #include "Pellaro.h"
 #include "Probabilities.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
@@ -326,3 +329,5 @@ void CorrCoef(const TMtx& A, const TMtx& B, TMtx& Res);
 ///@}
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END
