@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPolygonF>
 #include <QSvgGenerator>
+#include <cstdlib>
 #include <vector>
 
 namespace Tesmora {
@@ -143,14 +144,20 @@ namespace {
 
 // A console program that draws a chart into a file has no application object, and Qt's fonts
 // need one (without it they abort). The first drawing call then creates an offscreen application
-// that lives as long as the process: a picture in a file needs no display.
+// (a picture in a file needs no display) that lives until the program exits. It is deleted at
+// exit, before the Qt state it created, so the font system's caches are released with it.
+QGuiApplication* OwnApplication = nullptr;
+
 void EnsureGuiApplication() {
     if (QCoreApplication::instance()) return;
     static int Argc = 3;
     static char Name[] = "tesmora", Platform[] = "-platform", Offscreen[] = "offscreen";
     static char* Argv[] = {Name, Platform, Offscreen, nullptr};
-    static QGuiApplication* const Application = new QGuiApplication(Argc, Argv);
-    static_cast<void>(Application);
+    OwnApplication = new QGuiApplication(Argc, Argv);
+    std::atexit([] {
+        delete OwnApplication;
+        OwnApplication = nullptr;
+    });
 }
 
 }  // namespace
