@@ -40,6 +40,8 @@ mkdir -p "$run"
     QT_QPA_PLATFORM=offscreen "$work/qt-consumer/$prog" >/dev/null || fail "$prog failed"
   done
   QT_QPA_PLATFORM=offscreen "$work/qt-consumer/chart_gallery" gallery >/dev/null || fail "chart_gallery failed"
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$work/qt-consumer/console_chart" . >/dev/null \
+    || fail "console_chart failed"
 )
 
 # The installed demo program starts (its usage line proves the loader found every library).
