@@ -19,46 +19,56 @@
 #include <functional>
 
 #include "ChartWidget.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 class QPrinter;
 class QToolButton;
 
 namespace Tesmora {
 
+/// The commands of the chart command bar, in button order.
 enum TChartCommand { ccZoom, ccPan, ccReset, ccEdit, ccCopy, ccSave, ccPrint };
+/// The number of chart commands.
 inline constexpr int ChartCommandCount = ccPrint + 1;
 
+/// The bar of buttons over a chart widget: zoom, pan, reset, edit, copy, save and print.
 class TChartCommandBar : public QWidget {
 public:
     explicit TChartCommandBar(QWidget* Parent = nullptr, TChartWidget* Chart = nullptr);
 
     TChartWidget* ChartWidget() const { return FChart; }
-    // Points the bar at Chart (or at none); the drag-mode buttons take the widget's mode.
+    /// Points the bar at Chart (or at none); the drag-mode buttons take the widget's mode.
     void SetChartWidget(TChartWidget* Chart);
 
-    // The button of a command (never null), captioned "Zoom", "Pan", "Reset", "Edit", "Copy",
-    // "Save" and "Print" and named "btnZoom" … "btnPrint".
+    /// The button of a command (never null), captioned "Zoom", "Pan", "Reset", "Edit", "Copy",
+    /// "Save" and "Print" and named "btnZoom" … "btnPrint".
+    ///@{
     QToolButton* Button(TChartCommand Command) const;
     void SetButtonVisible(TChartCommand Command, bool Visible);
     bool ButtonVisible(TChartCommand Command) const;
+    ///@}
 
-    // The commands, as the buttons run them. Without a chart widget they do nothing (and the
-    // file commands report false).
+    /// The commands, as the buttons run them. Without a chart widget they do nothing (and the
+    /// file commands report false).
+    ///@{
     void SetDragMode(TChartDragMode Mode);
     void ResetView();
     void EditChart();
     void CopyToClipboard();
-    // Writes the picture to FileName: SVG when the name ends in ".svg" (any case), PNG
-    // otherwise. False, with ShowError called, when the file cannot be written.
+    ///@}
+    /// Writes the picture to FileName: SVG when the name ends in ".svg" (any case), PNG
+    /// otherwise. False, with ShowError called, when the file cannot be written.
     bool SaveToFile(const QString& FileName);
-    // Draws the chart on Printer's page, scaled to fit with its proportions kept.
+    /// Draws the chart on Printer's page, scaled to fit with its proportions kept.
     bool PrintTo(QPrinter& Printer);
 
-    // "Save": the file name to write, empty when the user cancels (a file dialog by default).
+    /// "Save": the file name to write, empty when the user cancels (a file dialog by default).
     std::function<QString()> AskSaveFileName;
-    // "Print": sets Printer up, false when the user cancels (the print dialog by default).
+    /// "Print": sets Printer up, false when the user cancels (the print dialog by default).
     std::function<bool(QPrinter& Printer)> AskPrinter;
-    // A failure to report (a message box by default).
+    /// A failure to report (a message box by default).
     std::function<void(const QString& Message)> ShowError;
 
 private:
@@ -70,3 +80,5 @@ private:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

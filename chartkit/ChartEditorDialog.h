@@ -11,18 +11,23 @@
 #pragma once
 
 #include "Chart.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 class QDialog;
 class QWidget;
 
 namespace Tesmora {
 
-// Object name of the dialog, so pages embedded in it can find it.
+/// Object name of the dialog, so pages embedded in it can find it.
 inline constexpr const char* ChartEditorDialogName = "ChartEditorDialog";
 
-// The dialog, built but not shown (tests drive it offscreen), titled "Editing Chart".
+/// The dialog, built but not shown (tests drive it offscreen), titled "Editing Chart".
 QDialog* CreateChartEditor(QWidget* Parent, TChart& Chart);
-// Runs the dialog modally on Chart (the demo's "Edit Chart" buttons, the command bar's "Edit").
+/// Runs the dialog modally on Chart (the demo's "Edit Chart" buttons, the command bar's "Edit").
 void EditChart(QWidget* Parent, TChart& Chart);
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "Chart.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
+/// A series class as the gallery offers it: name, description, page and sample count.
 struct TSeriesGalleryEntry {
     std::string ClassName;
     std::string Description;
@@ -20,18 +24,23 @@ struct TSeriesGalleryEntry {
     std::function<std::unique_ptr<TChartSeries>()> Create;
 };
 
+/// A tool class as the gallery offers it: name, description and factory.
 struct TToolGalleryEntry {
     std::string ClassName;
     std::string Description;
     std::function<std::unique_ptr<TChartTool>()> Create;
 };
 
-// A class registers once: registering the same ClassName again replaces its entry.
+/// A class registers once: registering the same ClassName again replaces its entry.
+///@{
 void RegisterSeries(const TSeriesGalleryEntry& Entry);
 void UnregisterSeries(const std::string& ClassName);
 std::vector<TSeriesGalleryEntry> SeriesGallery();
 void RegisterTool(const TToolGalleryEntry& Entry);
 void UnregisterTool(const std::string& ClassName);
 std::vector<TToolGalleryEntry> ToolGallery();
+///@}
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

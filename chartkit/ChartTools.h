@@ -4,12 +4,15 @@
 #include <functional>
 
 #include "Chart.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
-// A line across the plot at Value on its axis (vertical on a horizontal axis, horizontal on a
-// vertical one) that the user can drag. OnDragLine fires while it moves, OnEndDragLine when it
-// is released; both may move the line again (SetValue) without recursion.
+/// A line across the plot at Value on its axis (vertical on a horizontal axis, horizontal on a
+/// vertical one) that the user can drag. OnDragLine fires while it moves, OnEndDragLine when it
+/// is released; both may move the line again (SetValue) without recursion.
 class TDragLineTool : public TChartAxisTool {
 public:
     TDragLineTool();
@@ -39,3 +42,5 @@ private:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -9,12 +9,16 @@
 #include <QWidget>
 
 #include "Chart.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
-// What a left-button drag on the chart does when no tool takes it.
+/// What a left-button drag on the chart does when no tool takes it.
 enum TChartDragMode { dmZoom, dmPan };
 
+/// A window that shows a chart and lets the user zoom and pan it.
 class TChartWidget : public QWidget {
 public:
     explicit TChartWidget(QWidget* Parent = nullptr);
@@ -40,3 +44,5 @@ private:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -1,12 +1,15 @@
 // Painter adapter: model types to Qt types, and the image and SVG exports.
 #include "QtCanvas.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPolygonF>
 #include <QSvgGenerator>
+#include <cstdlib>
 #include <vector>
 
 namespace Tesmora {
@@ -137,7 +140,30 @@ void TQtCanvas::ClipRect(const TChartRect& R) { FPainter.setClipRect(QRect(R.Lef
 
 void TQtCanvas::UnClip() { FPainter.setClipping(false); }
 
+namespace {
+
+// A console program that draws a chart into a file has no application object, and Qt's fonts
+// need one (without it they abort). The first drawing call then creates an offscreen application
+// (a picture in a file needs no display) that lives until the program exits. It is deleted at
+// exit, before the Qt state it created, so the font system's caches are released with it.
+QGuiApplication* OwnApplication = nullptr;
+
+void EnsureGuiApplication() {
+    if (QCoreApplication::instance()) return;
+    static int Argc = 3;
+    static char Name[] = "tesmora", Platform[] = "-platform", Offscreen[] = "offscreen";
+    static char* Argv[] = {Name, Platform, Offscreen, nullptr};
+    OwnApplication = new QGuiApplication(Argc, Argv);
+    std::atexit([] {
+        delete OwnApplication;
+        OwnApplication = nullptr;
+    });
+}
+
+}  // namespace
+
 QImage RenderChart(TChart& Chart, int W, int H) {
+    EnsureGuiApplication();
     Chart.SetSize(W, H);
     QImage img(Chart.Width(), Chart.Height(), QImage::Format_ARGB32);
     img.setDotsPerMeterX(3780);  // 96 per inch
@@ -154,6 +180,7 @@ bool SaveChartToPNG(TChart& Chart, const std::string& FileName, int W, int H) {
 }
 
 bool SaveChartToSVG(TChart& Chart, const std::string& FileName, int W, int H) {
+    EnsureGuiApplication();
     Chart.SetSize(W, H);
     QSvgGenerator gen;
     gen.setFileName(QString::fromStdString(FileName));

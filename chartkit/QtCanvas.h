@@ -10,11 +10,15 @@
 #include <QImage>
 
 #include "Chart.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 class QPainter;
 
 namespace Tesmora {
 
+/// The chart canvas on a QPainter: the one adapter for widgets, images, SVG and printers.
 class TQtCanvas : public TChartCanvas {
 public:
     explicit TQtCanvas(QPainter& Painter);
@@ -36,10 +40,17 @@ private:
     QPainter& FPainter;
 };
 
-// Draws Chart at W × H pixels into an image (ARGB32).
+/// Draws Chart at W × H pixels into an image (ARGB32).
+/// A program without an application object (a console program) may call it, and the two
+/// exports below, directly: the first call then creates an offscreen QGuiApplication that lives
+/// until the process ends, so no display and no QT_QPA_PLATFORM are needed. That first call must
+/// come from the program's main thread.
 QImage RenderChart(TChart& Chart, int W, int H);
-// Exports; false when the file cannot be written.
+/// Writes Chart at W × H pixels to FileName as PNG; false when the file cannot be written.
 bool SaveChartToPNG(TChart& Chart, const std::string& FileName, int W, int H);
+/// Writes Chart at W × H to FileName as SVG (96 dpi); false when the file cannot be written.
 bool SaveChartToSVG(TChart& Chart, const std::string& FileName, int W, int H);
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -9,15 +9,20 @@
 
 #include "Chart.h"
 #include "Pellaro.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
-// Y[i] at horizontal position i·XStep. NaN and infinite values are skipped and leave gaps: the
-// following values keep their own positions. Raises "Y.Complex" for complex Y.
+/// Y[i] at horizontal position i·XStep. NaN and infinite values are skipped and leave gaps: the
+/// following values keep their own positions. Raises "Y.Complex" for complex Y.
 void DrawValues(const TVec& Y, TChartSeries& Series, bool DownSample = false, double XStep = 1);
-// The points (X[i], Y[i]). Into a sorted X list they go in its order, equal abscissae in input
-// order and NaN abscissae after all others. Raises "X.Complex or Y.Complex" and
-// "X.Length or Y.Length".
+/// The points (X[i], Y[i]). Into a sorted X list they go in its order, equal abscissae in input
+/// order and NaN abscissae after all others. Raises "X.Complex or Y.Complex" and
+/// "X.Length or Y.Length".
 void DrawValues(const TVec& X, const TVec& Y, TChartSeries& Series, bool DownSample = false);
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

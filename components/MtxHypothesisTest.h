@@ -7,9 +7,13 @@
 #include "Pellaro.h"
 #include "StatBase.h"
 #include "Statistics.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
+/// The test a TMtxHypothesisTest component runs.
 enum THypothesisMethod {
     hmSignTest,
     hmSignTestPaired,
@@ -21,24 +25,28 @@ enum THypothesisMethod {
     hmTTest2Paired
 };
 
-// Value names of the enumerations a component stream writes.
+/// Value names of the enumerations a component stream writes.
+///@{
 std::span<const char* const> EnumNames(THypothesisMethod);
 std::span<const char* const> EnumNames(THypothesisType);
 std::span<const char* const> EnumNames(THypothesisResult);
+///@}
 
-// Recalc runs the test HypothesisMethod selects on DataVec1 (and DataVec2 for the two-sample and
-// paired tests) with HypothesisType and Alpha, into Result, Significance and, for the z and t
-// tests, ConfLower/ConfUpper (NaN for the sign and signed-rank tests).
+/// Recalc runs the test HypothesisMethod selects on DataVec1 (and DataVec2 for the two-sample and
+/// paired tests) with HypothesisType and Alpha, into Result, Significance and, for the z and t
+/// tests, ConfLower/ConfUpper (NaN for the sign and signed-rank tests).
 class TMtxHypothesisTest : public TMtxStatBase {
 public:
     explicit TMtxHypothesisTest(TComponent* AOwner = nullptr) : TMtxStatBase(AOwner) {}
 
     std::string ClassName() const override { return "TMtxHypothesisTest"; }
     const TPropertyList& Properties() const override;
-    // From another TMtxHypothesisTest: HypothesisType, Alpha, DataVec1, DataVec2, Mean, Sigma,
-    // HypothesisMethod, AutoUpdate and Dirty, without recomputing.
+    /// From another TMtxHypothesisTest: HypothesisType, Alpha, DataVec1, DataVec2, Mean, Sigma,
+    /// HypothesisMethod, AutoUpdate and Dirty, without recomputing.
+    ///@{
     void Assign(const TPersistent& Source) override;
     void Recalc() override;
+    ///@}
 
     THypothesisType HypothesisType() const noexcept { return FHypothesisType; }
     void SetHypothesisType(THypothesisType Value) { SetParameter(FHypothesisType, Value); }
@@ -55,7 +63,8 @@ public:
     const TVec& DataVec2() const noexcept { return FDataVec2; }
     void SetDataVec2(const TVec& Value) { SetDataObject(FDataVec2, Value); }
 
-    // Results: what is written to them is discarded.
+    /// Results: what is written to them is discarded.
+    ///@{
     double Significance() const noexcept { return FSignificance; }
     void SetSignificance(double) noexcept {}
     double ConfLower() const noexcept { return FConfLower; }
@@ -64,6 +73,7 @@ public:
     void SetConfUpper(double) noexcept {}
     THypothesisResult Result() const noexcept { return FResult; }
     void SetResult(THypothesisResult) noexcept {}
+    ///@}
 
 private:
     THypothesisType FHypothesisType = htTwoTailed;
@@ -80,3 +90,5 @@ private:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

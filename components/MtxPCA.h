@@ -7,36 +7,45 @@
 #include "Pellaro.h"
 #include "StatBase.h"
 #include "Statistics.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
+/// Whether a TMtxPCA component's data are observations or a correlation/covariance matrix.
 enum TPCADataFormat { DataFormatRaw, DataFormatCorrCov };
 
+/// The streamed names of the enumeration's values, in ordinal order.
 std::span<const char* const> EnumNames(TPCADataFormat);
+/// The streamed names of the enumeration's values, in ordinal order.
 std::span<const char* const> EnumNames(TPCAMode);
 
-// Recalc: with DataFormatRaw, PCA of the observations in Data (one row each) in PCAMode into PC,
-// ZScores, EigValues and TotalVarPct; with DataFormatCorrCov, PCA of the matrix in Data into PC,
-// EigValues and TotalVarPct, ZScores left as it was.
+/// Recalc: with DataFormatRaw, PCA of the observations in Data (one row each) in PCAMode into PC,
+/// ZScores, EigValues and TotalVarPct; with DataFormatCorrCov, PCA of the matrix in Data into PC,
+/// EigValues and TotalVarPct, ZScores left as it was.
 class TMtxPCA : public TMtxStatBase {
 public:
     explicit TMtxPCA(TComponent* AOwner = nullptr) : TMtxStatBase(AOwner) {}
 
     std::string ClassName() const override { return "TMtxPCA"; }
     const TPropertyList& Properties() const override;
-    // From another TMtxPCA: Data, PCAMode, Dirty and AutoUpdate (not DataFormat), without recomputing.
+    /// From another TMtxPCA: Data, PCAMode, Dirty and AutoUpdate (not DataFormat), without recomputing.
+    ///@{
     void Assign(const TPersistent& Source) override;
     void Recalc() override;
+    ///@}
 
     const TMtx& Data() const noexcept { return FData; }
     void SetData(const TMtx& Value) { SetDataObject(FData, Value); }
     TPCAMode PCAMode() const noexcept { return FPCAMode; }
     void SetPCAMode(TPCAMode Value) { SetParameter(FPCAMode, Value); }
     TPCADataFormat DataFormat() const noexcept { return FDataFormat; }
-    // Stores only: neither Dirty nor a recomputation.
+    /// Stores only: neither Dirty nor a recomputation.
     void SetDataFormat(TPCADataFormat Value) noexcept { FDataFormat = Value; }
 
-    // Results: what is written to them is discarded.
+    /// Results: what is written to them is discarded.
+    ///@{
     const TMtx& PC() const noexcept { return FPC; }
     void SetPC(const TMtx&) noexcept {}
     const TMtx& ZScores() const noexcept { return FZScores; }
@@ -45,6 +54,7 @@ public:
     void SetEigValues(const TVec&) noexcept {}
     const TVec& TotalVarPct() const noexcept { return FTotalVarPct; }
     void SetTotalVarPct(const TVec&) noexcept {}
+    ///@}
 
 private:
     TMtx FData;
@@ -57,3 +67,5 @@ private:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

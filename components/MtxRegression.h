@@ -11,23 +11,29 @@
 #include "Pellaro.h"
 #include "Regress.h"
 #include "StatBase.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
+/// The streamed names of the enumeration's values, in ordinal order.
 std::span<const char* const> EnumNames(TOptMethod);
 
-// The regression statistics record as properties; written values are discarded and nothing is
-// stored in a stream.
+/// The regression statistics record as properties; written values are discarded and nothing is
+/// stored in a stream.
 class TRegStatsClass : public TPersistent {
 public:
     std::string ClassName() const override { return "TRegStatsClass"; }
     const TPropertyList& Properties() const override;
 
-    // RegressTest (first form) into the five properties; V is scaled by the residual variance.
+    /// RegressTest (first form) into the five properties; V is scaled by the residual variance.
     void CalculateRegStats(const TVec& Y, const TVec& YCalc, TMtx& V, const TVec* Weights);
-    // Copies a record into the five properties.
+    /// Copies a record into the five properties.
+    ///@{
     void SetStats(const TRegStats& Stats) noexcept { FStats = Stats; }
     const TRegStats& Stats() const noexcept { return FStats; }
+    ///@}
 
     double ResidualVar() const noexcept { return FStats.ResidualVar; }
     void SetResidualVar(double) noexcept {}
@@ -44,21 +50,21 @@ private:
     TRegStats FStats;
 };
 
-// Coefficients with their standard errors and confidence intervals, fitted values and
-// residuals. Only B is stored; the other setters discard what they are given.
+/// Coefficients with their standard errors and confidence intervals, fitted values and
+/// residuals. Only B is stored; the other setters discard what they are given.
 class TRegResultClass : public TPersistent {
 public:
     std::string ClassName() const override { return "TRegResultClass"; }
     const TPropertyList& Properties() const override;
-    // From another TRegResultClass: copies B.
+    /// From another TRegResultClass: copies B.
     void Assign(const TPersistent& Source) override;
 
-    // The two-sided Student quantile StudentCDFInv(1 - Alpha/2, Y.Length - V.Cols).
+    /// The two-sided Student quantile StudentCDFInv(1 - Alpha/2, Y.Length - V.Cols).
     double TVal(const TVec& Y, const TMtx& V, double Alpha) const;
-    // With B and YCalc holding the coefficients and fitted values: RegressTest (second form) into
-    // Residuals and BStdDev (scaling V), then BConfInt = B -/+ BStdDev·TVal, one row per coefficient.
+    /// With B and YCalc holding the coefficients and fitted values: RegressTest (second form) into
+    /// Residuals and BStdDev (scaling V), then BConfInt = B -/+ BStdDev·TVal, one row per coefficient.
     void CalculateRegResults(const TVec& Y, TMtx& V, const TVec* Weights, double Alpha);
-    // The same, also copying the statistics into Stats; nothing at all when Stats is null.
+    /// The same, also copying the statistics into Stats; nothing at all when Stats is null.
     void CalculateRegResults(const TVec& Y, TMtx& V, TRegStatsClass* Stats, const TVec* Weights, double Alpha);
 
     const TVec& B() const noexcept { return FB; }
@@ -84,22 +90,25 @@ private:
     TVec FWork;
 };
 
-// Recalc: MulLinRegress of Y on A (weighted when UseWeights, with a constant column first when
-// Constant), then the statistics and intervals at Alpha. ValidSystem tells whether the sizes fit.
+/// Recalc: MulLinRegress of Y on A (weighted when UseWeights, with a constant column first when
+/// Constant), then the statistics and intervals at Alpha. ValidSystem tells whether the sizes fit.
 class TMtxMulLinReg : public TMtxStatBase {
 public:
     explicit TMtxMulLinReg(TComponent* AOwner = nullptr);
 
     std::string ClassName() const override { return "TMtxMulLinReg"; }
     const TPropertyList& Properties() const override;
-    // From another TMtxMulLinReg: A, Y, Weights, Constant, Dirty, AutoUpdate, UseWeights, Alpha.
+    /// From another TMtxMulLinReg: A, Y, Weights, Constant, Dirty, AutoUpdate, UseWeights, Alpha.
+    ///@{
     void Assign(const TPersistent& Source) override;
     void Recalc() override;
-    // A has rows and columns, A.Rows = Y.Length, and with UseWeights Weights.Length = Y.Length.
+    ///@}
+    /// A has rows and columns, A.Rows = Y.Length, and with UseWeights Weights.Length = Y.Length.
     bool ValidSystem() const noexcept;
 
     double Alpha() const noexcept { return FAlpha; }
-    // Marks Dirty but never recomputes: the intervals alone would change.
+    /// Marks Dirty but never recomputes: the intervals alone would change.
+    ///@{
     void SetAlpha(double Value) { ChangeParameter(FAlpha, Value); }
     const TMtx& A() const noexcept { return FA; }
     void SetA(const TMtx& Value) { SetDataObject(FA, Value); }
@@ -115,7 +124,8 @@ public:
     void SetRegressStatistics(TRegStatsClass*) noexcept {}
     TRegResultClass* RegressResult() const noexcept { return FRegressResult.get(); }
     void SetRegressResult(TRegResultClass*) noexcept {}
-    // The coefficient covariance matrix of the last recomputation.
+    ///@}
+    /// The coefficient covariance matrix of the last recomputation.
     const TMtx& CovarianceMatrix() const noexcept { return FV; }
 
 private:
@@ -130,23 +140,25 @@ private:
     TMtx FV;
 };
 
-// Recalc: NLinRegress of RegressFunction to (X, Y) from the start values in B, which receives the
-// fit; YCalc the fitted values. A VecRegressFunction (all points per call), when assigned, is used
-// instead, with VecDeriveProcedure or numeric derivatives. Without either nothing is computed.
-// OptMethod optTrustRegion selects the trust-region least-squares method. DeriveEPS is also
-// the process-wide GradEPS, written when DeriveEPS changes; a value read from a stream is written
-// once the whole read has succeeded, and a read that fails leaves GradEPS as it was.
+/// Recalc: NLinRegress of RegressFunction to (X, Y) from the start values in B, which receives the
+/// fit; YCalc the fitted values. A VecRegressFunction (all points per call), when assigned, is used
+/// instead, with VecDeriveProcedure or numeric derivatives. Without either nothing is computed.
+/// OptMethod optTrustRegion selects the trust-region least-squares method. DeriveEPS is also
+/// the process-wide GradEPS, written when DeriveEPS changes; a value read from a stream is written
+/// once the whole read has succeeded, and a read that fails leaves GradEPS as it was.
 class TMtxNonLinReg : public TMtxStatBase {
 public:
     explicit TMtxNonLinReg(TComponent* AOwner = nullptr) : TMtxStatBase(AOwner) {}
 
     std::string ClassName() const override { return "TMtxNonLinReg"; }
     const TPropertyList& Properties() const override;
-    // From another TMtxNonLinReg: OptMethod, B, X, Y, Weights, MaxIteration, Tolerance, DeriveEPS
-    // (the field only: GradEPS stays), Dirty, AutoUpdate, UseWeights, DeriveProcedure, RegressFunction
-    // and their vector forms.
+    /// From another TMtxNonLinReg: OptMethod, B, X, Y, Weights, MaxIteration, Tolerance, DeriveEPS
+    /// (the field only: GradEPS stays), Dirty, AutoUpdate, UseWeights, DeriveProcedure, RegressFunction
+    /// and their vector forms.
+    ///@{
     void Assign(const TPersistent& Source) override;
     void Recalc() override;
+    ///@}
 
     const TVec& B() const noexcept { return FB; }
     void SetB(const TVec& Value) { SetDataObject(FB, Value); }
@@ -169,16 +181,20 @@ public:
     const TVec& YCalc() const noexcept { return FYCalc; }
     void SetYCalc(const TVec&) noexcept {}
 
-    // Public, not published: the model and (optionally) its derivatives. The setters only store.
+    /// Public, not published: the model and (optionally) its derivatives. The setters only store.
+    ///@{
     const TRegressFunction& RegressFunction() const noexcept { return FRegressFunction; }
     void SetRegressFunction(TRegressFunction Value) { FRegressFunction = std::move(Value); }
     const TDeriveProcedure& DeriveProcedure() const noexcept { return FDeriveProcedure; }
     void SetDeriveProcedure(TDeriveProcedure Value) { FDeriveProcedure = std::move(Value); }
-    // The vector model and its Jacobian (NLinRegress's second form); not published either.
+    ///@}
+    /// The vector model and its Jacobian (NLinRegress's second form); not published either.
+    ///@{
     const TVecRegressFunction& VecRegressFunction() const noexcept { return FVecRegressFunction; }
     void SetVecRegressFunction(TVecRegressFunction Value) { FVecRegressFunction = std::move(Value); }
     const TVecDeriveProcedure& VecDeriveProcedure() const noexcept { return FVecDeriveProcedure; }
     void SetVecDeriveProcedure(TVecDeriveProcedure Value) { FVecDeriveProcedure = std::move(Value); }
+    ///@}
 
 private:
     TVec FB;
@@ -198,3 +214,5 @@ private:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

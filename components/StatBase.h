@@ -10,9 +10,13 @@
 #pragma once
 
 #include "Component.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
+/// The frame of the analysis components: owned data copies, Dirty, AutoUpdate, Recalc and Loaded.
 class TMtxStatBase : public TComponent {
 public:
     using TComponent::TComponent;
@@ -20,18 +24,18 @@ public:
     bool Dirty() const noexcept { return FDirty; }
     void SetDirty(bool Value) noexcept { FDirty = Value; }
     bool AutoUpdate() const noexcept { return FAutoUpdate; }
-    // Stores; when True and not loading, recomputes.
+    /// Stores; when True and not loading, recomputes.
     void SetAutoUpdate(bool Value);
 
-    // Computes every result from the current inputs and clears Dirty.
+    /// Computes every result from the current inputs and clears Dirty.
     virtual void Recalc() = 0;
-    // Ends loading, then recomputes when AutoUpdate is set.
+    /// Ends loading, then recomputes when AutoUpdate is set.
     void Loaded() override;
 
 protected:
-    // Assign copies AutoUpdate without the recomputation its setter would start.
+    /// Assign copies AutoUpdate without the recomputation its setter would start.
     void StoreAutoUpdate(bool Value) noexcept { FAutoUpdate = Value; }
-    // Dirty := changed; store. Returns whether the value changed.
+    /// Dirty := changed; store. Returns whether the value changed.
     template <class V>
     bool ChangeParameter(V& Field, const V& Value) {
         const bool Changed = Field != Value;
@@ -39,14 +43,14 @@ protected:
         Field = Value;
         return Changed;
     }
-    // The scalar pattern: Dirty := changed; store; recompute when changed, AutoUpdate is set and
-    // the component is not loading.
+    /// The scalar pattern: Dirty := changed; store; recompute when changed, AutoUpdate is set and
+    /// the component is not loading.
     template <class V>
     void SetParameter(V& Field, const V& Value) {
         if (ChangeParameter(Field, Value) && FAutoUpdate && !Loading()) Recalc();
     }
-    // The data pattern: copy the values into the owned object; Dirty := (given object is not the
-    // owned one). Never recomputes.
+    /// The data pattern: copy the values into the owned object; Dirty := (given object is not the
+    /// owned one). Never recomputes.
     template <class D>
     void SetDataObject(D& Owned, const D& Given) {
         if (&Owned != &Given) Owned.Assign(Given);
@@ -59,3 +63,5 @@ private:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

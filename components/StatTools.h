@@ -11,10 +11,15 @@
 #include "MtxPCA.h"
 #include "MtxRegression.h"
 #include "StatBase.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
-// Registers the component classes by name; done when the library loads, harmless to repeat.
+/// Registers the component classes by name; done when the library loads, harmless to repeat.
 void RegisterStatTools();
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -12,17 +12,22 @@
 #include <type_traits>
 #include <utility>
 
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
+
 namespace Tesmora {
 
+/// Shows an error message; replaces the error dialog (tests, console programs).
 using TExceptionHandler = std::function<void(const std::string& Message)>;
 
-// Shows Message in the error dialog, or hands it to the installed handler.
+/// Shows Message in the error dialog, or hands it to the installed handler.
 void ShowException(const std::string& Message);
-// Installs Handler in place of the dialog (an empty handler restores the dialog) and returns
-// the previous one.
+/// Installs Handler in place of the dialog (an empty handler restores the dialog) and returns
+/// the previous one.
 TExceptionHandler SetExceptionHandler(TExceptionHandler Handler);
 
-// Runs Fn; an exception it raises goes to ShowException. Returns false when one did.
+/// Runs Fn; an exception it raises goes to ShowException. Returns false when one did.
 template <class TFn>
 bool RunGuarded(TFn&& Fn) {
     try {
@@ -36,8 +41,8 @@ bool RunGuarded(TFn&& Fn) {
     return false;
 }
 
-// Wraps an event handler for connect(): its exceptions go to ShowException. The signal's
-// arguments, if any, are passed on to Fn when it takes them.
+/// Wraps an event handler for connect(): its exceptions go to ShowException. The signal's
+/// arguments, if any, are passed on to Fn when it takes them.
 template <class TFn>
 auto Handler(TFn Fn) {
     return [Fn = std::move(Fn)](auto&&... Args) {
@@ -51,3 +56,5 @@ auto Handler(TFn Fn) {
 }
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -9,31 +9,36 @@
 #include <string>
 #include <vector>
 
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
+
 class QWidget;
 
 namespace Tesmora {
 
-// Creates a window; AOwner is the widget that will host it (null for a top-level window).
+/// Creates a window; AOwner is the widget that will host it (null for a top-level window).
 using TFormFactory = std::function<QWidget*(QWidget* AOwner)>;
 
+/// A window class registered by name, with its factory.
 struct TFormClass {
     std::string Name;
     TFormFactory Create;
 };
 
-// Registers (or replaces) the class Name.
+/// Registers (or replaces) the class Name.
 void RegisterFormClass(const std::string& Name, TFormFactory Create);
-// Removes the class Name (nothing happens when there is none).
+/// Removes the class Name (nothing happens when there is none).
 void UnregisterFormClass(const std::string& Name);
-// The class registered as Name, or null.
+/// The class registered as Name, or null.
 const TFormClass* FindFormClass(const std::string& Name);
-// The class registered as Name; raises "Class <Name> not found" when there is none.
+/// The class registered as Name; raises "Class \<Name\> not found" when there is none.
 const TFormClass& GetFormClass(const std::string& Name);
-// The names of every registered class, sorted.
+/// The names of every registered class, sorted.
 std::vector<std::string> RegisteredFormClasses();
 
-// Registers TForm as Name for the life of this object (a static object of the class's unit:
-// registered at start-up, unregistered at shutdown).
+/// Registers TForm as Name for the life of this object (a static object of the class's unit:
+/// registered at start-up, unregistered at shutdown).
 template <class TForm>
 struct TRegisterForm {
     explicit TRegisterForm(const char* Name) : FName(Name) {
@@ -48,3 +53,5 @@ private:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -24,6 +24,10 @@
 #include <functional>
 #include <memory>
 
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
+
 class QAction;
 class QMainWindow;
 class QMenu;
@@ -33,14 +37,16 @@ class QToolButton;
 namespace Tesmora {
 
 class TParametersEditForm;
+/// Called with the editor that changed.
 using TNotifyEvent = std::function<void(TParametersEditForm& Sender)>;
 
+/// The frame of the component parameter editors: a docked window of parameter rows.
 class TParametersEditForm : public QDockWidget {
 public:
     explicit TParametersEditForm(QWidget* Parent = nullptr);
     ~TParametersEditForm() override;
 
-    // The area above the tool bar that descendants fill.
+    /// The area above the tool bar that descendants fill.
     QWidget* Client() const noexcept { return FClient; }
 
     QWidget* EditPanel = nullptr;
@@ -53,9 +59,9 @@ public:
     QAction* StayOnTopItem = nullptr;
     QAction* DockItem = nullptr;
 
-    // Adds a tool button to EditBar, 79 x 21 like the others (wider when its caption needs it).
+    /// Adds a tool button to EditBar, 79 x 21 like the others (wider when its caption needs it).
     QAction* AddToolButton(const QString& Caption, const QString& Hint = {});
-    // The same, named Name, running Click when pressed (its errors go to the one error dialog).
+    /// The same, named Name, running Click when pressed (its errors go to the one error dialog).
     QAction* AddToolButton(const QString& Caption, const QString& Hint, const char* Name, std::function<void()> Click);
 
     const TNotifyEvent& OnBeforeClose() const noexcept { return FOnBeforeClose; }
@@ -69,24 +75,28 @@ public:
     bool Dockable() const;
     bool Embedded() const;
 
-    // The main window the editor docks into while "Dock" is checked: the one given, or else the
-    // main window the editor's parent belongs to. Null: nowhere to dock.
+    /// The main window the editor docks into while "Dock" is checked: the one given, or else the
+    /// main window the editor's parent belongs to. Null: nowhere to dock.
+    ///@{
     void SetDockSite(QMainWindow* Site);
     QMainWindow* DockSite() const;
+    ///@}
 
-    // Shows the window modally and returns once it has closed (and freed itself), with whether
-    // it was accepted.
+    /// Shows the window modally and returns once it has closed (and freed itself), with whether
+    /// it was accepted.
     bool ShowModal();
 
-    // The handlers of the frame, public so that descendants and tests can run them.
+    /// The handlers of the frame, public so that descendants and tests can run them.
+    ///@{
     void ButtonOKClick();
     void ButtonCancelClick();
     void LiveItemClick();
     void StayOnTopBoxClick();
     void DockBoxClick();
+    ///@}
 
 protected:
-    // FormClose: raises OnBeforeClose, then lets the window free itself.
+    /// FormClose: raises OnBeforeClose, then lets the window free itself.
     void closeEvent(QCloseEvent* Event) override;
 
 private:
@@ -97,10 +107,12 @@ private:
     bool FAccepted = false;
     bool FClosing = false;
     QPointer<QMainWindow> FDockSite;
-    std::shared_ptr<bool> FAcceptedOut;  // where ShowModal reads the outcome
+    std::shared_ptr<bool> FAcceptedOut;  ///< where ShowModal reads the outcome
 };
 
-// The library's window icon.
+/// The library's window icon.
 QIcon LibraryIcon();
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

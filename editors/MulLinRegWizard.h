@@ -19,9 +19,13 @@
 
 #include "BasicWizard.h"
 #include "MtxRegression.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
+/// The multiple linear regression wizard on a TMtxMulLinReg.
 class TfrmMulLinRegWiz : public TfrmBasicWizard {
 public:
     explicit TfrmMulLinRegWiz(QWidget* AOwner = nullptr);
@@ -36,10 +40,10 @@ public:
     QPushButton* BitBtnA = nullptr;
     QPushButton* BitBtnY = nullptr;
     QPushButton* BitBtnW = nullptr;
-    QLineEdit* Edit1 = nullptr;  // number of observables
-    QLineEdit* Edit2 = nullptr;  // number of independent variables
-    QLineEdit* Edit3 = nullptr;  // alpha
-    QLineEdit* Edit4 = nullptr;  // number format
+    QLineEdit* Edit1 = nullptr;  ///< number of observables
+    QLineEdit* Edit2 = nullptr;  ///< number of independent variables
+    QLineEdit* Edit3 = nullptr;  ///< alpha
+    QLineEdit* Edit4 = nullptr;  ///< number format
     QCheckBox* ChkBoxUseWeights = nullptr;
     QCheckBox* ChkBoxRemoveInt = nullptr;
     QCheckBox* ChkBoxCorr = nullptr;
@@ -71,9 +75,9 @@ private:
     void ShowSystemSize();
     void DrawChart(int Number) override;
 
-    TMtx FEditA;  // the copies the data editor works on
+    TMtx FEditA;  ///< the copies the data editor works on
     TVec FEditVec;
-    TMtx FBaseA;  // the system before the size boxes were typed into
+    TMtx FBaseA;  ///< the system before the size boxes were typed into
     TVec FBaseY;
     TVec FBaseW;
     bool FSizeBaseValid = false;
@@ -81,3 +85,5 @@ private:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

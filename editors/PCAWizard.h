@@ -19,9 +19,13 @@
 
 #include "BasicWizard.h"
 #include "MtxPCA.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
+/// The principal component analysis wizard on a TMtxPCA.
 class TfrmPCAWiz : public TfrmBasicWizard {
 public:
     explicit TfrmPCAWiz(QWidget* AOwner = nullptr);
@@ -47,9 +51,9 @@ public:
     QTextEdit* RichEdit = nullptr;
     TChartWidget* Chart = nullptr;
 
-    // The report options the pages hold.
+    /// The report options the pages hold.
     TPCAReportOptions ReportOptions() const;
-    // The report last shown.
+    /// The report last shown.
     const TWizardReport& Report() const noexcept { return FReport; }
 
     void UpdateButtons() override;
@@ -68,10 +72,12 @@ private:
     void BuildTextReport();
     void DrawChart(int Number) override;
 
-    TMtx FEditData;  // the copy the data editor works on
-    TMtx FSizeBase;  // the data before the size boxes were typed into
+    TMtx FEditData;  ///< the copy the data editor works on
+    TMtx FSizeBase;  ///< the data before the size boxes were typed into
     bool FSizeBaseValid = false;
     TWizardReport FReport;
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -24,52 +24,66 @@
 #include "InputBox.h"
 #include "Pellaro.h"
 #include "StringGridView.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 class QAction;
 class QMenu;
 
 namespace Tesmora {
 
+/// The column width of the vector and matrix editor, in pixels.
 int EditorColumnWidth();
+/// Sets the editor's column width, in pixels.
 void SetEditorColumnWidth(int Value);
+/// The number format pattern the editor shows values with.
 std::string EditorNumberFormat();
+/// Sets the editor's number format pattern.
 void SetEditorNumberFormat(const std::string& Value);
 
-// The file dialogs' filter entries (FilterIndex 1, 2, 3): matrix files, vector files, text files.
+/// The file dialogs' filter entries (FilterIndex 1, 2, 3): matrix files, vector files, text files.
 inline constexpr const char* ValuesFileFilter = "Mtx files (*.mtx)|*.MTX|Vec files (*.vec)|*.VEC|text file (*.txt)|*.TXT";
 
-// Asks for a file to open (Save false) or to save; FilterIndex (1 to 3) comes preselected and
-// returns the entry chosen. False when the dialog was cancelled.
+/// Asks for a file to open (Save false) or to save; FilterIndex (1 to 3) comes preselected and
+/// returns the entry chosen. False when the dialog was cancelled.
 using TFileQuery = std::function<bool(bool Save, QString& FileName, int& FilterIndex)>;
-// A file query on QFileDialog over Parent, with the filter above and the default extension "mtx".
+/// A file query on QFileDialog over Parent, with the filter above and the default extension "mtx".
 TFileQuery FileDialogQuery(QWidget* Parent);
 
+/// The vector and matrix editor window.
 class TPellaroEditForm : public QMainWindow {
 public:
     explicit TPellaroEditForm(QWidget* Parent = nullptr);
     ~TPellaroEditForm() override;
 
-    // Binds the window to the caller's matrix, or to a pool matrix holding the vector's values.
-    // Call one of them once, before showing.
+    /// Binds the window to the caller's matrix, or to a pool matrix holding the vector's values.
+    /// Call one of them once, before showing.
+    ///@{
     void EditMatrix(TMtx& Mtx);
     void EditVector(TVec& Vec);
-    // Whether closing reads the grid back (set by ViewValues from its Modal argument).
+    ///@}
+    /// Whether closing reads the grid back (set by ViewValues from its Modal argument).
     bool CommitOnClose = false;
 
     bool VectorMode() const noexcept { return FVec != nullptr; }
-    // The matrix the grid shows: the caller's, or the pool matrix of a vector window.
+    /// The matrix the grid shows: the caller's, or the pool matrix of a vector window.
+    ///@{
     TMtx& EditedMatrix() noexcept { return *FMtx; }
     const std::string& Delimiter() const noexcept { return FDelimiter; }
+    ///@}
 
-    // Writes the edited matrix into the grid and sizes grid and window to it.
+    /// Writes the edited matrix into the grid and sizes grid and window to it.
     void ShowValues();
-    // Reads the grid back into the edited matrix (a cell that does not parse raises, and the
-    // matrix keeps its values).
+    /// Reads the grid back into the edited matrix (a cell that does not parse raises, and the
+    /// matrix keeps its values).
     void Commit();
 
-    // The questions the window asks; tests answer them in place of the dialogs.
+    /// The questions the window asks; tests answer them in place of the dialogs.
+    ///@{
     TInputQuery InputQuery;
     TFileQuery FileQuery;
+    ///@}
 
     TStringGridView* StringGrid1 = nullptr;
     QMenu* FileMenu = nullptr;
@@ -97,7 +111,7 @@ public:
     QAction* AChartSerRow = nullptr;
     QAction* AChartSerCol = nullptr;
 
-    // The chart window the last "Chart" action opened (it frees itself when closed), or null.
+    /// The chart window the last "Chart" action opened (it frees itself when closed), or null.
     QWidget* ChartWindow() const { return FChartWindow.data(); }
 
 protected:
@@ -119,16 +133,20 @@ private:
     std::string ValuesText(const TMtx& Mtx) const;
 
     TMtx* FMtx = nullptr;
-    TVec* FVec = nullptr;       // the caller's vector (vector mode)
-    TMtx* FPoolMtx = nullptr;   // the pool matrix holding it
+    TVec* FVec = nullptr;       ///< the caller's vector (vector mode)
+    TMtx* FPoolMtx = nullptr;   ///< the pool matrix holding it
     std::string FDelimiter = "\t";
     QPointer<QWidget> FChartWindow;
 };
 
-// Open the editor on Mtx or Vec, titled Caption (the object's own Caption when empty), on top of
-// other windows when StayOnTop. Modal: returns after the window closed (then null); otherwise
-// returns the open window at once.
+/// Open the editor on Mtx or Vec, titled Caption (the object's own Caption when empty), on top of
+/// other windows when StayOnTop. Modal: returns after the window closed (then null); otherwise
+/// returns the open window at once.
+///@{
 TPellaroEditForm* ViewValues(TMtx& Mtx, const std::string& Caption = "", bool Modal = true, bool StayOnTop = false);
 TPellaroEditForm* ViewValues(TVec& Vec, const std::string& Caption = "", bool Modal = true, bool StayOnTop = false);
+///@}
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -18,20 +18,25 @@
 #include <memory>
 
 #include "WizardReports.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 class QTextDocument;
 class QObject;
 
 namespace Tesmora {
 
-// The report's text font: the system's fixed-pitch font at PointSize points.
+/// The report's text font: the system's fixed-pitch font at PointSize points.
 QFont ReportFont(int PointSize = 9);
 
-// The tab stops of every tab setting of Report in Font, widened to the columns' contents.
+/// The tab stops of every tab setting of Report in Font, widened to the columns' contents.
 std::vector<QList<QTextOption::Tab>> ReportTabStops(const TWizardReport& Report, const QFont& Font);
 
-// Builds the document (owned by Parent when given).
+/// Builds the document (owned by Parent when given).
 std::unique_ptr<QTextDocument> ReportDocument(const TWizardReport& Report, const QFont& Font = ReportFont(),
                                               QObject* Parent = nullptr);
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -18,6 +18,9 @@
 
 #include "StatAxisLabelTool.h"
 #include "StatSeries.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 class QButtonGroup;
 class QCheckBox;
@@ -29,8 +32,10 @@ class QPushButton;
 
 namespace Tesmora {
 
+/// Registers the chart editor pages of the statistical series and tools.
 void RegisterStatChartEditors();
 
+/// The chart editor page of a QC series.
 class TQCSeriesEditor : public QWidget {
 public:
     TQCSeriesEditor(QWidget* Parent, TQCSeries& Series);
@@ -54,8 +59,8 @@ public:
     QLineEdit* EditLCL = nullptr;
 
 protected:
-    // FormShow: fills the boxes and, inside the kit's series editor, adds the "Pointer" page
-    // when the dialog has none.
+    /// FormShow: fills the boxes and, inside the kit's series editor, adds the "Pointer" page
+    /// when the dialog has none.
     void showEvent(QShowEvent* Event) override;
 
 private:
@@ -63,29 +68,34 @@ private:
     TQCSeries& FSeries;
 };
 
+/// The chart editor page of a probability-axis label tool.
 class TStatAxisEditor : public QWidget {
 public:
     TStatAxisEditor(QWidget* Parent, TStatAxisLabelTool& Tool);
     TStatAxisLabelTool& Tool() const noexcept { return FTool; }
 
-    // Rebuilds the axis list from the tool's chart: "Left Axis", "Right Axis", then "Custom "
-    // and the custom axis' number (its position in the chart's axis list minus 5) for every
-    // vertical custom axis.
+    /// Rebuilds the axis list from the tool's chart: "Left Axis", "Right Axis", then "Custom "
+    /// and the custom axis' number (its position in the chart's axis list minus 5) for every
+    /// vertical custom axis.
+    ///@{
     void FillAxes();
     void CBVertAxesChange();
     void RGTypeClick();
+    ///@}
 
     QComboBox* CBVertAxes = nullptr;
     QGroupBox* RGType = nullptr;
     QButtonGroup* TypeButtons = nullptr;
 
 protected:
-    // FormShow: the list is rebuilt, so custom axes added meanwhile appear.
+    /// FormShow: the list is rebuilt, so custom axes added meanwhile appear.
     void showEvent(QShowEvent* Event) override;
 
 private:
     TStatAxisLabelTool& FTool;
-    std::vector<int> FAxisOfEntry;  // the chart's axis index each list entry names
+    std::vector<int> FAxisOfEntry;  ///< the chart's axis index each list entry names
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

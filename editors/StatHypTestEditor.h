@@ -25,16 +25,22 @@
 #include "MtxHypothesisTest.h"
 #include "MtxParametersEdit.h"
 #include "StringGridView.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
+/// The parameter editor of a TMtxHypothesisTest component.
 class THypothesisTestEditor : public TParametersEditForm {
 public:
     explicit THypothesisTestEditor(QWidget* Parent = nullptr);
 
-    // The component shown; set before the window is shown.
+    /// The component shown; set before the window is shown.
+    ///@{
     void SetTest(TMtxHypothesisTest& Test) { FTest = &Test; }
     TMtxHypothesisTest* Test() const noexcept { return FTest; }
+    ///@}
 
     void UpdateDisplay();
     void GetValues();
@@ -43,7 +49,7 @@ public:
     void ComboBox1Change();
     void RadioGroupHypTypeClick();
 
-    // The question "Data size" asks; tests answer it in place of the input box.
+    /// The question "Data size" asks; tests answer it in place of the input box.
     TInputQuery InputQuery;
 
     QAction* ButtonDataSize = nullptr;
@@ -74,10 +80,12 @@ private:
     TMtxHypothesisTest* FTest = nullptr;
 };
 
-// Declared for designers that keep one editor at hand; the opening routine does not use it.
+/// Declared for designers that keep one editor at hand; the opening routine does not use it.
 extern THypothesisTestEditor* HypothesisTestEditor;
 
-// Opens the editor on Test, titled Caption, modally; returns once it has closed.
+/// Opens the editor on Test, titled Caption, modally; returns once it has closed.
 void HypothesisTestEdit(TMtxHypothesisTest& Test, const std::string& Caption);
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -23,18 +23,24 @@
 #include "MtxParametersEdit.h"
 #include "MtxRegression.h"
 #include "StringGridView.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
+/// The parameter editor of a TMtxMulLinReg component.
 class TMulLinRegressEditor : public TParametersEditForm {
 public:
     explicit TMulLinRegressEditor(QWidget* Parent = nullptr);
     ~TMulLinRegressEditor() override;
 
-    // The component shown; set before the window is shown.
+    /// The component shown; set before the window is shown.
+    ///@{
     void SetRegression(TMtxMulLinReg& Reg);
     TMtxMulLinReg* Regression() const noexcept { return FReg; }
-    // (1 - Alpha) * 100 of the last Alpha given.
+    ///@}
+    /// (1 - Alpha) * 100 of the last Alpha given.
     double ConfidenceLevel() const noexcept { return FConfLevel; }
 
     void UpdateDisplay();
@@ -45,7 +51,7 @@ public:
     void chkConstantClick();
     void EditAlphaChange();
 
-    // The questions "A size (r x c)" asks; tests answer them in place of the input boxes.
+    /// The questions "A size (r x c)" asks; tests answer them in place of the input boxes.
     TInputQuery InputQuery;
 
     QAction* ButtonDataSize = nullptr;
@@ -72,13 +78,15 @@ protected:
 private:
     TMtxMulLinReg* FReg = nullptr;
     double FConfLevel = 95;
-    TVec* FColumn = nullptr;  // scratch of the column statistics
+    TVec* FColumn = nullptr;  ///< scratch of the column statistics
 };
 
-// Declared for designers that keep one editor at hand; the opening routine does not use it.
+/// Declared for designers that keep one editor at hand; the opening routine does not use it.
 extern TMulLinRegressEditor* MulLinRegressEditor;
 
-// Opens the editor on Reg, titled Caption, modally; returns once it has closed.
+/// Opens the editor on Reg, titled Caption, modally; returns once it has closed.
 void MulLinRegEdit(TMtxMulLinReg& Reg, const std::string& Caption);
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -14,14 +14,20 @@
 #include <map>
 
 #include "StringGrid.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
+/// A TStringGrid as a Qt table model.
 class TStringGridModel : public QAbstractTableModel {
 public:
-    // AChanged runs after the view was reset to a changed grid.
+    /// AChanged runs after the view was reset to a changed grid.
+    ///@{
     explicit TStringGridModel(TStringGrid& AGrid, QObject* AParent = nullptr, std::function<void()> AChanged = {});
     ~TStringGridModel() override;
+    ///@}
 
     int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& Parent = QModelIndex()) const override;
@@ -34,26 +40,33 @@ public:
 private:
     TStringGrid& FGrid;
     std::function<void()> FChanged;
-    bool FWriting = false;  // a cell typed by the user: one cell changed, no reset
+    bool FWriting = false;  ///< a cell typed by the user: one cell changed, no reset
 };
 
+/// A table window over a TStringGrid.
 class TStringGridView : public QTableView {
 public:
     explicit TStringGridView(QWidget* AParent = nullptr);
     ~TStringGridView() override;
 
-    // The grid shown; owned by the view.
+    /// The grid shown; owned by the view.
+    ///@{
     TStringGrid& Grid() noexcept { return FGrid; }
     const TStringGrid& Grid() const noexcept { return FGrid; }
-    // The text the view shows in a cell.
+    ///@}
+    /// The text the view shows in a cell.
     QString CellText(int ACol, int ARow) const;
-    // Cells outside the fixed rows and columns take typing (off at creation).
+    /// Cells outside the fixed rows and columns take typing (off at creation).
+    ///@{
     void SetEditable(bool Value);
     bool Editable() const noexcept { return FModel.Editable; }
-    // A column wider or narrower than the grid's default; kept across changes of the grid
-    // (a negative width returns the column to the default).
+    ///@}
+    /// A column wider or narrower than the grid's default; kept across changes of the grid
+    /// (a negative width returns the column to the default).
+    ///@{
     void SetColWidth(int ACol, int AWidth);
     int ColWidth(int ACol) const;
+    ///@}
 
 private:
     void FollowSizes();
@@ -63,3 +76,5 @@ private:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

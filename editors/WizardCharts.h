@@ -16,32 +16,47 @@
 #include <vector>
 
 #include "Chart.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
 class TMtxPCA;
 class TMtxMulLinReg;
 
+/// The first chart number of the PCA wizard.
 inline constexpr int PCAFirstChart = 3;
+/// The last chart number of the PCA wizard.
 inline constexpr int PCALastChart = 4;
+/// The first chart number of the regression wizard.
 inline constexpr int MulLinRegFirstChart = 3;
+/// The last chart number of the regression wizard.
 inline constexpr int MulLinRegLastChart = 6;
 
-// The chart's look the wizards give it: silver panel, flat.
+/// The chart's look the wizards give it: silver panel, flat.
 void SetupWizardChart(TChart& Chart, bool LegendVisible);
 
+/// Draws chart ChartNumber of a computed PCA as the wizard draws it.
 void DrawPCAChart(TChart& Chart, const TMtxPCA& PCA, int ChartNumber);
+/// Draws chart ChartNumber of a computed regression as the wizard draws it.
 void DrawMulLinRegChart(TChart& Chart, const TMtxMulLinReg& Reg, int ChartNumber);
 
-// Every chart of a computed component as <Folder>/<stem>.png and <stem>.svg at Width x Height
-// pixels, drawn as the wizard draws it; returns the stems in chart order. Raises
-// "<Routine>: cannot write <file>" when a file cannot be written.
+/// Every chart of a computed component as \<Folder\>/\<stem\>.png and \<stem\>.svg at Width x Height
+/// pixels, drawn as the wizard draws it; returns the stems in chart order. Raises
+/// "\<Routine\>: cannot write \<file\>" when a file cannot be written.
+///@{
 std::vector<std::string> ExportPCACharts(const TMtxPCA& PCA, const std::string& Folder, int Width = 640, int Height = 400);
 std::vector<std::string> ExportMulLinRegCharts(const TMtxMulLinReg& Reg, const std::string& Folder, int Width = 640,
                                                int Height = 400);
+///@}
 
-// The file stem of a chart ("pca_box_plot", "mlr_residuals_histogram", ...), for exports.
+/// The file stem of a chart ("pca_box_plot", "mlr_residuals_histogram", ...), for exports.
+///@{
 const char* PCAChartName(int ChartNumber);
 const char* MulLinRegChartName(int ChartNumber);
+///@}
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

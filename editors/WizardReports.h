@@ -17,41 +17,50 @@
 #include <string>
 #include <vector>
 
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
+
 namespace Tesmora {
 
 class TMtxPCA;
 class TMtxMulLinReg;
 
+/// The style of a report line: text, title, section title or table header.
 enum TReportLineStyle { rlText, rlTitle, rlSection, rlHeader };
 
+/// One line of a wizard report, with its style and tab setting.
 struct TReportLine {
     std::string Text;
     TReportLineStyle Style = rlText;
-    int TabSet = -1;  // index into TWizardReport::TabSets; -1: no tab stops set yet
+    int TabSet = -1;  ///< index into TWizardReport::TabSets; -1: no tab stops set yet
 };
 
+/// A wizard's report: styled lines and their tab settings.
 class TWizardReport {
 public:
     std::vector<TReportLine> Lines;
-    // Tab-stop positions in pixels, one list per setting made while the report was built.
+    /// Tab-stop positions in pixels, one list per setting made while the report was built.
     std::vector<std::vector<int>> TabSets;
 
-    // Count stops, the first at 0 and every further one TabWidth to the right of the previous.
+    /// Count stops, the first at 0 and every further one TabWidth to the right of the previous.
     void SetTabStops(int Count, int TabWidth);
-    // Stops at the positions given.
+    /// Stops at the positions given.
+    ///@{
     void SetTabStopsAt(std::vector<int> Positions);
     void Add(std::string Text, TReportLineStyle Style = rlText);
-    // Adds one line per string of Lines (text style).
+    ///@}
+    /// Adds one line per string of Lines (text style).
     void AddLines(const std::vector<std::string>& Lines);
 
     int Count() const noexcept { return static_cast<int>(Lines.size()); }
-    // The line texts in order.
+    /// The line texts in order.
     std::vector<std::string> Texts() const;
-    // Index of the first line whose text is Text, or -1.
+    /// Index of the first line whose text is Text, or -1.
     int IndexOf(const std::string& Text) const;
 };
 
-// The check boxes of the PCA wizard's report page and the wizard's number format and tab width.
+/// The check boxes of the PCA wizard's report page and the wizard's number format and tab width.
 struct TPCAReportOptions {
     bool DescStat = true;
     bool CorrMtx = true;
@@ -63,7 +72,7 @@ struct TPCAReportOptions {
     int TabWidth = 70;
 };
 
-// The check boxes of the regression wizard's report page, its number format and tab width.
+/// The check boxes of the regression wizard's report page, its number format and tab width.
 struct TMulLinRegReportOptions {
     bool Corr = true;
     bool DescStat = true;
@@ -75,33 +84,35 @@ struct TMulLinRegReportOptions {
     int TabWidth = 70;
 };
 
-// The report of a computed TMtxPCA (raw data in Data; results of its last Recalc): the title,
-// then descriptive statistics, the correlation or covariance matrix with ln of its determinant,
-// Bartlett's test, eigenvalues, principal components and Z scores, each when its option is set.
-// Errors of the routines it calls propagate.
+/// The report of a computed TMtxPCA (raw data in Data; results of its last Recalc): the title,
+/// then descriptive statistics, the correlation or covariance matrix with ln of its determinant,
+/// Bartlett's test, eigenvalues, principal components and Z scores, each when its option is set.
+/// Errors of the routines it calls propagate.
 TWizardReport PCAReport(const TMtxPCA& PCA, const TPCAReportOptions& Options);
 
-// The report of a computed TMtxMulLinReg: the title, then coefficients with their intervals,
-// residuals, basic regression statistics, descriptive statistics, the correlation matrix of
-// [A | Y] and the serial correlation of the residuals with the Durbin-Watson value, each when its
-// option is set. Errors of the routines it calls propagate.
+/// The report of a computed TMtxMulLinReg: the title, then coefficients with their intervals,
+/// residuals, basic regression statistics, descriptive statistics, the correlation matrix of
+/// [A | Y] and the serial correlation of the residuals with the Durbin-Watson value, each when its
+/// option is set. Errors of the routines it calls propagate.
 TWizardReport MulLinRegReport(const TMtxMulLinReg& Reg, const TMulLinRegReportOptions& Options);
 
-// The report as plain text: one line per report line, LF-terminated, the tab-separated cells
-// padded with blanks so that every column of a tab setting lines up.
+/// The report as plain text: one line per report line, LF-terminated, the tab-separated cells
+/// padded with blanks so that every column of a tab setting lines up.
 std::string ReportToText(const TWizardReport& Report);
-// The report's lines as an HTML fragment: the title as <h1>, every section title as <h2>, each
-// run of tabbed lines of one tab setting as a <table> (header lines as rows of <th> with class
-// "header"), the other lines as <p>. Text is escaped.
+/// The report's lines as an HTML fragment: the title as \<h1\>, every section title as \<h2\>, each
+/// run of tabbed lines of one tab setting as a \<table\> (header lines as rows of \<th\> with class
+/// "header"), the other lines as \<p\>. Text is escaped.
 std::string ReportHtmlBody(const TWizardReport& Report);
-// A whole HTML page around Body, with the report styles; Title goes into <title>.
+/// A whole HTML page around Body, with the report styles; Title goes into \<title\>.
 std::string HtmlPage(const std::string& Title, const std::string& Body);
-// HtmlPage of the report's body, titled by the report's first line.
+/// HtmlPage of the report's body, titled by the report's first line.
 std::string ReportToHtml(const TWizardReport& Report);
-// Text with &, <, >, " and ' escaped for HTML.
+/// Text with &, <, >, " and ' escaped for HTML.
 std::string HtmlEscape(const std::string& Text);
 
-// The cells of a report line (split at tabs; a trailing tab ends the last cell).
+/// The cells of a report line (split at tabs; a trailing tab ends the last cell).
 std::vector<std::string> ReportCells(const std::string& Line);
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

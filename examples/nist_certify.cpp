@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "NistCertify.h"
-#include "StRD.h"
+#include <tesmora/NistCertify.h>
+#include <tesmora/StRD.h>
 
 using namespace Tesmora;
 

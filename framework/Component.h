@@ -16,9 +16,13 @@
 #include <vector>
 
 #include "Persistent.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
+/// A named object with an owner that frees what it owns, and the loading state of the component streams.
 class TComponent : public TPersistent {
 public:
     explicit TComponent(TComponent* AOwner = nullptr);
@@ -29,29 +33,31 @@ public:
 
     // ---------------------------------------------------------------- identity
     const std::string& Name() const noexcept { return FName; }
-    // An identifier (letter or underscore, then letters, digits, underscores) or empty; unique
-    // among the owner's components, without regard to case. Raises "'<Name>' is not a valid
-    // component name" and "A component named <Name> already exists".
+    /// An identifier (letter or underscore, then letters, digits, underscores) or empty; unique
+    /// among the owner's components, without regard to case. Raises "'\<Name\>' is not a valid
+    /// component name" and "A component named \<Name\> already exists".
+    ///@{
     void SetName(const std::string& Value);
     int Tag() const noexcept { return FTag; }
     void SetTag(int Value) { FTag = Value; }
+    ///@}
 
     // ---------------------------------------------------------------- ownership
     TComponent* Owner() const noexcept { return FOwner; }
     int ComponentCount() const noexcept { return static_cast<int>(FComponents.size()); }
-    // Index outside 0..ComponentCount-1 raises "List index out of bounds (<Index>)".
+    /// Index outside 0..ComponentCount-1 raises "List index out of bounds (\<Index\>)".
     TComponent* Components(int Index) const;
-    // The owned component of that name (without regard to case), or null.
+    /// The owned component of that name (without regard to case), or null.
     TComponent* FindComponent(const std::string& AName) const noexcept;
-    // Takes ownership of AComponent (removing it from a previous owner); its name must be unique here.
+    /// Takes ownership of AComponent (removing it from a previous owner); its name must be unique here.
     void InsertComponent(TComponent* AComponent);
-    // Gives ownership of AComponent back to the caller.
+    /// Gives ownership of AComponent back to the caller.
     void RemoveComponent(TComponent* AComponent) noexcept;
 
     // ---------------------------------------------------------------- loading state
     bool Loading() const noexcept { return FLoading; }
     void BeginLoading() noexcept { FLoading = true; }
-    // End of loading: clears the loading state. Descendants run this first, then their own work.
+    /// End of loading: clears the loading state. Descendants run this first, then their own work.
     virtual void Loaded();
 
 private:
@@ -65,3 +71,5 @@ private:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

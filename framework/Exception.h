@@ -8,8 +8,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
+
 namespace Tesmora {
 
+/// The one exception type of the toolkit, raised only through ERaise; what() is the message.
 class Exception : public std::runtime_error {
 public:
     explicit Exception(const std::string& Msg) : std::runtime_error(Msg) {}
@@ -17,3 +22,5 @@ public:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -13,25 +13,33 @@
 
 #include <string>
 
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
+
 namespace Tesmora {
 
-// The decimal separator used when numbers are read from and written to text. It is a
-// process-wide setting of the library (like a locale's), '.' by default.
+/// The decimal separator used when numbers are read from and written to text. It is a
+/// process-wide setting of the library (like a locale's), '.' by default.
+///@{
 char DecimalSeparator();
 void SetDecimalSeparator(char Separator);
+///@}
 
-// Formats x in general format with 15 significant digits (Digits is the minimum exponent
-// digit count of the general format), using DecimalSeparator().
+/// Formats x in general format with 15 significant digits (Digits is the minimum exponent
+/// digit count of the general format), using DecimalSeparator().
 std::string FloatToStrG(double x, int Digits = 0);
 
-// Formats Value by Format; an empty Format gives the general 15-digit form.
+/// Formats Value by Format; an empty Format gives the general 15-digit form.
 std::string FormatFloat(const std::string& Format, double Value);
 
-// The pattern of probability axes. A '~' in front of a pattern keeps tail probabilities apart
-// from 0 and 1: a value strictly between 0 and 1 is written with at least the pattern's
-// decimals and with two significant digits of its distance to the nearer of 0 and 1, a value
-// below 0.001 in exponent form ("0.5", "0.023", "0.9987", "0.999968", "3.2E-05"); any other
-// value by the pattern after the '~'.
+/// The pattern of probability axes. A '~' in front of a pattern keeps tail probabilities apart
+/// from 0 and 1: a value strictly between 0 and 1 is written with at least the pattern's
+/// decimals and with two significant digits of its distance to the nearer of 0 and 1, a value
+/// below 0.001 in exponent form ("0.5", "0.023", "0.9987", "0.999968", "3.2E-05"); any other
+/// value by the pattern after the '~'.
 inline constexpr const char* ProbabilityFormat = "~#,##0.###";
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

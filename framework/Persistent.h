@@ -26,34 +26,46 @@
 #include <variant>
 #include <vector>
 
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
+
 namespace Tesmora {
 
 class TVec;
 class TMtx;
 class TPersistent;
 
+/// The kind of a published property: a scalar, a vector, a matrix or an owned object.
 enum class TPropertyKind { Boolean, Integer, Double, String, Enumeration, Vector, Matrix, Object };
 
-// The value of a scalar property; an enumeration travels as its ordinal (int).
+/// The value of a scalar property; an enumeration travels as its ordinal (int).
 using TPropertyValue = std::variant<bool, int, double, std::string>;
 
+/// One published property of a class: name, kind, whether it is stored, its default and its accessors.
 struct TPropertyInfo {
     std::string Name;
     TPropertyKind Kind = TPropertyKind::Integer;
     bool Stored = true;
-    // A scalar equal to its default is not written.
+    /// A scalar equal to its default is not written.
+    ///@{
     std::optional<TPropertyValue> DefaultValue;
     std::span<const char* const> EnumNames;
+    ///@}
 
-    // Scalars.
+    /// Scalars.
+    ///@{
     std::function<TPropertyValue(const TPersistent&)> GetValue;
     std::function<void(TPersistent&, const TPropertyValue&)> SetValue;
-    // Data objects: the setter copies the values in.
+    ///@}
+    /// Data objects: the setter copies the values in.
+    ///@{
     std::function<const TVec&(const TPersistent&)> GetVector;
     std::function<void(TPersistent&, const TVec&)> SetVector;
     std::function<const TMtx&(const TPersistent&)> GetMatrix;
     std::function<void(TPersistent&, const TMtx&)> SetMatrix;
-    // Nested objects: read and written in place; may be null.
+    ///@}
+    /// Nested objects: read and written in place; may be null.
     std::function<TPersistent*(const TPersistent&)> GetObject;
 
     // ---------------------------------------------------------------- declaration helpers
@@ -75,15 +87,17 @@ struct TPropertyInfo {
     }
 
 private:
-    // Out of line: the variant's assignment, inlined into every declaration, trips the
-    // compiler's uninitialized-use analysis.
+    /// Out of line: the variant's assignment, inlined into every declaration, trips the
+    /// compiler's uninitialized-use analysis.
+    ///@{
     void SetDefaultBoolean(bool Value);
     void SetDefaultInteger(int Value);
-    void SetDefaultNumber(double Value);  // as the property's kind: double or integer
+    void SetDefaultNumber(double Value);  ///< as the property's kind: double or integer
     void SetDefaultString(const std::string& Value);
+    ///@}
 };
 
-// The published properties of a class: its ancestors' first, in declaration order.
+/// The published properties of a class: its ancestors' first, in declaration order.
 class TPropertyList {
 public:
     TPropertyList() = default;
@@ -91,16 +105,17 @@ public:
     TPropertyList(const TPropertyList& Inherited, std::initializer_list<TPropertyInfo> Own);
 
     const std::vector<TPropertyInfo>& Items() const noexcept { return FItems; }
-    // The property of that name (names compare without regard to case), or null.
+    /// The property of that name (names compare without regard to case), or null.
     const TPropertyInfo* Find(std::string_view Name) const noexcept;
 
 private:
     std::vector<TPropertyInfo> FItems;
 };
 
-// Text of an enumeration ordinal and back; an unknown ordinal or name gives nothing.
+/// Text of an enumeration ordinal and back; an unknown ordinal or name gives nothing.
 std::optional<int> EnumOrdinal(std::span<const char* const> Names, std::string_view Name) noexcept;
 
+/// An object with a table of published properties that the component streams read and write.
 class TPersistent {
 public:
     TPersistent() = default;
@@ -109,11 +124,13 @@ public:
     virtual ~TPersistent() = default;
 
     virtual std::string ClassName() const { return "TPersistent"; }
-    // Copies what Source's class and this class agree on. The base hands over to Source's
-    // AssignTo; when neither side knows the pair it raises "Cannot assign a <Source class> to a
-    // <this class>".
+    /// Copies what Source's class and this class agree on. The base hands over to Source's
+    /// AssignTo; when neither side knows the pair it raises "Cannot assign a <Source class> to a
+    /// <this class>".
+    ///@{
     virtual void Assign(const TPersistent& Source);
     virtual const TPropertyList& Properties() const;
+    ///@}
 
 protected:
     virtual void AssignTo(TPersistent& Dest) const;
@@ -133,9 +150,9 @@ using TBare = std::remove_cvref_t<T>;
 
 }  // namespace detail
 
-// A published property from its getter and setter (member functions of the class or of an
-// ancestor). The setter may take its argument by value or by const reference. Data objects and
-// nested objects are read through their getters; a nested object's setter is not called.
+/// A published property from its getter and setter (member functions of the class or of an
+/// ancestor). The setter may take its argument by value or by const reference. Data objects and
+/// nested objects are read through their getters; a nested object's setter is not called.
 template <class CG, class CS, class R, class A>
 TPropertyInfo Property(std::string Name, R (CG::*Get)() const, void (CS::*Set)(A)) {
     using C = CS;
@@ -156,7 +173,7 @@ TPropertyInfo Property(std::string Name, R (CG::*Get)() const, void (CS::*Set)(A
     } else if constexpr (detail::IsPersistentPointer<V>) {
         Info.Kind = TPropertyKind::Object;
         Info.GetObject = [Get](const TPersistent& P) -> TPersistent* { return (static_cast<const CG&>(P).*Get)(); };
-        // the setter of a nested object is the class's own business (often it ignores writes)
+        /// the setter of a nested object is the class's own business (often it ignores writes)
         (void)Set;
     } else {
         static_assert(std::is_same_v<V, S>, "getter and setter disagree on the property's type");
@@ -191,3 +208,5 @@ TPropertyInfo Property(std::string Name, R (CG::*Get)() const, void (CS::*Set)(A
 }
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -10,8 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
+
 namespace Tesmora {
 
+/// A grid of strings (cells by column and row, with fixed rows and columns), apart from any window.
 class TStringGrid {
 public:
     explicit TStringGrid(int AColCount = 5, int ARowCount = 5);
@@ -21,25 +26,32 @@ public:
     // ---------------------------------------------------------------- dimensions
     int ColCount() const noexcept { return FColCount; }
     int RowCount() const noexcept { return FRowCount; }
-    // A negative count raises "Grid index out of range". The fixed counts shrink with the grid so
-    // that at least one column and one row stay scrollable.
+    /// A negative count raises "Grid index out of range". The fixed counts shrink with the grid so
+    /// that at least one column and one row stay scrollable.
+    ///@{
     TStringGrid& SetColCount(int Value);
     TStringGrid& SetRowCount(int Value);
     TStringGrid& SetSize(int AColCount, int ARowCount);
+    ///@}
 
     int FixedCols() const noexcept { return FFixedCols; }
     int FixedRows() const noexcept { return FFixedRows; }
-    // Raise "Fixed column count must be less than column count" and "Fixed row count must be less
-    // than row count" (and "Grid index out of range" when negative).
+    /// Raise "Fixed column count must be less than column count" and "Fixed row count must be less
+    /// than row count" (and "Grid index out of range" when negative).
+    ///@{
     TStringGrid& SetFixedCols(int Value);
     TStringGrid& SetFixedRows(int Value);
+    ///@}
 
-    // Sizes a view uses for columns and rows it has no other size for, in pixels.
+    /// Sizes a view uses for columns and rows it has no other size for, in pixels.
+    ///@{
     int DefaultColWidth() const noexcept { return FDefaultColWidth; }
     int DefaultRowHeight() const noexcept { return FDefaultRowHeight; }
     TStringGrid& SetDefaultColWidth(int Value);
     TStringGrid& SetDefaultRowHeight(int Value);
-    // Size of the whole grid a view should give it, in pixels; 0 leaves it to the view.
+    ///@}
+    /// Size of the whole grid a view should give it, in pixels; 0 leaves it to the view.
+    ///@{
     int Width() const noexcept { return FWidth; }
     int Height() const noexcept { return FHeight; }
     TStringGrid& SetWidth(int Value) {
@@ -52,28 +64,31 @@ public:
         Changed();
         return *this;
     }
+    ///@}
 
     // ---------------------------------------------------------------- cells
     const std::string& Cells(int ACol, int ARow) const noexcept;
     TStringGrid& SetCell(int ACol, int ARow, const std::string& Value);
     TStringGrid& SetCell(int ACol, int ARow, std::string&& Value);
-    // Empties every cell; the dimensions stay.
+    /// Empties every cell; the dimensions stay.
     TStringGrid& ClearCells();
 
     // ---------------------------------------------------------------- change notification
-    // OnChange runs after every change of cells, dimensions or sizes, or once at the outermost
-    // EndUpdate when something changed between BeginUpdate and EndUpdate.
+    /// OnChange runs after every change of cells, dimensions or sizes, or once at the outermost
+    /// EndUpdate when something changed between BeginUpdate and EndUpdate.
+    ///@{
     std::function<void()> OnChange;
     void BeginUpdate() noexcept { ++FUpdateCount; }
     void EndUpdate();
     int UpdateCount() const noexcept { return FUpdateCount; }
+    ///@}
 
 private:
     void Changed();
     void Relayout(int AColCount, int ARowCount);
     std::string& CellRef(int ACol, int ARow);
 
-    std::vector<std::string> FCells;  // row-major, FColCount per row
+    std::vector<std::string> FCells;  ///< row-major, FColCount per row
     int FColCount = 0;
     int FRowCount = 0;
     int FFixedCols = 1;
@@ -87,3 +102,5 @@ private:
 };
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

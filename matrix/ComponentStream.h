@@ -34,40 +34,43 @@
 
 #include "Component.h"
 #include "Exception.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
-// Writes the stream of Component (and the components it owns) to Stream.
+/// Writes the stream of Component (and the components it owns) to Stream.
 void WriteComponent(std::ostream& Stream, const TComponent& Component);
-// The stream of Component as text.
+/// The stream of Component as text.
 std::string ComponentToText(const TComponent& Component);
-// Writes the stream of Component into the file FileName; raises "Cannot open file \"<FileName>\""
-// or "Error writing file \"<FileName>\"".
+/// Writes the stream of Component into the file FileName; raises "Cannot open file \"\<FileName\>\""
+/// or "Error writing file \"\<FileName\>\"".
 void SaveComponentToFile(const std::string& FileName, const TComponent& Component);
 
-// Reads one component, with the components it owns, from Stream.
+/// Reads one component, with the components it owns, from Stream.
 std::unique_ptr<TComponent> ReadComponent(std::istream& Stream);
-// Reads one component, with the components it owns, from the text of its stream.
+/// Reads one component, with the components it owns, from the text of its stream.
 std::unique_ptr<TComponent> ComponentFromText(std::string_view Text);
-// Reads one component, with the components it owns, from the file FileName.
+/// Reads one component, with the components it owns, from the file FileName.
 std::unique_ptr<TComponent> LoadComponentFromFile(const std::string& FileName);
 
-// Work that changes state outside the components being read (a process-wide setting that a
-// setter writes) runs at once, except while a read is in progress on this thread: then it waits
-// until the whole read has succeeded, Loaded calls included, and runs in the order it was asked
-// for; a read that fails drops it. A failed read thus changes nothing outside what it destroys.
-// Effect must not raise.
+/// Work that changes state outside the components being read (a process-wide setting that a
+/// setter writes) runs at once, except while a read is in progress on this thread: then it waits
+/// until the whole read has succeeded, Loaded calls included, and runs in the order it was asked
+/// for; a read that fails drops it. A failed read thus changes nothing outside what it destroys.
+/// Effect must not raise.
 void AfterComponentRead(std::function<void()> Effect);
 
 namespace detail {
-// ComponentFromText whose root, once created and before anything is applied to it, is handed to
-// CheckRoot, which raises to refuse it.
+/// ComponentFromText whose root, once created and before anything is applied to it, is handed to
+/// CheckRoot, which raises to refuse it.
 std::unique_ptr<TComponent> ComponentFromText(std::string_view Text,
                                               const std::function<void(const TComponent&)>& CheckRoot);
 }  // namespace detail
 
-// Reads a component of class T (or a descendant) from the text of its stream; any other class raises
-// "Stream holds a <class>, not a <T's class>" before anything is read into it.
+/// Reads a component of class T (or a descendant) from the text of its stream; any other class raises
+/// "Stream holds a \<class\>, not a <T's class>" before anything is read into it.
 template <class T>
 std::unique_ptr<T> ComponentFromTextAs(std::string_view Text) {
     std::unique_ptr<TComponent> C = detail::ComponentFromText(Text, [](const TComponent& Root) {
@@ -78,3 +81,5 @@ std::unique_ptr<T> ComponentFromTextAs(std::string_view Text) {
 }
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -26,94 +26,101 @@
 #include <span>
 
 #include "Pellaro.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
 class TStrings;
 
-// Constant objects of an objective: untyped pointers to the caller's objects (or procedures), in
-// the caller's order. The gradient minimizers pass an extended array: the caller's entries, then
-// the objective itself (a const TObjectiveFunction*), the current point x, the search direction
-// and a work vector (each a TVec*).
+/// Constant objects of an objective: untyped pointers to the caller's objects (or procedures), in
+/// the caller's order. The gradient minimizers pass an extended array: the caller's entries, then
+/// the objective itself (a const TObjectiveFunction*), the current point x, the search direction
+/// and a work vector (each a TVec*).
 using TObjConstArray = std::span<const void* const>;
 
-// The function to minimize: Pars is the point, Consts and ObjConst the caller's data.
+/// The function to minimize: Pars is the point, Consts and ObjConst the caller's data.
 using TObjectiveFunction =
     std::function<double(std::span<const double> Pars, std::span<const double> Consts, TObjConstArray ObjConst)>;
 
-// Must size Grad to the number of parameters and fill it with the gradient of Fun at Pars.
+/// Must size Grad to the number of parameters and fill it with the gradient of Fun at Pars.
 using TGradientProcedure = std::function<void(const TObjectiveFunction& Fun, std::span<const double> Pars,
                                               std::span<const double> Consts, TObjConstArray ObjConst, TVec& Grad)>;
 
-// Must fill Grad with the gradient and Hess (n x n, sized by the caller) with the Hessian or an
-// approximation of it at Pars.
+/// Must fill Grad with the gradient and Hess (n x n, sized by the caller) with the Hessian or an
+/// approximation of it at Pars.
 using TGradHessProcedure =
     std::function<void(const TObjectiveFunction& Fun, std::span<const double> Pars, std::span<const double> Consts,
                        TObjConstArray ObjConst, TVec& Grad, TMtx& Hess)>;
 
-// The minimizer nonlinear regression uses. The fixed underlying type makes any int a value of
-// the type, so a caller's out-of-range number is checked and refused rather than undefined.
-// optTrustRegion is the least-squares method TrustRegionLM, which works on the residuals rather than
-// on a scalar objective.
+/// The minimizer nonlinear regression uses. The fixed underlying type makes any int a value of
+/// the type, so a caller's out-of-range number is checked and refused rather than undefined.
+/// optTrustRegion is the least-squares method TrustRegionLM, which works on the residuals rather than
+/// on a scalar objective.
 enum TOptMethod : int { optSimplex, optBFGS, optMarquardt, optTrustRegion };
 
-// Relative step of numeric differentiation, shared by the whole process (the nonlinear-regression
-// component writes it). Reads and writes are atomic; concurrent regressions with different
-// steps still interfere.
+/// Relative step of numeric differentiation, shared by the whole process (the nonlinear-regression
+/// component writes it). Reads and writes are atomic; concurrent regressions with different
+/// steps still interfere.
+///@{
 extern std::atomic<double> GradEPS;
 inline constexpr double DefaultGradEPS = 2.220446049250313e-10;
+///@}
 
-// Nelder–Mead simplex. Pars: start point in, minimizer out (its length is the dimension). FMin:
-// value at the returned point. MaxIter: limit of passes (at least one pass runs). Tol: stopping
-// size of the simplex, absolute. Verbose: null, or a list that receives progress lines.
-// Returns the pass counter, the number of passes plus one. On an exception from Fun, Pars and
-// FMin are left unchanged.
+/// Nelder–Mead simplex. Pars: start point in, minimizer out (its length is the dimension). FMin:
+/// value at the returned point. MaxIter: limit of passes (at least one pass runs). Tol: stopping
+/// size of the simplex, absolute. Verbose: null, or a list that receives progress lines.
+/// Returns the pass counter, the number of passes plus one. On an exception from Fun, Pars and
+/// FMin are left unchanged.
 int Simplex(const TObjectiveFunction& Fun, std::span<double> Pars, std::span<const double> Consts,
             TObjConstArray ObjConst, double& FMin, int MaxIter, double Tol, TStrings* Verbose = nullptr);
 
-// Brent's minimization of Fun (called with a one-element point) on [Ax, Bx], either order. X
-// receives the abscissa of the minimum; with MaxIter <= 0 nothing is evaluated and X is left as
-// it was. Returns the number of iterations. Progress lines show the abscissa.
+/// Brent's minimization of Fun (called with a one-element point) on [Ax, Bx], either order. X
+/// receives the abscissa of the minimum; with MaxIter <= 0 nothing is evaluated and X is left as
+/// it was. Returns the number of iterations. Progress lines show the abscissa.
 int MinBrent(const TObjectiveFunction& Fun, double Ax, double Bx, std::span<const double> Consts,
              TObjConstArray ObjConst, double& X, int MaxIter, double Tol, TStrings* Verbose = nullptr);
 
-// BFGS quasi-Newton. InvHess receives the final inverse-Hessian approximation (n x n). Tol is
-// the tolerance of the line search and of the relative step test that stops the iteration.
-// Returns the iteration counter. A non-finite objective at the start or at the point a step
-// reaches ends the search there (FMin not finite).
+/// BFGS quasi-Newton. InvHess receives the final inverse-Hessian approximation (n x n). Tol is
+/// the tolerance of the line search and of the relative step test that stops the iteration.
+/// Returns the iteration counter. A non-finite objective at the start or at the point a step
+/// reaches ends the search there (FMin not finite).
 int BFGS(const TObjectiveFunction& Fun, const TGradientProcedure& GradProc, std::span<double> Pars,
          std::span<const double> Consts, TObjConstArray ObjConst, double& FMin, TMtx& InvHess, int MaxIter, double Tol,
          TStrings* Verbose = nullptr);
 
-// Levenberg–Marquardt with initial damping Lambda. VarCovar receives the inverse of the last
-// damped Hessian, or of the Hessian at the solution when the final Newton step ran.
-// Returns the iteration counter. A non-finite objective at the start or at the point an
-// iteration keeps ends the search there (FMin not finite).
+/// Levenberg–Marquardt with initial damping Lambda. VarCovar receives the inverse of the last
+/// damped Hessian, or of the Hessian at the solution when the final Newton step ran.
+/// Returns the iteration counter. A non-finite objective at the start or at the point an
+/// iteration keeps ends the search there (FMin not finite).
 int Marquardt(const TObjectiveFunction& Fun, const TGradHessProcedure& GradHessProc, std::span<double> Pars,
               std::span<const double> Consts, TObjConstArray ObjConst, double& FMin, TMtx& VarCovar, int MaxIter,
               double Tol, double Lambda, TStrings* Verbose = nullptr);
 
-// Residuals of a least-squares problem at Pars: F arrives sized to the number of residuals and
-// must not be resized.
+/// Residuals of a least-squares problem at Pars: F arrives sized to the number of residuals and
+/// must not be resized.
 using TResidualFunction = std::function<void(std::span<const double> Pars, TVec& F)>;
-// Their Jacobian at Pars, one row per parameter: JacT arrives sized (number of parameters) x
-// (number of residuals) and must not be resized; row j receives ∂F/∂Pars[j] at every residual. F
-// holds the residuals at Pars.
+/// Their Jacobian at Pars, one row per parameter: JacT arrives sized (number of parameters) x
+/// (number of residuals) and must not be resized; row j receives ∂F/∂Pars[j] at every residual. F
+/// holds the residuals at Pars.
 using TResidualJacobian = std::function<void(std::span<const double> Pars, const TVec& F, TMtx& JacT)>;
 
-// Minimizes FMin = Σ F_i² over Pars (start in, minimizer out) for M residuals, by a trust-region
-// Levenberg–Marquardt iteration scaled by the Jacobian's column norms. MaxIter limits the trial
-// steps, each one evaluation of Fun (at least one runs); Tol is the relative tolerance of the sum
-// of squares' reduction and of the step. Returns the number of trial steps. A non-finite sum of
-// squares or Jacobian at the current point ends the search there with FMin = NAN; a non-finite
-// value at a trial point only rejects that step. Once the reductions have converged, up to three
-// Gauss–Newton steps from fresh Jacobians (FinalJac's when given: more accurate ones than the
-// iteration needs, such as central rather than forward differences) end the search, each kept
-// unless it raises ‖F‖ by more than rounding; without FinalJac they are spared when the last step
-// already was an undamped one that the linear model predicted. Progress lines: "TrustRegionLM"
-// and Marquardt's column header, then per Jacobian the counter, FMin, two blanks and λ.
+/// Minimizes FMin = Σ F_i² over Pars (start in, minimizer out) for M residuals, by a trust-region
+/// Levenberg–Marquardt iteration scaled by the Jacobian's column norms. MaxIter limits the trial
+/// steps, each one evaluation of Fun (at least one runs); Tol is the relative tolerance of the sum
+/// of squares' reduction and of the step. Returns the number of trial steps. A non-finite sum of
+/// squares or Jacobian at the current point ends the search there with FMin = NAN; a non-finite
+/// value at a trial point only rejects that step. Once the reductions have converged, up to three
+/// Gauss–Newton steps from fresh Jacobians (FinalJac's when given: more accurate ones than the
+/// iteration needs, such as central rather than forward differences) end the search, each kept
+/// unless it raises ‖F‖ by more than rounding; without FinalJac they are spared when the last step
+/// already was an undamped one that the linear model predicted. Progress lines: "TrustRegionLM"
+/// and Marquardt's column header, then per Jacobian the counter, FMin, two blanks and λ.
 int TrustRegionLM(const TResidualFunction& Fun, const TResidualJacobian& Jac, std::span<double> Pars, int M,
                   double& FMin, int MaxIter, double Tol, TStrings* Verbose = nullptr,
                   const TResidualJacobian& FinalJac = nullptr);
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

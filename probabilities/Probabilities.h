@@ -18,43 +18,67 @@
 
 #include "Math387.h"
 #include "Pellaro.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
 // ------------------------------------------------------------------ scalar functions
 
+/// Normal(Mu, Sigma) distribution function at x.
 double NormalCDF(double x, double Mu, double Sigma);
+/// Normal(Mu, Sigma) quantile of p.
 double NormalCDFInv(double p, double Mu, double Sigma);
+/// Student t(Nu) distribution function at x.
 double StudentCDF(double x, int Nu);
+/// Student t(Nu) quantile of p; raises "Failed to converge!" when its search does not settle.
 double StudentCDFInv(double p, int Nu);
+/// Chi-square(Nu) distribution function at x.
 double ChiSquareCDF(double x, int Nu);
+/// Chi-square(Nu) quantile of p; raises "Failed to converge!" when its search does not settle.
 double ChiSquareCDFInv(double p, int Nu);
+/// F(Nu1, Nu2) distribution function at x.
 double FCDF(double x, int Nu1, int Nu2);
+/// F(Nu1, Nu2) quantile of p; raises "Failed to converge!" when its search does not settle.
 double FCDFInv(double p, int Nu1, int Nu2);
+/// Gamma(shape a, scale b) density at x.
 double GammaPDF(double x, double a, double b);
+/// Gamma(shape a, scale b) distribution function at x.
 double GammaCDF(double x, double a, double b);
+/// Gamma(shape a, scale b) quantile of p; raises "Failed to converge!" when its search does not settle.
 double GammaCDFInv(double p, double a, double b);
+/// Beta(a, b) density at x.
 double BetaPDF(double x, double a, double b);
+/// Beta(a, b) density at a complex x.
 TCplx BetaPDF(const TCplx& x, double a, double b);
+/// Beta(a, b) distribution function at x.
 double BetaCDF(double x, double a, double b);
+/// Beta(a, b) quantile of p; raises "Failed to converge!" when its search does not settle.
 double BetaCDFInv(double p, double a, double b);
+/// Weibull(a, b) density at x (CDF 1 - exp(-a·x^b)).
 double WeibullPDF(double x, double a, double b);
+/// Weibull(a, b) quantile of p.
 double WeibullCDFInv(double p, double a, double b);
+/// Binomial(n, p) distribution function at x (x truncated to an integer).
 double BinomCDF(double x, int n, double p);
+/// Hypergeometric probability of x successes in a sample of N from M with K successes.
 double HypGeometricPDF(double x, int M, int K, int N);
+/// Hypergeometric(M, K, N) quantile of p.
 double HypGeometricCDFInv(double p, int M, int K, int N);
-// Smallest integer x ≥ 0 with Poisson CDF(x; λ) ≥ p (+INF for p = 1).
+/// Smallest integer x ≥ 0 with Poisson CDF(x; λ) ≥ p (+INF for p = 1).
 double PoissonCDFInv(double p, double Lambda);
-// Smallest integer x ≥ 0 with negative binomial CDF(x; R, P) ≥ p (+INF for p = 1 and P < 1).
+/// Smallest integer x ≥ 0 with negative binomial CDF(x; R, P) ≥ p (+INF for p = 1 and P < 1).
 double NegBinomCDFInv(double p, int R, double P);
 
 // ------------------------------------------------------------------ upper tails
 
-// <Family>CCDF(x, ...) = P(X > x), computed from the upper tail itself (never as 1 − CDF), so
-// that it keeps its relative precision down to about 1e-300 where the CDF rounds to 1.
-// <Family>CCDFInv(q, ...) is the x whose upper tail is q, found by a search on the upper tail;
-// for the discrete families the smallest integer x ≥ 0 with P(X > x) ≤ q. Same parameters and
-// domain rules as the lower-tail functions (out-of-domain parameters give NAN).
+/// \<Family\>CCDF(x, ...) = P(X > x), computed from the upper tail itself (never as 1 − CDF), so
+/// that it keeps its relative precision down to about 1e-300 where the CDF rounds to 1.
+/// \<Family\>CCDFInv(q, ...) is the x whose upper tail is q, found by a search on the upper tail;
+/// for the discrete families the smallest integer x ≥ 0 with P(X > x) ≤ q. Same parameters and
+/// domain rules as the lower-tail functions (out-of-domain parameters give NAN).
+///@{
 double NormalCCDF(double x, double Mu, double Sigma);
 double NormalCCDFInv(double q, double Mu, double Sigma);
 double StudentCCDF(double x, int Nu);
@@ -67,43 +91,56 @@ double GammaCCDF(double x, double a, double b);
 double GammaCCDFInv(double q, double a, double b);
 double BetaCCDF(double x, double a, double b);
 double BetaCCDFInv(double q, double a, double b);
-// P(X > x) = e^(−a·x^b).
+///@}
+/// P(X > x) = e^(−a·x^b).
+///@{
 double WeibullCCDF(double x, double a, double b);
 double WeibullCCDFInv(double q, double a, double b);
-// x is truncated as in BinomCDF, and x > n gives NAN as there.
+///@}
+/// x is truncated as in BinomCDF, and x > n gives NAN as there.
+///@{
 double BinomCCDF(double x, int n, double p);
 double BinomCCDFInv(double q, int n, double p);
-// 0 from the top of the support min(N, K) on, 1 below 0.
+///@}
+/// 0 from the top of the support min(N, K) on, 1 below 0.
+///@{
 double HypGeometricCCDF(double x, int M, int K, int N);
 double HypGeometricCCDFInv(double q, int M, int K, int N);
 double PoissonCCDF(double x, double Lambda);
-// +INF for q = 0 (λ > 0), as PoissonCDFInv at p = 1.
+///@}
+/// +INF for q = 0 (λ > 0), as PoissonCDFInv at p = 1.
+///@{
 double PoissonCCDFInv(double q, double Lambda);
 double NegBinomCCDF(double x, int R, double P);
 double NegBinomCCDFInv(double q, int R, double P);
+///@}
 
-// Overloads with complex parameters (the complex-data fits). For parameters whose imaginary
-// parts are 0 they return the real function's result (imaginary part 0).
-// Gamma quantile with a complex scale: b times the quantile of scale 1 (the gamma family scales
-// linearly in b).
+/// Overloads with complex parameters (the complex-data fits). For parameters whose imaginary
+/// parts are 0 they return the real function's result (imaginary part 0).
+/// Gamma quantile with a complex scale: b times the quantile of scale 1 (the gamma family scales
+/// linearly in b).
 TCplx GammaCDFInv(double p, double a, const TCplx& b);
-// Mu + Sigma·z with z the standard normal quantile of p.
+/// Mu + Sigma·z with z the standard normal quantile of p.
 TCplx NormalCDFInv(double p, const TCplx& Mu, const TCplx& Sigma);
-// The Poisson quantile at the real part of Lambda (a count has no imaginary part).
+/// The Poisson quantile at the real part of Lambda (a count has no imaginary part).
 double PoissonCDFInv(double p, const TCplx& Lambda);
 
 // ------------------------------------------------------------------ vector overloads
 
-// Real X: BetaPDF(X[i], a, b); complex X: the complex BetaPDF, Res complex.
+/// Real X: BetaPDF(X[i], a, b); complex X: the complex BetaPDF, Res complex.
+///@{
 void BetaPDF(const TVec& X, double a, double b, TVec& Res);
-void GammaPDF(const TVec& X, double a, double b, TVec& Res);  // raises " X.Complex = true "
-void WeibullPDF(const TVec& X, double a, double b, TVec& Res);  // raises " X.Complex = true "
-void WeibullCDFInv(const TVec& P, double a, double b, TVec& Res);  // raises " P.Complex = true "
-void HypGeometricCDFInv(const TVec& P, int M, int K, int N, TVec& Res);  // raises " P.Complex = true "
-void NormalCDFInv(const TVec& Y, double Mu, double Sigma, TVec& Res);  // raises " Y.Complex = true "
-// F quantile at p for each pair of real-valued degrees of freedom (Nu1[i], Nu2[i]); Res takes
-// Nu1's length. Raises " Nu1.Complex = true " / " Nu2.Complex = true " for complex dof and
-// "Nu1.Length <> Nu2.Length" when the lengths differ.
+void GammaPDF(const TVec& X, double a, double b, TVec& Res);  ///< raises " X.Complex = true "
+void WeibullPDF(const TVec& X, double a, double b, TVec& Res);  ///< raises " X.Complex = true "
+void WeibullCDFInv(const TVec& P, double a, double b, TVec& Res);  ///< raises " P.Complex = true "
+void HypGeometricCDFInv(const TVec& P, int M, int K, int N, TVec& Res);  ///< raises " P.Complex = true "
+void NormalCDFInv(const TVec& Y, double Mu, double Sigma, TVec& Res);  ///< raises " Y.Complex = true "
+///@}
+/// F quantile at p for each pair of real-valued degrees of freedom (Nu1[i], Nu2[i]); Res takes
+/// Nu1's length. Raises " Nu1.Complex = true " / " Nu2.Complex = true " for complex dof and
+/// "Nu1.Length <> Nu2.Length" when the lengths differ.
 void FCDFInv(double p, const TVec& Nu1, const TVec& Nu2, TVec& Res);
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

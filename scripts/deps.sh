@@ -16,7 +16,7 @@ need_packages() {
 
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev
                 libopenblas-dev liblapacke-dev qt6-base-dev qt6-svg-dev fonts-dejavu-core
-                python3)
+                fonts-noto-mono fontconfig python3 doxygen)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 PEER_PACKAGES=(python3 python3-numpy python3-scipy r-base-core)
 # Reference-data scripts (high-precision values) beside the peers.

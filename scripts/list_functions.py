@@ -74,14 +74,18 @@ MATH_NAMES = {
 }
 
 SECTION = re.compile(r"^\s*//\s*[-=]{5,}\s*(.*?)\s*$")
-COMMENT = re.compile(r"^\s*//(.*)$")
+# Plain and Doxygen (///) comments alike; the Doxygen member-group markers carry no text.
+COMMENT = re.compile(r"^\s*///?(?!<)(.*)$")
+GROUP_MARKER = re.compile(r"^\s*///\s*@[{}]\s*$")
+# The export markers around a public header's declarations (TesmoraExport.h).
+EXPORT_MARKER = re.compile(r"^\s*TESMORA_EXPORT_(BEGIN|END)\s*$")
 SKIP_STARTS = ("using", "typedef", "static_assert", "namespace", "class", "struct", "enum", "union",
                "extern", "friend", "#")
 
 
 def unescape(text):
     """The comment as a reader sees it: the escapes of quoted C++ literals undone."""
-    return re.sub(r'\\(["\\\'])', r"\1", text)
+    return re.sub(r'\\(["\\\'<>])', r"\1", text)
 
 
 def first_sentence(text):
@@ -146,6 +150,8 @@ def parse_header(path):
                 continue
             line = line[line.index("*/") + 2:]
             in_block_comment = False
+        if GROUP_MARKER.match(line) or EXPORT_MARKER.match(line):
+            continue
         m = SECTION.match(line)
         if m and not statement.strip():
             section = m.group(1)

@@ -137,7 +137,7 @@ bool StRDModel(const std::string& Name, const std::vector<std::vector<double>>& 
             x1.push_back(row.size() > 1 ? row[1] : NAN);
             x2.push_back(row.size() > 2 ? row[2] : NAN);
         }
-        Model = [x1, x2](std::span<const double> b, double x) {
+        Model = [x1, x2](std::span<const double> b, double x) -> double {
             const auto i = static_cast<std::size_t>(x);
             if (!(x >= 0) || i >= x1.size()) return NAN;
             return b[0] - b[1] * x1[i] * std::exp(-b[2] * x2[i]);

@@ -20,46 +20,52 @@
 #include "Optimization.h"
 #include "Regress.h"
 #include "StRD.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
+/// One certified value of one dataset as the toolkit computes it, with its correct digits (LRE) and ceiling.
 struct TStRDGrade {
     std::string Dataset;
-    std::string Quantity;  // "Mean", "B3", "SD(B3)", "ResidualSD", "R2", "F", "b2", "RSS", …
-    std::string Method;    // nonlinear: "Simplex", "BFGS", "Marquardt" or "TrustRegion"; empty otherwise
-    int Start = 0;         // nonlinear: NIST's start 1 or 2
+    std::string Quantity;  ///< "Mean", "B3", "SD(B3)", "ResidualSD", "R2", "F", "b2", "RSS", …
+    std::string Method;    ///< nonlinear: "Simplex", "BFGS", "Marquardt" or "TrustRegion"; empty otherwise
+    int Start = 0;         ///< nonlinear: NIST's start 1 or 2
     double Computed = NAN;
     TStRDValue Certified;
     double LRE = 0;
 };
 
-// Grades of a univariate dataset: mean, standard deviation, lag-1 autocorrelation.
+/// Grades of a univariate dataset: mean, standard deviation, lag-1 autocorrelation.
 std::vector<TStRDGrade> CertifyUnivariate(const TStRD& D);
-// Grades of a linear-regression dataset: coefficients, their standard deviations, residual
-// standard deviation and R².
+/// Grades of a linear-regression dataset: coefficients, their standard deviations, residual
+/// standard deviation and R².
 std::vector<TStRDGrade> CertifyLinear(const TStRD& D);
-// Grades of an ANOVA dataset: the one-way table's degrees of freedom, sums of squares, mean
-// squares and F, R² and the residual standard deviation.
+/// Grades of an ANOVA dataset: the one-way table's degrees of freedom, sums of squares, mean
+/// squares and F, R² and the residual standard deviation.
 std::vector<TStRDGrade> CertifyAnova(const TStRD& D);
-// Every method from every start; raises "StRD: no model for <name>" for an unknown dataset.
+/// Every method from every start; raises "StRD: no model for \<name\>" for an unknown dataset.
 std::vector<TStRDGrade> CertifyNonlinear(const TStRD& D);
-// The relative derivative step of the nonlinear runs: √eps, the classical forward-difference
-// step, balancing truncation against rounding (about 8 correct digits in the derivatives). With
-// the library's default GradEPS (2.2e-10, 6 digits) Lanczos2 and Lanczos3 stay below 6 digits.
+/// The relative derivative step of the nonlinear runs: √eps, the classical forward-difference
+/// step, balancing truncation against rounding (about 8 correct digits in the derivatives). With
+/// the library's default GradEPS (2.2e-10, 6 digits) Lanczos2 and Lanczos3 stay below 6 digits.
 inline constexpr double CertifyGradEPS = 1.4901161193847656e-8;
 
-// One minimizer from one start; MaxIter <= 0 and Tol <= 0 take the defaults below.
+/// One minimizer from one start; MaxIter <= 0 and Tol <= 0 take the defaults below.
 std::vector<TStRDGrade> CertifyNonlinear(const TStRD& D, TOptMethod Method, int Start, int MaxIter = 0, double Tol = 0);
-// The iteration bound of the nonlinear runs with Method.
+/// The iteration bound of the nonlinear runs with Method.
 int DefaultMaxIter(TOptMethod Method);
-// The tolerance of the nonlinear runs with Method.
+/// The tolerance of the nonlinear runs with Method.
 double DefaultTol(TOptMethod Method);
-// Grades of a dataset of any kind, by the procedure of its kind.
+/// Grades of a dataset of any kind, by the procedure of its kind.
 std::vector<TStRDGrade> Certify(const TStRD& D);
 
-// The model of a nonlinear dataset as a function of the coefficients and the abscissa; false
-// when Name is none of NIST's 27. Nelson has two predictors: its abscissa is the row number and
-// its response ln y, so the caller passes the data rows.
+/// The model of a nonlinear dataset as a function of the coefficients and the abscissa; false
+/// when Name is none of NIST's 27. Nelson has two predictors: its abscissa is the row number and
+/// its response ln y, so the caller passes the data rows.
 bool StRDModel(const std::string& Name, const std::vector<std::vector<double>>& Data, TRegressFunction& Model);
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

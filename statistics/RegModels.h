@@ -14,37 +14,51 @@
 
 #include "Pellaro.h"
 #include "Regress.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
+/// The ready-made regression models.
 enum TRegressionModel { rmLine, rmPower, rmPoly, rmExp, rmMulLin };
 
-// y = B0 + B1·x
+/// y = B0 + B1·x
+///@{
 double LineEval(std::span<const double> B, double X);
 void LineEval(std::span<const double> B, const TVec& X, TVec& Y);
 void LineDeriv(const TRegressFunction& RegressFun, double X, double Y, std::span<const double> B, TVec& Grad);
 void LineFit(TVec& B, const TVec& X, const TVec& Y, const TVec* Weights = nullptr);
+///@}
 
-// y = B0·x^B1
+/// y = B0·x^B1
+///@{
 double PowerEval(std::span<const double> B, double X);
 void PowerEval(std::span<const double> B, const TVec& X, TVec& Y);
 void PowerDeriv(const TRegressFunction& RegressFun, double X, double Y, std::span<const double> B, TVec& Grad);
-// Log–log fit over the points with x > 0 and y > 0, weighted by y² (times Weights); NaN when
-// there is no such point.
+///@}
+/// Log–log fit over the points with x > 0 and y > 0, weighted by y² (times Weights); NaN when
+/// there is no such point.
 void PowerFit(TVec& B, const TVec& X, const TVec& Y, const TVec* Weights = nullptr);
 
-// y = B0·exp(B1·x)
+/// y = B0·exp(B1·x)
+///@{
 double ExpEval(std::span<const double> B, double X);
 void ExpEval(std::span<const double> B, const TVec& X, TVec& Y);
 void ExpDeriv(const TRegressFunction& RegressFun, double X, double Y, std::span<const double> B, TVec& Grad);
-// Fit of ln y over the points with y > 0, weighted by y² (times Weights); NaN when there is no
-// such point.
+///@}
+/// Fit of ln y over the points with y > 0, weighted by y² (times Weights); NaN when there is no
+/// such point.
 void ExpFit(TVec& B, const TVec& X, const TVec& Y, const TVec* Weights = nullptr);
 
-// y = B0 + Σ_{k≥1} Bk·xk with Constant (X[0] unread), y = Σ Bk·xk without.
+/// y = B0 + Σ_{k≥1} Bk·xk with Constant (X[0] unread), y = Σ Bk·xk without.
 double MulLinEval(std::span<const double> B, const TVec& X, bool Constant);
-// Y = A·B, or [1 | A]·B with Constant.
+/// Y = A·B, or [1 | A]·B with Constant.
+///@{
 void MulLinEval(std::span<const double> B, const TMtx& A, TVec& Y, bool Constant);
 void MulLinFit(TVec& B, const TMtx& A, const TVec& Y, bool Constant, const TVec* Weights = nullptr);
+///@}
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -15,52 +15,57 @@
 #include "Math387.h"
 #include "Optimization.h"
 #include "Pellaro.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
 // ================================================================== linear least squares
 
-// Straight line y = B[0] + B[1]·x by the closed-form normal equations; Weights (used as given,
-// not squared, none negative) make it weighted. YCalc: fitted values. V: 2 x 2 covariance factor.
+/// Straight line y = B[0] + B[1]·x by the closed-form normal equations; Weights (used as given,
+/// not squared, none negative) make it weighted. YCalc: fitted values. V: 2 x 2 covariance factor.
 void LinRegress(const TVec& X, const TVec& Y, TVec& B, const TVec* Weights = nullptr, TVec* YCalc = nullptr,
                 TMtx* V = nullptr);
 
-// Multiple linear regression Y ≈ A·B, with a leading constant column when Constant (B[0] is then
-// the intercept). Solved by Householder QR and refined on the augmented system with residuals in
-// extended precision, so the coefficients are those of the exact least-squares solution of the
-// given doubles to nearly full precision; V = R⁻¹R⁻ᵀ from the triangular factor.
+/// Multiple linear regression Y ≈ A·B, with a leading constant column when Constant (B[0] is then
+/// the intercept). Solved by Householder QR and refined on the augmented system with residuals in
+/// extended precision, so the coefficients are those of the exact least-squares solution of the
+/// given doubles to nearly full precision; V = R⁻¹R⁻ᵀ from the triangular factor.
 void MulLinRegress(const TVec& Y, const TMtx& A, TVec& B, bool Constant, TVec* YCalc = nullptr, TMtx* V = nullptr);
-// Weighted form: minimizes Σ Weights[i]·(Y[i] − (X·B)[i])² (no weight negative); V = (XᵀWX)⁻¹
-// for the raw weights. Either form raises a design whose columns (or, with fewer rows than
-// columns, rows) are linearly dependent: the coefficients are then not determined.
+/// Weighted form: minimizes Σ Weights[i]·(Y[i] − (X·B)[i])² (no weight negative); V = (XᵀWX)⁻¹
+/// for the raw weights. Either form raises a design whose columns (or, with fewer rows than
+/// columns, rows) are linearly dependent: the coefficients are then not determined.
 void MulLinRegress(const TVec& Y, const TMtx& A, TVec& B, const TVec& Weights, bool Constant, TVec* YCalc = nullptr,
                    TMtx* V = nullptr);
 
-// Ridge regression on the standardized columns of A with ridge parameter k; no intercept.
+/// Ridge regression on the standardized columns of A with ridge parameter k; no intercept.
 void RidgeRegress(const TVec& Y, const TMtx& A, double k, TVec& B);
 
 // ================================================================== regression statistics
 
+/// Goodness of fit of a regression: residual variance, R², adjusted R², F and its significance.
 struct TRegStats {
-    double ResidualVar = 0;  // SSE/(n − p)
-    double R2 = 0;           // SSR/SST
-    double AdjustedR2 = 0;   // 1 − (1 − R2)·(n − 1)/(n − p)
-    double F = 0;            // SSR/((p − 1)·ResidualVar)
-    double SignifProb = 0;   // P(F(p − 1, n − p) > F)
+    double ResidualVar = 0;  ///< SSE/(n − p)
+    double R2 = 0;           ///< SSR/SST
+    double AdjustedR2 = 0;   ///< 1 − (1 − R2)·(n − 1)/(n − p)
+    double F = 0;            ///< SSR/((p − 1)·ResidualVar)
+    double SignifProb = 0;   ///< P(F(p − 1, n − p) > F)
 };
 
-// Judges a fit: p = V.Cols() (V square, p >= 1). V holds the unscaled covariance factor on
-// entry and the coefficient covariance matrix (scaled by ResidualVar, in place) on exit. With no
-// residual degrees of freedom (n <= p) the residual variance is not determined: ResidualVar,
-// AdjustedR2, F, SignifProb and V are NaN. SignifProb is the upper tail FCCDF, to full relative
-// accuracy however small.
+/// Judges a fit: p = V.Cols() (V square, p >= 1). V holds the unscaled covariance factor on
+/// entry and the coefficient covariance matrix (scaled by ResidualVar, in place) on exit. With no
+/// residual degrees of freedom (n <= p) the residual variance is not determined: ResidualVar,
+/// AdjustedR2, F, SignifProb and V are NaN. SignifProb is the upper tail FCCDF, to full relative
+/// accuracy however small.
 void RegressTest(const TVec& Y, const TVec& YCalc, TMtx& V, TRegStats& RegStats, const TVec* Weights = nullptr);
-// Also Residuals = Y − YCalc and BStdDev = square roots of the diagonal of the scaled V.
+/// Also Residuals = Y − YCalc and BStdDev = square roots of the diagonal of the scaled V.
 void RegressTest(const TVec& Y, const TVec& YCalc, TMtx& V, TRegStats& RegStats, TVec& Residuals, TVec& BStdDev,
                  const TVec* Weights = nullptr);
 
 // ================================================================== analysis of variance
 
+/// The one-way analysis-of-variance table.
 struct TAnova1Table {
     double SSBetween = 0;
     double SSWithin = 0;
@@ -74,6 +79,7 @@ struct TAnova1Table {
     double FCrit = 0;
 };
 
+/// The two-way analysis-of-variance table.
 struct TAnova2Table {
     double SSRows = 0, SSCols = 0, SSInter = 0, SSError = 0, SSTotal = 0;
     double DFRows = 0, DFCols = 0, DFInter = 0, DFError = 0, DFTotal = 0;
@@ -82,61 +88,63 @@ struct TAnova2Table {
     double FCritRows = 0, FCritCols = 0, FCritInter = 0;
 };
 
-// One-way ANOVA, each column of Data one group. P: significance probability of F; Alpha sets FCrit.
+/// One-way ANOVA, each column of Data one group. P: significance probability of F; Alpha sets FCrit.
 TAnova1Table ANOVA1(const TMtx& Data, double& P, double Alpha = 0.05);
-// One-way ANOVA, Group[i] (a whole number >= 0, fractions truncated) the group of Data[i]: the
-// groups are the numbers that occur, so DFBetween is their count less one whatever the numbers.
+/// One-way ANOVA, Group[i] (a whole number >= 0, fractions truncated) the group of Data[i]: the
+/// groups are the numbers that occur, so DFBetween is their count less one whatever the numbers.
 TAnova1Table ANOVA1(const TVec& Data, const TVec& Group, double& P, double Alpha = 0.05);
-// Two-way ANOVA: columns are the column factor's levels, rows come in blocks of Replications
-// rows per row-factor level. P1 rows, P2 columns, P3 interaction (written only when
-// Replications > 1; the interaction fields are NAN otherwise).
+/// Two-way ANOVA: columns are the column factor's levels, rows come in blocks of Replications
+/// rows per row-factor level. P1 rows, P2 columns, P3 interaction (written only when
+/// Replications > 1; the interaction fields are NAN otherwise).
 TAnova2Table ANOVA2(const TMtx& Data, double& P1, double& P2, double& P3, int Replications, double Alpha = 0.05);
 
 // ================================================================== nonlinear regression
 
-// Model value at abscissa X for coefficients B.
+/// Model value at abscissa X for coefficients B.
 using TRegressFunction = std::function<double(std::span<const double> B, double X)>;
-// Writes ∂f/∂B[j] at (B, X) into Grad[j]; Y is f(B, X), already computed. Grad arrives sized
-// to the number of coefficients and must not be resized.
+/// Writes ∂f/∂B[j] at (B, X) into Grad[j]; Y is f(B, X), already computed. Grad arrives sized
+/// to the number of coefficients and must not be resized.
 using TDeriveProcedure = std::function<void(const TRegressFunction& RegressFun, double X, double Y,
                                             std::span<const double> B, TVec& Grad)>;
 
-// The model at every abscissa in one call: YCalc[i] = f(B, X[i]). YCalc arrives sized like X and
-// must not be resized.
+/// The model at every abscissa in one call: YCalc[i] = f(B, X[i]). YCalc arrives sized like X and
+/// must not be resized.
 using TVecRegressFunction = std::function<void(std::span<const double> B, const TVec& X, TVec& YCalc)>;
-// Its derivatives at every abscissa, one row per coefficient: Jac arrives sized B.size() x
-// X.Length() and must not be resized; Jac[j][i] = ∂f/∂B[j] at (B, X[i]). YCalc = f(B, X), already
-// computed.
+/// Its derivatives at every abscissa, one row per coefficient: Jac arrives sized B.size() x
+/// X.Length() and must not be resized; Jac[j][i] = ∂f/∂B[j] at (B, X[i]). YCalc = f(B, X), already
+/// computed.
 using TVecDeriveProcedure =
     std::function<void(std::span<const double> B, const TVec& X, const TVec& YCalc, TMtx& Jac)>;
 
-// Weighted least-squares fit of RegressFun to (X, Y) by the minimizer Method, from the start B
-// (its length fixes the number of coefficients; the fit is returned in B). DeriveProc null:
-// NumericDerive. YCalc: fitted values at the result. MaxIter (>= 0) and Tol (finite, >= 0) go
-// to the minimizer; Weights must not be negative. DeriveStep is accepted and ignored: numeric
-// derivatives take their step from GradEPS. No data, or a sum of squares that is not finite at
-// the start or where the search ends (NaN or infinite data, a model that returns NaN), give
-// NaN coefficients and fitted values: there is no fit to report.
-// optTrustRegion fits by TrustRegionLM on the residuals √Weights[i]·(f(B, X[i]) − Y[i]): MaxIter
-// limits its trial steps (one model pass each), Tol is its relative tolerance of the sum of
-// squares' reduction and of the step (the machine epsilon when smaller). With numeric derivatives
-// its final Gauss–Newton steps take central differences (step |B[j]|·max(GradEPS², eps)^(1/3)),
-// two model passes per coefficient, for the digits forward differences cannot give.
+/// Weighted least-squares fit of RegressFun to (X, Y) by the minimizer Method, from the start B
+/// (its length fixes the number of coefficients; the fit is returned in B). DeriveProc null:
+/// NumericDerive. YCalc: fitted values at the result. MaxIter (>= 0) and Tol (finite, >= 0) go
+/// to the minimizer; Weights must not be negative. DeriveStep is accepted and ignored: numeric
+/// derivatives take their step from GradEPS. No data, or a sum of squares that is not finite at
+/// the start or where the search ends (NaN or infinite data, a model that returns NaN), give
+/// NaN coefficients and fitted values: there is no fit to report.
+/// optTrustRegion fits by TrustRegionLM on the residuals √Weights[i]·(f(B, X[i]) − Y[i]): MaxIter
+/// limits its trial steps (one model pass each), Tol is its relative tolerance of the sum of
+/// squares' reduction and of the step (the machine epsilon when smaller). With numeric derivatives
+/// its final Gauss–Newton steps take central differences (step |B[j]|·max(GradEPS², eps)^(1/3)),
+/// two model passes per coefficient, for the digits forward differences cannot give.
 void NLinRegress(const TVec& X, const TVec& Y, const TRegressFunction& RegressFun, const TDeriveProcedure& DeriveProc,
                  TVec& B, TOptMethod Method, const TVec* Weights, TVec* YCalc, int MaxIter, double Tol,
                  double DeriveStep);
-// The same with a vector model: one call evaluates every point. DeriveProc null (or empty):
-// forward differences with NumericDerive's step, one vector call per coefficient. Every method
-// takes the same values from it as from a scalar model that computes the same numbers, so both
-// give the same fit. A model or derivative procedure that resizes its output is raised
-// ("NLinRegress : RegressFun changed the length of YCalc", "NLinRegress : DeriveProc changed the
-// size of the Jacobian").
+/// The same with a vector model: one call evaluates every point. DeriveProc null (or empty):
+/// forward differences with NumericDerive's step, one vector call per coefficient. Every method
+/// takes the same values from it as from a scalar model that computes the same numbers, so both
+/// give the same fit. A model or derivative procedure that resizes its output is raised
+/// ("NLinRegress : RegressFun changed the length of YCalc", "NLinRegress : DeriveProc changed the
+/// size of the Jacobian").
 void NLinRegress(const TVec& X, const TVec& Y, const TVecRegressFunction& RegressFun,
                  const TVecDeriveProcedure& DeriveProc, TVec& B, TOptMethod Method, const TVec* Weights, TVec* YCalc,
                  int MaxIter, double Tol, double DeriveStep);
 
-// Forward differences with the relative step |B[j]|·GradEPS; a coefficient exactly 0 gets the
-// absolute step GradEPS, so its derivative stays finite.
+/// Forward differences with the relative step |B[j]|·GradEPS; a coefficient exactly 0 gets the
+/// absolute step GradEPS, so its derivative stays finite.
 void NumericDerive(const TRegressFunction& RegressFun, double X, double Y, std::span<const double> B, TVec& Grad);
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

@@ -15,52 +15,62 @@
 #include <vector>
 
 #include "Math387.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
-// A certified (or starting) value and the number of significant digits NIST printed.
+/// A certified (or starting) value and the number of significant digits NIST printed.
 struct TStRDValue {
     double Value = NAN;
     int Digits = 0;
 };
 
-// One model parameter: B0, B1, … of the linear sets, b1, b2, … of the nonlinear ones.
+/// One model parameter: B0, B1, … of the linear sets, b1, b2, … of the nonlinear ones.
 struct TStRDParameter {
     std::string Name;
-    TStRDValue Start1;  // nonlinear only
-    TStRDValue Start2;  // nonlinear only
+    TStRDValue Start1;  ///< nonlinear only
+    TStRDValue Start2;  ///< nonlinear only
     TStRDValue Estimate;
     TStRDValue StdDev;
 };
 
+/// One NIST Statistical Reference Dataset as read from its file: data, parameters and certified values.
 struct TStRD {
-    std::string Name;       // file name without its extension
-    std::string Procedure;  // the header's "Procedure:" text (univariate files: "Univariate")
+    std::string Name;       ///< file name without its extension
+    std::string Procedure;  ///< the header's "Procedure:" text (univariate files: "Univariate")
     std::vector<TStRDParameter> Parameters;
-    // Certified scalars by key. Univariate: Mean, StdDev, AutoCorr. Linear: ResidualSD, R2 and
-    // the analysis-of-variance rows DFRegression, SSRegression, MSRegression, F, DFResidual,
-    // SSResidual, MSResidual. ANOVA: DFBetween, SSBetween, MSBetween, F, DFWithin, SSWithin,
-    // MSWithin, R2, ResidualSD. Nonlinear: RSS, ResidualSD.
+    /// Certified scalars by key. Univariate: Mean, StdDev, AutoCorr. Linear: ResidualSD, R2 and
+    /// the analysis-of-variance rows DFRegression, SSRegression, MSRegression, F, DFResidual,
+    /// SSResidual, MSResidual. ANOVA: DFBetween, SSBetween, MSBetween, F, DFWithin, SSWithin,
+    /// MSWithin, R2, ResidualSD. Nonlinear: RSS, ResidualSD.
     std::map<std::string, TStRDValue> Certified;
-    // The data rows, in the file's column order (the response first in the regression sets,
-    // the treatment number first in the ANOVA sets).
+    /// The data rows, in the file's column order (the response first in the regression sets,
+    /// the treatment number first in the ANOVA sets).
+    ///@{
     std::vector<std::vector<double>> Data;
-    std::vector<std::string> Lines;  // the file's lines without their line ends
+    std::vector<std::string> Lines;  ///< the file's lines without their line ends
+    ///@}
 
-    // A certified scalar; NAN with 0 digits when the file has none under Key.
+    /// A certified scalar; NAN with 0 digits when the file has none under Key.
     TStRDValue Get(const std::string& Key) const;
-    // Column Col of the data.
+    /// Column Col of the data.
     std::vector<double> Column(int Col) const;
 };
 
-// Reads a dataset file. Raises "StRD: cannot read <FileName>" and "StRD: no data in <FileName>".
+/// Reads a dataset file. Raises "StRD: cannot read \<FileName\>" and "StRD: no data in \<FileName\>".
 TStRD ReadStRD(const std::string& FileName);
-// Parses the text of a dataset; Name labels it.
+/// Parses the text of a dataset; Name labels it.
 TStRD ParseStRD(const std::string& Text, const std::string& Name);
 
-// Log relative error −log10(|Computed − Certified|/|Certified|) (absolute error for a certified
-// 0), capped at Digits and floored at 0; NaN or infinite results grade 0.
+/// Log relative error −log10(|Computed − Certified|/|Certified|) (absolute error for a certified
+/// 0), capped at Digits and floored at 0; NaN or infinite results grade 0.
+///@{
 double LogRelativeError(double Computed, double Certified, int Digits);
 double LogRelativeError(double Computed, const TStRDValue& Certified);
+///@}
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

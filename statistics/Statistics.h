@@ -14,105 +14,125 @@
 #include "Math387.h"
 #include "Pellaro.h"
 #include "Probabilities.h"
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora {
 
 // ================================================================== descriptive statistics
 
-// Means of a real vector: geometric exp(Σ ln xᵢ / n), harmonic 1 / mean(1/xᵢ) (reciprocals with
-// the threshold 5.56268464626801E-309). The complex forms set M to C_ZERO first and work in
-// complex arithmetic. An empty vector gives NAN.
+/// Means of a real vector: geometric exp(Σ ln xᵢ / n), harmonic 1 / mean(1/xᵢ) (reciprocals with
+/// the threshold 5.56268464626801E-309). The complex forms set M to C_ZERO first and work in
+/// complex arithmetic. An empty vector gives NAN.
+///@{
 double MeanG(const TVec& X);
 void MeanG(const TVec& X, TCplx& M);
 double MeanH(const TVec& X);
 void MeanH(const TVec& X, TCplx& M);
-// Mean of the elements within [Percentile(X, Percent/2), Percentile(X, 1 − Percent/2)], both
-// ends inclusive; Percent is a fraction, 0 ≤ Percent < 1 (0 gives the ordinary mean).
+///@}
+/// Mean of the elements within [Percentile(X, Percent/2), Percentile(X, 1 − Percent/2)], both
+/// ends inclusive; Percent is a fraction, 0 ≤ Percent < 1 (0 gives the ordinary mean).
 double MeanT(const TVec& X, double Percent);
-// Mean of (xᵢ − Mean)^Order over all n elements (divisor n); 0 when Order ≤ 1.
+/// Mean of (xᵢ − Mean)^Order over all n elements (divisor n); 0 when Order ≤ 1.
 double Moment(const TVec& X, double Mean, int Order);
-// P-quantile, 0 ≤ P ≤ 1: the sorted values sit at (k + 0.5)/n and are joined by straight lines;
-// below 0.5/n the minimum, above (n − 0.5)/n the maximum. NaN elements sort last.
+/// P-quantile, 0 ≤ P ≤ 1: the sorted values sit at (k + 0.5)/n and are joined by straight lines;
+/// below 0.5/n the minimum, above (n − 0.5)/n the maximum. NaN elements sort last.
 double Percentile(const TVec& X, double P);
-// Percentile(X, 0.75) − Percentile(X, 0.25); 0 when either fails (a complex X, for instance).
+/// Percentile(X, 0.75) − Percentile(X, 0.25); 0 when either fails (a complex X, for instance).
 double InterQuartile(const TVec& X);
-// Max − Min; the complex form takes the core's complex maximum and minimum (by magnitude).
+/// Max − Min; the complex form takes the core's complex maximum and minimum (by magnitude).
+///@{
 double Range(const TVec& X);
 void Range(const TVec& X, TCplx& R);
-// Res[i] := maximum − minimum of row i (column j), with A's complex flag.
+///@}
+/// Res[i] := maximum − minimum of row i (column j), with A's complex flag.
+///@{
 void RangeRows(const TMtx& A, TVec& Res);
 void RangeCols(const TMtx& A, TVec& Res);
-// Res[j] (Res[i]) := standard deviation of column j (row i) about its own mean, divisor n − 1;
-// always real (complex data: √(var Re + var Im)).
+///@}
+/// Res[j] (Res[i]) := standard deviation of column j (row i) about its own mean, divisor n − 1;
+/// always real (complex data: √(var Re + var Im)).
+///@{
 void StdCols(const TMtx& A, TVec& Res);
 void StdRows(const TMtx& A, TVec& Res);
-// Running sums: of a vector (in place, or into Res sized like X), and down each column of a
-// matrix (in place, or into Res sized like A). Res may be the source itself.
+///@}
+/// Running sums: of a vector (in place, or into Res sized like X), and down each column of a
+/// matrix (in place, or into Res sized like A). Res may be the source itself.
+///@{
 void CumulativeSum(TVec& X);
 void CumulativeSum(const TVec& X, TVec& Res);
 void CumulativeSum(const TMtx& A, TMtx& Res);
 void CumulativeSum(TMtx& A);
+///@}
 
 // ================================================================== hypothesis tests
 
-// Which tail of the test statistic's distribution forms the significance.
+/// Which tail of the test statistic's distribution forms the significance.
 enum THypothesisType { htTwoTailed, htRightTailed, htLeftTailed };
-// hrNan: no decision (a NaN significance, or an invalid Alpha where that is not an error).
+/// hrNan: no decision (a NaN significance, or an invalid Alpha where that is not an error).
 enum THypothesisResult { hrNotReject, hrReject, hrNan };
 
-// Every test returns its significance (p-value) and hrReject when it is ≤ Alpha. Confidence
-// intervals are two doubles, lower bound first. The two-sample forms of SignTest and
-// WilcoxonSign, and the paired tTest, test the differences Data1 − Data2 against 0.
-//
-// Sign test against Median: exact binomial below 20 non-zero differences (right tail
-// P(X ≥ plus)), normal approximation from 20 on. Alpha outside (0, 1) raises.
+/// Every test returns its significance (p-value) and hrReject when it is ≤ Alpha. Confidence
+/// intervals are two doubles, lower bound first. The two-sample forms of SignTest and
+/// WilcoxonSign, and the paired tTest, test the differences Data1 − Data2 against 0.
+///
+/// Sign test against Median: exact binomial below 20 non-zero differences (right tail
+/// P(X ≥ plus)), normal approximation from 20 on. Alpha outside (0, 1) raises.
+///@{
 void SignTest(const TVec& Data, double Median, double& Significance, THypothesisResult& Result,
               THypothesisType hType = htTwoTailed, double Alpha = 0.05);
 void SignTest(const TVec& Data1, const TVec& Data2, double& Significance, THypothesisResult& Result,
               THypothesisType hType = htTwoTailed, double Alpha = 0.05);
-// Student's t test of the mean against Mean; ConfInt := mean ± t(1 − Alpha)·se (t(1 − Alpha/2)
-// for htTwoTailed). An Alpha outside (0, 1) gives hrNan and NaN outputs, no error.
+///@}
+/// Student's t test of the mean against Mean; ConfInt := mean ± t(1 − Alpha)·se (t(1 − Alpha/2)
+/// for htTwoTailed). An Alpha outside (0, 1) gives hrNan and NaN outputs, no error.
 void tTest(const TVec& Data, double Mean, THypothesisResult& Result, double& Significance,
            std::span<double, 2> ConfInt, THypothesisType hType = htTwoTailed, double Alpha = 0.05);
-// Paired: the one-sample test of the differences. Unpaired: pooled variance, the interval of the
-// difference of the means at t(1 − Alpha/2) for every tail.
+/// Paired: the one-sample test of the differences. Unpaired: pooled variance, the interval of the
+/// difference of the means at t(1 − Alpha/2) for every tail.
 void tTest(const TVec& Data1, const TVec& Data2, THypothesisResult& Result, double& Significance,
            std::span<double, 2> ConfInt, bool Paired, THypothesisType hType = htTwoTailed, double Alpha = 0.05);
-// z test of the mean with known Sigma; ConfInt := mean ± z(1 − Alpha/2)·Sigma/√n for every tail.
-// An Alpha outside (0, 1), or a Sigma that is not positive, gives hrNan and NaN outputs.
+/// z test of the mean with known Sigma; ConfInt := mean ± z(1 − Alpha/2)·Sigma/√n for every tail.
+/// An Alpha outside (0, 1), or a Sigma that is not positive, gives hrNan and NaN outputs.
 void ZTest(const TVec& Data, double Mean, double Sigma, THypothesisResult& Result, double& Significance,
            std::span<double, 2> ConfInt, THypothesisType hType = htTwoTailed, double Alpha = 0.05);
-// Wilcoxon signed-rank test against Median (zero differences dropped, ties ranked by their
-// average): exact null distribution below 15 non-zero differences (left P(T⁺ ≤ W⁺), right
-// P(T⁺ ≥ W⁺), two-tailed 2·P(T⁺ ≤ min(W⁺, W⁻))), normal approximation with the tie correction
-// from 15 on. One sample: an Alpha outside (0, 1) gives hrNan; two samples: it raises.
+/// Wilcoxon signed-rank test against Median (zero differences dropped, ties ranked by their
+/// average): exact null distribution below 15 non-zero differences (left P(T⁺ ≤ W⁺), right
+/// P(T⁺ ≥ W⁺), two-tailed 2·P(T⁺ ≤ min(W⁺, W⁻))), normal approximation with the tie correction
+/// from 15 on. One sample: an Alpha outside (0, 1) gives hrNan; two samples: it raises.
+///@{
 void WilcoxonSign(const TVec& Data, double Median, THypothesisResult& Result, double& Significance,
                   THypothesisType hType = htTwoTailed, double Alpha = 0.05);
 void WilcoxonSign(const TVec& Data1, const TVec& Data2, THypothesisResult& Result, double& Significance,
                   THypothesisType hType = htTwoTailed, double Alpha = 0.05);
+///@}
 
 // ================================================================== histograms
 
-// Equal-width histogram over [min, max] of Data (widened around constant data): Results gets
-// NumBins counts (bin k holds lo + k·w ≤ x < lo + (k + 1)·w, the maximum in the last bin); Bins
-// gets the NumBins centres (Centred) or the NumBins + 1 edges. NaN elements are not counted.
+/// Equal-width histogram over [min, max] of Data (widened around constant data): Results gets
+/// NumBins counts (bin k holds lo + k·w ≤ x < lo + (k + 1)·w, the maximum in the last bin); Bins
+/// gets the NumBins centres (Centred) or the NumBins + 1 edges. NaN elements are not counted.
 void Histogram(const TVec& Data, int NumBins, TVec& Results, TVec& Bins, bool Centred);
-// Histogram by ascending bin centres: a value counts in the bin of the nearest centre, one on a
-// midpoint in the lower bin; the first bin is open to the left and the last to the right.
+/// Histogram by ascending bin centres: a value counts in the bin of the nearest centre, one on a
+/// midpoint in the lower bin; the first bin is open to the left and the last to the right.
 void Histogram(const TVec& Data, const TVec& Bins, TVec& Results);
-// The matching histogram turned into cumulative relative frequencies (the last element is 1).
+/// The matching histogram turned into cumulative relative frequencies (the last element is 1).
+///@{
 void CumulativeHist(const TVec& Data, int NumBins, TVec& Results, TVec& Bins, bool Centred);
 void CumulativeHist(const TVec& Data, const TVec& Bins, TVec& Results);
+///@}
 
 // ================================================================== distribution moments
 
-// Mean and variance of a distribution from its parameters (the parametrizations of the
-// probability functions). Both outputs are set to 0 first and to NAN (CNAN) when the
-// parameters are invalid; nothing raises. The complex forms follow the real formulas in complex
-// arithmetic and test validity on real parts.
+/// Mean and variance of a distribution from its parameters (the parametrizations of the
+/// probability functions). Both outputs are set to 0 first and to NAN (CNAN) when the
+/// parameters are invalid; nothing raises. The complex forms follow the real formulas in complex
+/// arithmetic and test validity on real parts.
+///@{
 void MVBeta(double A, double B, double& Mean, double& Variance);
 void MVBinom(int N, double p, double& Mean, double& Variance);
-void MVCauchy(double a, double b, double& Mean, double& Variance);  // always NAN
+void MVCauchy(double a, double b, double& Mean, double& Variance);  ///< always NAN
 void MVChiSquare(int Nu, double& Mean, double& Variance);
 void MVExponent(double mu, double& Mean, double& Variance);
 void MVF(int ANu1, int ANu2, double& Mean, double& Variance);
@@ -122,7 +142,7 @@ void MVHypGeometric(int M, int K, int N, double& Mean, double& Variance);
 void MVMaxwell(double a, double& Mean, double& Variance);
 void MVNegBinom(int R, double p, double& Mean, double& Variance);
 void MVNormal(double mu, double sigma, double& Mean, double& Variance);
-void MVPareto(double a, double b, double& Mean, double& Variance);  // no validity test
+void MVPareto(double a, double b, double& Mean, double& Variance);  ///< no validity test
 void MVPoisson(double lambda, double& Mean, double& Variance);
 void MVRayleigh(double b, double& Mean, double& Variance);
 void MVStudent(int v, double& Mean, double& Variance);
@@ -136,47 +156,62 @@ void MVNormal(const TCplx& mu, const TCplx& sigma, TCplx& Mean, TCplx& Variance)
 void MVPoisson(const TCplx& lambda, TCplx& Mean, TCplx& Variance);
 void MVUniform(const TCplx& a, const TCplx& b, TCplx& Mean, TCplx& Variance);
 void MVWeibull(const TCplx& a, const TCplx& b, TCplx& Mean, TCplx& Variance);
+///@}
 
 // ================================================================== closed-form estimators
 
-// Point estimates and, with Alpha, intervals (lower bound first) at the level 1 − Alpha, which
-// is not checked. Complex forms treat a complex sample in complex arithmetic.
-//
-// Binomial success probability per element, X/n (or X/N element by element); the interval is
-// Clopper–Pearson's, from F quantiles (0 successes give the lower bound 0, n give the upper 1).
+/// Point estimates and, with Alpha, intervals (lower bound first) at the level 1 − Alpha, which
+/// is not checked. Complex forms treat a complex sample in complex arithmetic.
+///
+/// Binomial success probability per element, X/n (or X/N element by element); the interval is
+/// Clopper–Pearson's, from F quantiles (0 successes give the lower bound 0, n give the upper 1).
+///@{
 void BinomFit(const TVec& X, double n, TVec& PHat);
 void BinomFit(const TVec& X, const TVec& N, TVec& PHat);
 void BinomFit(const TVec& X, double n, TVec& PHat, TVec& PLow, TVec& PHigh, double Alpha);
-// Exponential mean: the sample mean; interval from the gamma quantiles of the sample total.
+///@}
+/// Exponential mean: the sample mean; interval from the gamma quantiles of the sample total.
+///@{
 void ExponentFit(const TVec& X, double& Mu);
 void ExponentFit(const TVec& X, TCplx& Mu);
 void ExponentFit(const TVec& X, double& Mu, std::span<double, 2> MuCI, double Alpha);
 void ExponentFit(const TVec& X, TCplx& Mu, std::span<TCplx, 2> MuCI, double Alpha);
-// Geometric success probability 1/(mean + 1); the interval is on the scale of the mean number
-// of failures (negative binomial quantiles of the total over n).
+///@}
+/// Geometric success probability 1/(mean + 1); the interval is on the scale of the mean number
+/// of failures (negative binomial quantiles of the total over n).
+///@{
 void GeometricFit(const TVec& X, double& P);
 void GeometricFit(const TVec& X, double& P, std::span<double, 2> PCI, double Alpha);
-// Normal mean and standard deviation (divisor n − 1); Student and chi-square intervals.
+///@}
+/// Normal mean and standard deviation (divisor n − 1); Student and chi-square intervals.
+///@{
 void NormalFit(const TVec& X, double& Mu, double& Sigma);
 void NormalFit(const TVec& X, TCplx& Mu, double& Sigma);
 void NormalFit(const TVec& X, double& Mu, double& Sigma, std::span<double, 2> MuCI, std::span<double, 2> SigmaCI,
                double Alpha);
 void NormalFit(const TVec& X, TCplx& Mu, double& Sigma, std::span<TCplx, 2> MuCI, std::span<double, 2> SigmaCI,
                double Alpha);
-// Poisson mean; interval from Poisson quantiles of the total below a total of 100, from the
-// normal approximation at 100 and above.
+///@}
+/// Poisson mean; interval from Poisson quantiles of the total below a total of 100, from the
+/// normal approximation at 100 and above.
+///@{
 void PoissonFit(const TVec& X, double& Lambda);
 void PoissonFit(const TVec& X, TCplx& Lambda);
 void PoissonFit(const TVec& X, double& Lambda, std::span<double, 2> LambdaCI, double Alpha);
 void PoissonFit(const TVec& X, TCplx& Lambda, std::span<TCplx, 2> LambdaCI, double Alpha);
-// Rayleigh scale √(mean(x²)/2); chi-square interval with 2n degrees of freedom.
+///@}
+/// Rayleigh scale √(mean(x²)/2); chi-square interval with 2n degrees of freedom.
+///@{
 void RayleighFit(const TVec& X, double& B);
 void RayleighFit(const TVec& X, double& B, std::span<double, 2> BCI, double Alpha);
-// Uniform bounds: minimum and maximum; intervals B − d … A and B … A + d, d = (B − A)/Alpha.
+///@}
+/// Uniform bounds: minimum and maximum; intervals B − d … A and B … A + d, d = (B − A)/Alpha.
+///@{
 void UniformFit(const TVec& X, double& A, double& B);
 void UniformFit(const TVec& X, TCplx& A, TCplx& B);
 void UniformFit(const TVec& X, double& A, double& B, std::span<double, 2> ACI, std::span<double, 2> BCI, double Alpha);
 void UniformFit(const TVec& X, TCplx& A, TCplx& B, std::span<TCplx, 2> ACI, std::span<TCplx, 2> BCI, double Alpha);
+///@}
 
 // ================================================================== maximum-likelihood estimators
 // Estimates of the two parameters of the beta (A, B), gamma (shape A, scale B) and Weibull
@@ -188,13 +223,19 @@ void UniformFit(const TVec& X, TCplx& A, TCplx& B, std::span<TCplx, 2> ACI, std:
 // estimate (fewer than two distinct values; a value outside the open support (0, 1) or (0, ∞),
 // NaN or infinite) gives NaN estimates and intervals.
 
+/// Maximum-likelihood beta(A, B) estimates of X (see the section above for the rules).
 void BetaFit(const TVec& X, double& A, double& B, int MaxIter, double Tol);
+/// Beta estimates with their intervals at level Alpha, lower bound first.
 void BetaFit(const TVec& X, double& A, double& B, std::span<double, 2> ACI, std::span<double, 2> BCI, int MaxIter,
              double Tol, double Alpha);
+/// Maximum-likelihood gamma estimates of X: shape A, scale B.
 void GammaFit(const TVec& X, double& A, double& B, int MaxIter, double Tol);
+/// Gamma estimates with their intervals at level Alpha, lower bound first.
 void GammaFit(const TVec& X, double& A, double& B, std::span<double, 2> ACI, std::span<double, 2> BCI, int MaxIter,
               double Tol, double Alpha);
+/// Maximum-likelihood Weibull(a, b) estimates of X.
 void WeibullFit(const TVec& X, double& a, double& b, int MaxIter, double Tol);
+/// Weibull estimates with their intervals at level Alpha, lower bound first.
 void WeibullFit(const TVec& X, double& a, double& b, std::span<double, 2> aCI, std::span<double, 2> bCI, int MaxIter,
                 double Tol, double Alpha);
 
@@ -203,50 +244,68 @@ void WeibullFit(const TVec& X, double& a, double& b, std::span<double, 2> aCI, s
 // distribution, built from the vectors' own uniform and Gaussian streams, which it resets before
 // its first draw. Parametrisations as in Probabilities.h. Whole numbers are stored as doubles.
 
+/// Beta(A, B) variates.
 void RandomBeta(double A, double B, TVec& Results);
+/// Binomial(N, p) variates.
 void RandomBinom(int N, double p, TVec& Results);
+/// Chi-square(Nu) variates.
 void RandomChiSquare(int Nu, TVec& Results);
+/// Exponential variates of mean mu.
 void RandomExponent(double mu, TVec& Results);
+/// F(ANu1, ANu2) variates.
+///@{
 void RandomF(int ANu1, int ANu2, TVec& Results);
-void RandomGamma(double A, double B, TVec& Results);  // shape A, scale B
-void RandomGeometric(double p, TVec& Results);         // failures before the first success
+void RandomGamma(double A, double B, TVec& Results);  ///< shape A, scale B
+void RandomGeometric(double p, TVec& Results);         ///< failures before the first success
+///@}
+/// Hypergeometric(M, K, N) variates.
+///@{
 void RandomHypGeometric(int M, int K, int N, TVec& Results);
-void RandomNegBinom(int R, double p, TVec& Results);   // failures before the R-th success
+void RandomNegBinom(int R, double p, TVec& Results);   ///< failures before the R-th success
+///@}
+/// Normal(mu, sigma) variates.
 void RandomNormal(double mu, double sigma, TVec& Results);
+/// Poisson(lambda) variates.
 void RandomPoisson(double lambda, TVec& Results);
+/// Rayleigh variates of parameter b.
 void RandomRayleigh(double b, TVec& Results);
+/// Student t(v) variates.
 void RandomStudent(int v, TVec& Results);
+/// Uniform variates on [a, b).
+///@{
 void RandomUniform(double a, double b, TVec& Results);
-void RandomUniformD(int N, TVec& Results);              // integers 1 ... N
-void RandomWeibull(double a, double b, TVec& Results);  // CDF 1 - exp(-a·x^b)
+void RandomUniformD(int N, TVec& Results);              ///< integers 1 ... N
+void RandomWeibull(double a, double b, TVec& Results);  ///< CDF 1 - exp(-a·x^b)
+///@}
 
 // ================================================================== principal components
 // Rows are observations, columns variables. Loadings (PC) are the principal directions as
 // columns, in the order of decreasing eigenvalue, with the signs the SVD gives them; Eig holds the
 // eigenvalues and VarPercent (when given) 100·Eig/ΣEig.
 
+/// Whether the components come from the correlation or the covariance matrix.
 enum TPCAMode { PCACorrMat, PCACovMat };
 
-// Components of a given covariance or correlation matrix C.
+/// Components of a given covariance or correlation matrix C.
 void PCA(const TMtx& C, TMtx& PC, TVec& Eig, TVec* VarPercent);
-// Components, scores (the centred or standardised data times PC) and eigenvalues of Data.
+/// Components, scores (the centred or standardised data times PC) and eigenvalues of Data.
 void PCA(const TMtx& Data, TMtx& PC, TMtx& Scores, TVec& Eig, TVec* VarPercent, TPCAMode Mode);
-// Data minus its reconstruction, in data units, from the first NumPC correlation-mode components.
+/// Data minus its reconstruction, in data units, from the first NumPC correlation-mode components.
 void PCAResiduals(const TMtx& Data, int NumPC, TMtx& Residuals);
-// Z := (Data - column means) / column standard deviations (divisor n - 1).
+/// Z := (Data - column means) / column standard deviations (divisor n - 1).
 void ZScore(const TMtx& Data, TMtx& Z);
-// Bartlett's test of the equality of the smallest eigenvalues: Signif[j] is the significance of
-// "the p - j smallest eigenvalues are equal"; NumComp the first j whose significance exceeds
-// Alpha (p when none does).
+/// Bartlett's test of the equality of the smallest eigenvalues: Signif[j] is the significance of
+/// "the p - j smallest eigenvalues are equal"; NumComp the first j whose significance exceeds
+/// Alpha (p when none does).
 void BarlettTest(const TMtx& Data, int& NumComp, TVec& Signif, TPCAMode Mode, double Alpha);
 
 // ================================================================== full factorial designs
 
-// Two-level design: 2^n rows, n columns, row r spelling the binary digits of r (column 0 the
-// most significant); column n − 1 − i is scaled by (*MulVec)[i] when MulVec is given.
+/// Two-level design: 2^n rows, n columns, row r spelling the binary digits of r (column 0 the
+/// most significant); column n − 1 − i is scaled by (*MulVec)[i] when MulVec is given.
 void FullFactDesign(int n, TMtx& Design, const TVec* MulVec);
-// Mixed-level design: Π Levels rows; column p holds the levels 1 … Levels[p] (truncated),
-// column 0 changing fastest.
+/// Mixed-level design: Π Levels rows; column p holds the levels 1 … Levels[p] (truncated),
+/// column 0 changing fastest.
 void FullFactDesign(const TVec& Levels, TMtx& Design);
 
 // ================================================================== covariance and correlation
@@ -254,17 +313,21 @@ void FullFactDesign(const TVec& Levels, TMtx& Design);
 // number of observations n, False by n - 1. Complex data give Hermitian results (conjugate of the
 // first factor). The two-matrix overloads read each matrix, column after column, as one variable.
 
-// V := variance of X (Σ|x - mean|² / divisor; real also for complex X).
+/// V := variance of X (Σ|x - mean|² / divisor; real also for complex X).
 void Covariance(const TVec& X, double& V, bool Divisor);
-// Res := 2 x 2 covariance matrix of (X, Y).
+/// Res := 2 x 2 covariance matrix of (X, Y).
 void Covariance(const TVec& X, const TVec& Y, TMtx& Res, bool Divisor);
-// Res := Cols x Cols covariance matrix of the columns of A.
+/// Res := Cols x Cols covariance matrix of the columns of A.
 void Covariance(const TMtx& A, TMtx& Res, bool Divisor);
-// Res := 2 x 2 covariance matrix of A and B, each read as one variable.
+/// Res := 2 x 2 covariance matrix of A and B, each read as one variable.
 void Covariance(const TMtx& A, const TMtx& B, TMtx& Res, bool Divisor);
-// Correlation matrices of the same three shapes (covariance with divisor n - 1, normalised).
+/// Correlation matrices of the same three shapes (covariance with divisor n - 1, normalised).
+///@{
 void CorrCoef(const TVec& X, const TVec& Y, TMtx& Res);
 void CorrCoef(const TMtx& A, TMtx& Res);
 void CorrCoef(const TMtx& A, const TMtx& B, TMtx& Res);
+///@}
 
 }  // namespace Tesmora
+
+TESMORA_EXPORT_END

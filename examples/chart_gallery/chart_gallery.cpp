@@ -12,12 +12,12 @@
 #include <functional>
 #include <string>
 
-#include "ChartSeries.h"
-#include "ChartTools.h"
-#include "PellaroTee.h"
-#include "QtCanvas.h"
-#include "StatAxisLabelTool.h"
-#include "StatSeries.h"
+#include <tesmora/ChartSeries.h>
+#include <tesmora/ChartTools.h>
+#include <tesmora/PellaroTee.h>
+#include <tesmora/QtCanvas.h>
+#include <tesmora/StatAxisLabelTool.h>
+#include <tesmora/StatSeries.h>
 
 using namespace Tesmora;
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "ComponentStream.h"
-#include "StatTools.h"
+#include <tesmora/ComponentStream.h>
+#include <tesmora/StatTools.h>
 
 using namespace Tesmora;
 

@@ -18,7 +18,8 @@ namespace Tesmora::detail {
 
 // Must be called from inside a catch block: raises the exception being handled again with
 // Prefix in front of its message (an exception that carries no message reads "unknown error").
-[[noreturn]] void RaisePrefixed(const char* Prefix);
+// Exported although detail: the libraries above Korrib guard their routines with it too.
+[[noreturn]] __attribute__((visibility("default"))) void RaisePrefixed(const char* Prefix);
 
 template <class Body>
 decltype(auto) Guarded(const char* Prefix, Body&& body) {

@@ -203,9 +203,8 @@ TEST(ChartCommandBar, SaveWritesPicturesThatLoad) {
             EXPECT_EQ(loaded.size(), size);
         }
         // What was saved is what the widget shows.
-        const QString ref = dir.filePath("shown.png");
-        shown.save(ref);
-        EXPECT_LT(Testing::CompareWithReference(loaded, ref.toStdString()).BadShare, 0.02) << c.File;
+        const auto cmp = Testing::ComparePictures(loaded, shown);
+        EXPECT_TRUE(cmp.Matches()) << c.File << ": " << cmp;
         EXPECT_GT(RedPixels(loaded), 100) << c.File;
     }
     EXPECT_TRUE(w.Errors.empty());

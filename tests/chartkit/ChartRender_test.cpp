@@ -191,8 +191,8 @@ TEST(ChartExport, PngAndSvgFilesAreWritten) {
     EXPECT_FALSE(SaveChartToPNG(chart, QDir(dir.path()).filePath("missing/c.png").toStdString(), 10, 10));
 }
 
-TEST(ChartReference, CompositeChartMatchesItsReferencePicture) {
-    TChart chart;
+// The reference chart: a title, both axes with titles, bars, a line and points.
+void DrawCompositeChart(TChart& chart) {
     chart.Title().SetText("Reference chart");
     chart.SetColor(clWhite);
     auto& bars = chart.NewSeries<THistogramSeries>();
@@ -212,10 +212,55 @@ TEST(ChartReference, CompositeChartMatchesItsReferencePicture) {
     for (int i = 0; i < 10; ++i) pts.AddXY(i, 9 - i * 0.5);
     chart.LeftAxis().SetTitle("Count");
     chart.BottomAxis().SetTitle("Bin");
+}
+
+TEST(ChartReference, CompositeChartMatchesItsReferencePicture) {
+    TChart chart;
+    DrawCompositeChart(chart);
     const QImage img = RenderChart(chart, 480, 320);
     const auto cmp = Testing::CompareWithReference(img, TESMORA_CHART_REF "/composite.png");
-    ASSERT_TRUE(cmp.SizeMatches);
-    EXPECT_LT(cmp.BadShare, 0.03);
+    EXPECT_TRUE(cmp.Matches()) << cmp;
+}
+
+// The comparison sees a missing element: each of these pictures lacks one part of the reference
+// chart, the smallest of them (the title) a few dozen blocks of a 60 × 40 grid.
+TEST(ChartReference, APictureWithoutOneElementDoesNotMatch) {
+    const QImage ref(QStringLiteral(TESMORA_CHART_REF "/composite.png"));
+    ASSERT_FALSE(ref.isNull());
+    struct TCase {
+        const char* Missing;
+        void (*Remove)(TChart&);
+    };
+    const TCase Cases[] = {
+        {"bottom axis", [](TChart& c) { c.BottomAxis().SetVisible(false); }},
+        {"left axis", [](TChart& c) { c.LeftAxis().SetVisible(false); }},
+        {"line series", [](TChart& c) { c.Series(1).SetActive(false); }},
+        {"title", [](TChart& c) { c.Title().SetText(""); }},
+    };
+    for (const TCase& C : Cases) {
+        TChart chart;
+        DrawCompositeChart(chart);
+        C.Remove(chart);
+        const auto cmp = Testing::ComparePictures(RenderChart(chart, 480, 320), ref);
+        ASSERT_TRUE(cmp.SizeMatches) << C.Missing;
+        EXPECT_FALSE(cmp.Matches()) << "without the " << C.Missing << ": " << cmp;
+    }
+}
+
+// Writing references is never a passing check: the run that writes them reports it.
+TEST(ChartReference, UpdateModeDoesNotPassAgainstTheReferenceItWrote) {
+    const QTemporaryDir dir;
+    const std::string file = QDir(dir.path()).filePath("written.png").toStdString();
+    TChart chart;
+    DrawCompositeChart(chart);
+    const QImage img = RenderChart(chart, 480, 320);
+    qputenv("TESMORA_UPDATE_CHART_REFS", "1");
+    const auto written = Testing::CompareWithReference(img, file);
+    qunsetenv("TESMORA_UPDATE_CHART_REFS");
+    EXPECT_TRUE(written.Updated);
+    EXPECT_FALSE(written.Matches());
+    // What it wrote is the picture: compared again, it matches.
+    EXPECT_TRUE(Testing::CompareWithReference(img, file).Matches());
 }
 
 // Dense data: runs of points on one pixel draw one marker per run, and the picture is the one

@@ -393,8 +393,7 @@ TEST(QCSeriesPicture, WithoutTextOnlyTheLinesAreDrawn) {
 TEST(QCSeriesPicture, MatchesItsReferencePicture) {
     TQCPicture pic(true);
     const auto cmp = Testing::CompareWithReference(pic.Image, TESMORA_CHART_REF "/qc_series.png");
-    ASSERT_TRUE(cmp.SizeMatches);
-    EXPECT_LT(cmp.BadShare, 0.03);
+    EXPECT_TRUE(cmp.Matches()) << cmp;
 }
 
 // ================================================================== probability plots

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "ChartCommandBar.h"
@@ -912,6 +914,10 @@ TEST(WizardReports, TheDocumentCarriesTheStylesAndWidenedTabStops) {
         {"Actual\tPredicted\tResidual", Font.pointSize(), false, false, Qt::blue},
         {"Variable 0", Font.pointSize(), false, false, Qt::black},
     };
+    std::set<unsigned char> UsedCharacters;
+    for (const TReportLine& L : Rep.Lines)
+        for (const char Ch : L.Text)
+            if (Ch != '\t') UsedCharacters.insert(static_cast<unsigned char>(Ch));
     for (const TCase& C : Cases) {
         QTextBlock B = Doc->begin();
         while (B.isValid() && !B.text().startsWith(QString::fromUtf8(C.Line))) B = B.next();
@@ -921,7 +927,15 @@ TEST(WizardReports, TheDocumentCarriesTheStylesAndWidenedTabStops) {
         EXPECT_EQ(F.font().bold(), C.Bold) << C.Line;
         EXPECT_EQ(F.font().underline(), C.Underline) << C.Line;
         EXPECT_EQ(F.foreground().color(), C.Color) << C.Line;
-        EXPECT_TRUE(QFontInfo(F.font()).fixedPitch()) << C.Line;
+        // The tab stops count characters, so what matters is that every character the report
+        // uses advances by the same width in the font it is drawn with (a font can be ASCII
+        // monospaced without the font system calling it fixed-pitch).
+        const QFontMetricsF Metrics(F.font());
+        const qreal Width = Metrics.horizontalAdvance(QLatin1Char('0'));
+        EXPECT_GT(Width, 0) << C.Line;
+        for (const unsigned char Ch : UsedCharacters)
+            EXPECT_EQ(Metrics.horizontalAdvance(QLatin1Char(static_cast<char>(Ch))), Width)
+                << C.Line << ": '" << Ch << "'";
     }
     // Every line of the document is a report line.
     EXPECT_EQ(Doc->toPlainText().toStdString() + "\n", [&] {

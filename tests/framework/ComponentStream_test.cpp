@@ -121,7 +121,7 @@ TEST_F(ComponentStream, RoundTripKeepsEveryStoredPropertyBitForBit) {
     P.Settings()->SetWeights(W);
     new TStreamProbe(&P);                               // an unnamed child
     (new TStreamProbe(&P))->SetName("Second");          // and a named one
-    for (const double Level : {NAN, -INF, 0.1, -0.0, 5e-324, 1.7976931348623157e308}) {
+    for (const double Level : {double(NAN), -INF, 0.1, -0.0, 5e-324, 1.7976931348623157e308}) {
         P.SetLevel(Level);
         const auto Q = ComponentFromTextAs<TStreamProbe>(ComponentToText(P));
         EXPECT_EQ(ComponentToText(*Q), ComponentToText(P));

@@ -919,7 +919,7 @@ TEST_F(LinAlgSVD, OptionalFactorsAndAliasChecks) {
 }
 
 TEST_F(LinAlgSVD, NonFiniteInputEndsWithoutRaising) {
-    for (double bad : {NAN, INF}) {
+    for (double bad : {double(NAN), INF}) {
         TMtx a = Random(6, 4, false);
         a.Values(2)[1] = bad;
         TMtx u, v;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -52,6 +53,53 @@ private:
 };
 
 std::vector<double> ValuesOf(const TVec& V) { return {V.Values(), V.Values() + V.DoubleCount()}; }
+
+// ================================================================== fixed sequences
+
+// The replays above compare the streams with the generators they are built on, so a change of
+// those generators would pass them. These values were recorded once from the generators as
+// released: a change of sequence (generator, seeding, warm-up, scaling) shows here. Written with
+// 17 significant digits, so each is the double exactly.
+TEST(RandomGolden, GeneratorAndHostSequencesAfterAGivenSeed) {
+    detail::TXoshiro256 g;
+    g.Seed(20240101);
+    for (const std::uint64_t expected :
+         {0xf172e173030bdca5ull, 0xa2bde4106dedb789ull, 0x005c54c0f299c66aull, 0x343f29ed888663edull})
+        EXPECT_EQ(g.Next(), expected);
+    RandSeed(1234);
+    for (const std::uint32_t expected : {1569046527u, 1273182418u, 434063795u, 657511062u})
+        EXPECT_EQ(detail::HostRandom(2147418111u), expected);
+}
+
+TEST(RandomGolden, VectorStreamsAfterAGivenSeed) {
+    struct TCase {
+        const char* Name;
+        int Length;
+        bool Complex;
+        std::function<void(TVec&)> Fill;
+        std::vector<double> First, Continued;  // Continued: the next fill, when checked
+    };
+    const TCase Cases[] = {
+        {"uniform on [-2, 3)", 4, false, [](TVec& v) { v.RandUniform(-2, 3); },
+         {-1.791657848074633, -1.9365885013779525, 0.59235657334563641, 0.63014202540537223},
+         {0.15916724496532586, -1.489983669915016, -1.8217605911472221, -0.20741976894391656}},
+        {"Gaussian, mean -2, deviation 3", 4, false, [](TVec& v) { v.RandGauss(-2, 3); },
+         {-6.1202392875482188, 0.75167294246546623, -2.1147908033101892, -2.2260454089426762}, {}},
+        {"complex standard Gaussian", 2, true, [](TVec& v) { v.RandGauss(0, 1); },
+         {-0.2860314961457715, -0.19568466963309905, -1.4110960236939967, -1.0869067475621375}, {}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        RandSeed(1234);
+        TVec v;
+        v.Size(C.Length, C.Complex);
+        C.Fill(v);
+        EXPECT_EQ(ValuesOf(v), C.First);
+        if (C.Continued.empty()) continue;
+        C.Fill(v);
+        EXPECT_EQ(ValuesOf(v), C.Continued);
+    }
+}
 
 // ================================================================== stream rules
 

@@ -289,7 +289,7 @@ TEST(MinBrent, NonSmoothAndEndpointMinima) {
 }
 
 TEST(MinBrent, NonFiniteObjectiveStopsAtTheIterationLimit) {
-    for (double value : {NAN, INF, -INF}) {
+    for (double value : {double(NAN), INF, -INF}) {
         Points calls;
         double x = NAN;
         const int iter = MinBrent(Recording(calls, [value](double) { return value; }), 0, 1, {}, {}, x, 60, 0);

@@ -218,7 +218,7 @@ TEST(BFGS, ExtendedConstantObjectArray) {
 }
 
 TEST(BFGS, NonFiniteValuesEverywhereStopAtOnce) {
-    for (double value : {NAN, INF}) {
+    for (double value : {double(NAN), INF}) {
         SCOPED_TRACE(value);
         const TObjectiveFunction f = [value](std::span<const double>, std::span<const double>, TObjConstArray) {
             return value;

@@ -508,7 +508,7 @@ TEST(ProbabilitiesVector, FCDFInvWithRealDegreesOfFreedom) {
         // ν1 → ∞: ν2/χ²(ν2) at the upper tail p; ν2 → ∞: χ²(ν1)/ν1 at p.
         EXPECT_NEAR(res.Values()[3], 5.0 / ChiSquareCDFInv(1 - p, 5), 1e-14 * res.Values()[3]) << p;
         EXPECT_TRUE(std::isfinite(res.Values()[4]) && res.Values()[4] >= 0) << p;
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(res.Values()[5]), std::bit_cast<std::uint64_t>(NAN)) << p;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(res.Values()[5]), std::bit_cast<std::uint64_t>(double(NAN))) << p;
     }
     for (double n1 : {1e-300, 1e-10, 5.0, 1e10, 1e300}) {
         for (double n2 : {1e-300, 1e-10, 5.0, 1e10, 1e300}) {

@@ -230,7 +230,7 @@ TEST(ANOVA1, MessagesAndBadGroupNumbers) {
     TVec g;
     g.SetIt(true, {0, 0});
     EXPECT_EQ(RaisedMessage([&] { ANOVA1(Vec({1}), g, p); }), "ANOVA1: GroupIndex.Complex = true");
-    for (double bad : {-1.0, NAN, INF, -INF})
+    for (double bad : {-1.0, double(NAN), INF, -INF})
         EXPECT_EQ(RaisedMessage([&] { ANOVA1(Vec({1, 2}), Vec({0, bad}), p); }), "ANOVA1: Group number out of range");
     // NaN data: NaN results, no error.
     const TAnova1Table t = ANOVA1(Vec({1, NAN, 3, 4}), Vec({0, 0, 1, 1}), p);

@@ -1,9 +1,9 @@
 // A chart drawn offscreen through the installed chart packages: a QC series filled by
 // DrawValues, rendered into an image whose plot shows the series' colour.
-#include <ChartSeries.h>
-#include <PellaroTee.h>
-#include <QtCanvas.h>
-#include <StatSeries.h>
+#include <tesmora/ChartSeries.h>
+#include <tesmora/PellaroTee.h>
+#include <tesmora/QtCanvas.h>
+#include <tesmora/StatSeries.h>
 
 #include <QApplication>
 #include <QImage>

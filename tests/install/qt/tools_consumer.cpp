@@ -1,8 +1,8 @@
 // The installed PellaroTools: a string-grid view shows its model, and the error guard routes
 // a raised error to the installed handler.
-#include <ErrorDialog.h>
-#include <Math387.h>
-#include <StringGridView.h>
+#include <tesmora/ErrorDialog.h>
+#include <tesmora/Math387.h>
+#include <tesmora/StringGridView.h>
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
-#include <ComponentStream.h>
-#include <Pellaro.h>
-#include <StatTools.h>
-#include <Statistics.h>
+#include <tesmora/ComponentStream.h>
+#include <tesmora/Pellaro.h>
+#include <tesmora/StatTools.h>
+#include <tesmora/Statistics.h>
 
 int main() {
     Tesmora::TVec v;
