@@ -167,7 +167,8 @@ TEST(BFGS, ReturnsOneWhenTheFirstStepPassesTheStepTest) {
     EXPECT_EQ(invHess.Values(0)[1], 0);
 }
 
-// A constant gradient leaves dg = 0 after the first step: fac = 0 ends the search there.
+// A constant gradient leaves dg = 0 after the first step: fac = 0 ends the search there. The
+// steepest descent reaches as far as the coordinates' size (5), and the line search goes to its end.
 TEST(BFGS, ZeroCurvatureStopsAfterTheFirstStep) {
     int gradCalls = 0;
     const TObjectiveFunction f = [](std::span<const double> X, std::span<const double>, TObjConstArray) {
@@ -181,11 +182,13 @@ TEST(BFGS, ZeroCurvatureStopsAfterTheFirstStep) {
     std::vector<double> x{5, 5};
     double fmin = NAN;
     TMtx invHess;
-    EXPECT_EQ(BFGS(f, g, x, {}, {}, fmin, invHess, 100, 1e-8), 1);
+    TMinOutcome outcome;
+    EXPECT_EQ(BFGS(f, g, x, {}, {}, fmin, invHess, 100, 1e-8, nullptr, &outcome), 1);
     EXPECT_EQ(gradCalls, 2);
-    EXPECT_NEAR(x[0], 4, 1e-6) << "the line search on [0, 1] went to the far end";
-    EXPECT_NEAR(x[1], 4, 1e-6);
+    EXPECT_NEAR(x[0], 0, 1e-6) << "the line search on [0, 1] went to the far end";
+    EXPECT_NEAR(x[1], 0, 1e-6);
     EXPECT_EQ(fmin, x[0] + x[1]);
+    EXPECT_EQ(outcome.Stop, msNoProgress);
 }
 
 // The objective sees the caller's objects first, then the objective itself, x, d and t; the
@@ -319,8 +322,8 @@ TEST(Marquardt, FindsTheRosenbrockMinimum) {
 }
 
 // Every trial raises the objective: λ grows tenfold per trial until it exceeds 1000 (from 0.001:
-// seven trials, to 1e4), drops to 1e3, and the last trial point is taken all the same.
-TEST(Marquardt, RejectedTrialsRaiseLambdaBeyondAThousandAndKeepTheLastPoint) {
+// seven trials, to 1e4), and the point stays where it was: nothing lowers the objective.
+TEST(Marquardt, RejectedTrialsRaiseLambdaBeyondAThousandAndKeepThePoint) {
     const TObjectiveFunction f = [](std::span<const double> X, std::span<const double>, TObjConstArray) {
         return X[0] == 1 && X[1] == 1 ? 1.0 : 2.0;
     };
@@ -335,12 +338,14 @@ TEST(Marquardt, RejectedTrialsRaiseLambdaBeyondAThousandAndKeepTheLastPoint) {
     double fmin = NAN;
     TMtx varCovar;
     TStringList verbose;
-    EXPECT_EQ(Marquardt(f, gh, x, {}, {}, fmin, varCovar, 2, 1e-6, 0.001, &verbose), 3);
-    ASSERT_EQ(verbose.Count(), 4);
+    TMinOutcome outcome;
+    EXPECT_EQ(Marquardt(f, gh, x, {}, {}, fmin, varCovar, 2, 1e-6, 0.001, &verbose, &outcome), 2);
+    ASSERT_EQ(verbose.Count(), 3);
     EXPECT_EQ(verbose[2], "0001      1.000000  0.001000");
-    EXPECT_EQ(verbose[3], "0002      2.000000  1E3");
-    EXPECT_NE(x, (std::vector<double>{1, 1}));
-    EXPECT_EQ(fmin, 2);
+    EXPECT_EQ(x, (std::vector<double>{1, 1}));
+    EXPECT_EQ(fmin, 1);
+    EXPECT_EQ(outcome.Stop, msNoProgress);
+    EXPECT_EQ(outcome.FMin, 1);
 }
 
 struct TDampingCase {
@@ -433,12 +438,12 @@ TEST(Marquardt, CallbackExceptionsPropagateAndReturnTemporaries) {
 
 // ================================================================== both gradient minimizers
 
-// A non-finite objective at the current point ends the search there, however many iterations
-// MaxIter would allow (here all of them: the old behaviour, iterating on NaN, never returned): at
-// the start, before any derivative is asked for, or at the point the first step reaches. FMin
-// reports the value and Pars holds that point. The objective is Start at the start point and
-// Elsewhere anywhere else; the derivatives are harmless constants.
-TEST(GradientMinimizers, StopAtTheFirstNonFiniteValueAtTheCurrentPoint) {
+// A non-finite objective at the start ends the search there, before any derivative is asked for,
+// however many iterations MaxIter would allow: FMin reports the value and Pars holds the start.
+// A non-finite value everywhere else is no step at all: the search stops where it started, with
+// the start's value (a NaN end from a finite start would be worse than the start). The objective
+// is Start at the start point and Elsewhere anywhere else; the derivatives are harmless constants.
+TEST(GradientMinimizers, NonFiniteValuesNeverBecomeTheResult) {
     struct TCase {
         const char* Name;
         bool Marquardt;
@@ -450,12 +455,12 @@ TEST(GradientMinimizers, StopAtTheFirstNonFiniteValueAtTheCurrentPoint) {
         {"BFGS, NaN at the start", false, NAN, 1, 1},
         {"BFGS, +Inf at the start", false, INF, 1, 1},
         {"BFGS, -Inf at the start", false, -INF, 1, 1},
-        {"BFGS, NaN after the first step", false, 1, NAN, 1},
-        {"BFGS, +Inf after the first step", false, 1, INF, 1},
+        {"BFGS, NaN after the start", false, 1, NAN, 1},
+        {"BFGS, +Inf after the start", false, 1, INF, 1},
         {"Marquardt, NaN at the start", true, NAN, 1, 1},
         {"Marquardt, -Inf at the start", true, -INF, 1, 1},
-        {"Marquardt, NaN after the first iteration", true, 1, NAN, 2},
-        {"Marquardt, +Inf after the first iteration", true, 1, INF, 2},
+        {"Marquardt, NaN after the start", true, 1, NAN, 2},
+        {"Marquardt, +Inf after the start", true, 1, INF, 2},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -485,18 +490,19 @@ TEST(GradientMinimizers, StopAtTheFirstNonFiniteValueAtTheCurrentPoint) {
         const int iter = c.Marquardt ? Marquardt(f, gh, x, {}, {}, fmin, work, INT_MAX, 1e-10, 0.001)
                                      : BFGS(f, g, x, {}, {}, fmin, work, INT_MAX, 1e-10);
         EXPECT_EQ(iter, c.Iterations);
-        EXPECT_FALSE(std::isfinite(fmin));
         EXPECT_TRUE(SamePool(before, PoolStats()));
+        EXPECT_EQ(x, start);
         if (!std::isfinite(c.Start)) {
+            EXPECT_FALSE(std::isfinite(fmin));
             EXPECT_EQ(objectiveCalls, 1);
             EXPECT_EQ(derivativeCalls, 0);
-            EXPECT_EQ(x, start);
             EXPECT_TRUE(std::isnan(fmin) ? std::isnan(c.Start) : fmin == c.Start);
         } else {
-            // One line search (BFGS) or one damping sequence of line searches (Marquardt).
+            // One line search (BFGS: along the steepest descent) or one damping sequence of
+            // line searches (Marquardt), none of which finds a lower value.
             EXPECT_EQ(derivativeCalls, 1);
             EXPECT_LE(objectiveCalls, 1000);
-            EXPECT_NE(x, start);
+            EXPECT_EQ(fmin, c.Start);
         }
     }
 }
