@@ -507,6 +507,134 @@ TEST(GradientMinimizers, NonFiniteValuesNeverBecomeTheResult) {
     }
 }
 
+// ================================================================== how the searches end
+
+enum TMethod { mSimplex, mBFGS, mMarquardt };
+const char* const MethodName[] = {"Simplex", "BFGS", "Marquardt"};
+
+// Runs one minimizer on Fun (gradient G or gradient-and-Hessian GH as the method needs), counting
+// the objective's calls.
+struct TRun {
+    std::vector<double> X;
+    double FMin = NAN;
+    TMinOutcome Outcome;
+    long long Calls = 0;
+};
+
+TRun Minimize(TMethod M, const TObjectiveFunction& Fun, const TGradientProcedure& G, const TGradHessProcedure& GH,
+              std::vector<double> Start, int MaxIter, double Tol) {
+    TRun r;
+    r.X = std::move(Start);
+    const TObjectiveFunction counted = [&](std::span<const double> P, std::span<const double> C, TObjConstArray O) {
+        ++r.Calls;
+        return Fun(P, C, O);
+    };
+    TMtx work;
+    switch (M) {
+    case mSimplex: Simplex(counted, r.X, {}, {}, r.FMin, MaxIter, Tol, nullptr, &r.Outcome); break;
+    case mBFGS: BFGS(counted, G, r.X, {}, {}, r.FMin, work, MaxIter, Tol, nullptr, &r.Outcome); break;
+    case mMarquardt: Marquardt(counted, GH, r.X, {}, {}, r.FMin, work, MaxIter, Tol, 1e-3, nullptr, &r.Outcome); break;
+    }
+    return r;
+}
+
+// Tol = 0 asks for the last bit: the search must still end, once no step changes anything, and
+// at the minimum, not at the iteration limit (INT_MAX passes would run for hours). The outcome
+// counts every call of the objective and reports the value returned.
+TEST(Minimizers, ZeroToleranceStopsOnceNothingChanges) {
+    const TLineFit line;
+    const TGradientProcedure lineGrad = [&](const TObjectiveFunction& F, std::span<const double> C,
+                                            std::span<const double> K, TObjConstArray O, TVec& G) {
+        TMtx h;
+        h.Size(2, 2, false);
+        line.GradHess()(F, C, K, O, G, h);
+    };
+    struct TProblem {
+        const char* Name;
+        TObjectiveFunction Fun;
+        TGradientProcedure Grad;
+        TGradHessProcedure GradHess;
+        std::vector<double> Start, Solution;
+        double Accuracy;
+    };
+    // The line's least-squares solution: c1 = Sxy/Sxx, c0 = ȳ − c1·t̄ (t̄ = 2.125, ȳ = 2.525).
+    const double c1 = 5.5375 / 6.6875, c0 = 2.525 - c1 * 2.125;
+    const TProblem problems[] = {
+        // The sum of squares is flat to rounding within about √eps of the minimum.
+        {"line", line.Fun(), lineGrad, line.GradHess(), {0.5, 0.5}, {c0, c1}, 3e-8},
+        {"Rosenbrock", Rosenbrock, RosenbrockGrad, RosenbrockGradHess, {-1.2, 1}, {1, 1}, 1e-6},
+    };
+    for (const TProblem& p : problems)
+        for (TMethod m : {mSimplex, mBFGS, mMarquardt}) {
+            SCOPED_TRACE(std::string(p.Name) + ", " + MethodName[m]);
+            const TRun r = Minimize(m, p.Fun, p.Grad, p.GradHess, p.Start, INT_MAX, 0);
+            EXPECT_NE(r.Outcome.Stop, msIterationLimit);
+            EXPECT_LT(r.Outcome.Iterations, 100000);
+            EXPECT_EQ(r.Outcome.Evaluations, r.Calls);
+            EXPECT_EQ(r.Outcome.FMin, r.FMin);
+            for (std::size_t k = 0; k < r.X.size(); ++k) EXPECT_NEAR(r.X[k], p.Solution[k], p.Accuracy) << k;
+        }
+}
+
+// Derivatives that point uphill make every step raise the objective: no step may be taken, and
+// the search ends at its start with the start's value (not at a worse point, not at the limit).
+TEST(Minimizers, AStepThatRaisesTheObjectiveIsNotTaken) {
+    const TGradientProcedure uphill = [](const TObjectiveFunction& F, std::span<const double> P,
+                                         std::span<const double> C, TObjConstArray O, TVec& G) {
+        RosenbrockGrad(F, P, C, O, G);
+        for (int i = 0; i < 2; ++i) G.Values()[i] = -G.Values()[i];
+    };
+    const TGradHessProcedure uphillHess = [](const TObjectiveFunction& F, std::span<const double> P,
+                                             std::span<const double> C, TObjConstArray O, TVec& G, TMtx& H) {
+        RosenbrockGradHess(F, P, C, O, G, H);
+        for (int i = 0; i < 2; ++i) G.Values()[i] = -G.Values()[i];
+    };
+    const std::vector<double> start{-1.2, 1};
+    const double fStart = Rosenbrock(start, {}, {});
+    for (TMethod m : {mBFGS, mMarquardt}) {
+        SCOPED_TRACE(MethodName[m]);
+        const TRun r = Minimize(m, Rosenbrock, uphill, uphillHess, start, 1000, 1e-10);
+        EXPECT_EQ(r.X, start);
+        EXPECT_EQ(r.FMin, fStart);
+        EXPECT_EQ(r.Outcome.Stop, msNoProgress);
+    }
+}
+
+// The objective's units must not decide where the search ends: the line fit with its sum of
+// squares multiplied by S reaches the same coefficients with every method, to the √eps that
+// values of a sum of squares can locate its minimum to (a tolerance below that ends the search
+// when nothing lowers the objective any more).
+TEST(Minimizers, ObjectiveUnitsDoNotChangeTheMinimum) {
+    const TLineFit line;
+    const double c1 = 5.5375 / 6.6875, c0 = 2.525 - c1 * 2.125;
+    for (double scale : {1e-300, 1e-12, 1e-6, 1e12, 1e300}) {
+        const TObjectiveFunction f = [&](std::span<const double> C, std::span<const double> K, TObjConstArray O) {
+            return scale * line.Fun()(C, K, O);
+        };
+        const TGradHessProcedure gh = [&](const TObjectiveFunction& F, std::span<const double> C,
+                                          std::span<const double> K, TObjConstArray O, TVec& G, TMtx& H) {
+            line.GradHess()(F, C, K, O, G, H);
+            for (int a = 0; a < 2; ++a) {
+                G.Values()[a] *= scale;
+                for (int b = 0; b < 2; ++b) H.Values(a)[b] *= scale;
+            }
+        };
+        const TGradientProcedure g = [&](const TObjectiveFunction& F, std::span<const double> C,
+                                         std::span<const double> K, TObjConstArray O, TVec& G) {
+            TMtx h;
+        h.Size(2, 2, false);
+            gh(F, C, K, O, G, h);
+        };
+        for (TMethod m : {mSimplex, mBFGS, mMarquardt}) {
+            SCOPED_TRACE(std::string(MethodName[m]) + " at " + std::to_string(std::log10(scale)));
+            const TRun r = Minimize(m, f, g, gh, {1, 1}, 5000, 1e-12);
+            EXPECT_TRUE(r.Outcome.Converged() || r.Outcome.Stop == msNoProgress) << MinStopCaption(r.Outcome.Stop);
+            EXPECT_NEAR(r.X[0], c0, 3e-8);
+            EXPECT_NEAR(r.X[1], c1, 3e-8);
+        }
+    }
+}
+
 // ================================================================== shared declarations
 
 TEST(Optimization, GradEpsStartsAtItsDocumentedValueAndIsWritable) {
