@@ -122,9 +122,15 @@ using TVecDeriveProcedure =
 // squares' reduction and of the step (the machine epsilon when smaller). With numeric derivatives
 // its final Gauss–Newton steps take central differences (step |B[j]|·max(GradEPS², eps)^(1/3)),
 // two model passes per coefficient, for the digits forward differences cannot give.
+/// Only the weights' ratios count (they are taken relative to the largest), so uniform weights of
+/// any size give the unweighted fit; fewer observations with a positive weight than coefficients
+/// give NaN coefficients. The residuals are scaled by a power of two when the data's size would
+/// under- or overflow their squares, so the fit does not depend on Y's units.
+/// @param Outcome null, or receives how the minimizer ended (msNonFinite, 0 iterations, for a fit
+///   without data or with a non-finite sum of squares), its counts and the final sum of squares.
 void NLinRegress(const TVec& X, const TVec& Y, const TRegressFunction& RegressFun, const TDeriveProcedure& DeriveProc,
                  TVec& B, TOptMethod Method, const TVec* Weights, TVec* YCalc, int MaxIter, double Tol,
-                 double DeriveStep);
+                 double DeriveStep, TMinOutcome* Outcome = nullptr);
 // The same with a vector model: one call evaluates every point. DeriveProc null (or empty):
 // forward differences with NumericDerive's step, one vector call per coefficient. Every method
 // takes the same values from it as from a scalar model that computes the same numbers, so both
@@ -133,7 +139,7 @@ void NLinRegress(const TVec& X, const TVec& Y, const TRegressFunction& RegressFu
 // size of the Jacobian").
 void NLinRegress(const TVec& X, const TVec& Y, const TVecRegressFunction& RegressFun,
                  const TVecDeriveProcedure& DeriveProc, TVec& B, TOptMethod Method, const TVec* Weights, TVec* YCalc,
-                 int MaxIter, double Tol, double DeriveStep);
+                 int MaxIter, double Tol, double DeriveStep, TMinOutcome* Outcome = nullptr);
 
 // Forward differences with the relative step |B[j]|·GradEPS; a coefficient exactly 0 gets the
 // absolute step GradEPS, so its derivative stays finite.

@@ -626,7 +626,7 @@ TEST(Minimizers, ObjectiveUnitsDoNotChangeTheMinimum) {
             gh(F, C, K, O, G, h);
         };
         for (TMethod m : {mSimplex, mBFGS, mMarquardt}) {
-            SCOPED_TRACE(std::string(MethodName[m]) + " at " + std::to_string(std::log10(scale)));
+            SCOPED_TRACE(::testing::Message() << MethodName[m] << " at " << scale);
             const TRun r = Minimize(m, f, g, gh, {1, 1}, 5000, 1e-12);
             EXPECT_TRUE(r.Outcome.Converged() || r.Outcome.Stop == msNoProgress) << MinStopCaption(r.Outcome.Stop);
             EXPECT_NEAR(r.X[0], c0, 3e-8);
