@@ -3,12 +3,15 @@
 // BFGS: C. G. Broyden, R. Fletcher, D. Goldfarb and D. F. Shanno (1970); the inverse-Hessian
 // update in the form of Press et al., "Numerical Recipes", section 10.7 (dfpmin):
 //   H += d·dᵀ/(dg·d) − (H·dg)(H·dg)ᵀ/(dg·H·dg) + (dg·H·dg)·u·uᵀ,  u = d/(dg·d) − H·dg/(dg·H·dg),
-// starting from the identity, which the first update scales to the curvature seen along the
-// first step (Nocedal and Wright, "Numerical Optimization", 6.20), and skipped (back to the
-// steepest descent) when the step shows no positive curvature. The steepest descent is scaled to
-// the coordinates' size, not the gradient's, and every direction reaches at most that far; each
-// is searched on λ ∈ [0, 1] with MinBrent. So the iteration does not depend on the objective's
-// units, nor does a far-off first step diverge.
+// starting from the identity in coordinates relative to the start's sizes (diag(|x₀,i|²)), which
+// the first update scales to the curvature seen along the first step (Nocedal and Wright,
+// "Numerical Optimization", 6.20); an update is skipped (back to the steepest descent) when the
+// step shows no positive curvature. The steepest descent is taken in the same relative
+// coordinates and reaches a tenth of the size of the coordinate it moves most; no direction
+// moves a coordinate by more than ten times its size. Each direction is searched on λ ∈ [0, 1]
+// with MinBrent; a failed search along the steepest descent is retried on a thousandth of its
+// length, five times. So the iteration depends neither on the objective's units nor on the
+// coefficients', and coefficients orders of magnitude apart move together.
 // Marquardt: K. Levenberg (1944), D. W. Marquardt, SIAM J. Appl. Math. 11 (1963): the diagonal of
 // the caller's Hessian (approximation) is scaled by 1 + λ, the damped Newton step is searched on
 // [0, 1] with MinBrent, λ is raised tenfold while the step fails to lower the objective (at most
@@ -46,6 +49,15 @@ namespace Tesmora {
 std::atomic<double> GradEPS{DefaultGradEPS};
 
 namespace {
+
+// How far BFGS may move a coordinate in one search, in multiples of its size; and how far a
+// steepest descent reaches (a tenth: a first search across the whole size of a period or a
+// decay rate tends to land in another valley, as ENSO's and BoxBOD's do).
+constexpr double ReachFactor = 10;
+constexpr double SteepestReach = 0.1;
+// How often a failed search along the steepest descent is retried on a thousandth of its length
+// (down to 1e-15 of the first).
+constexpr int ShorterSearches = 5;
 
 // The caller's constant objects, then the objective, the point, the direction and a work vector.
 constexpr std::size_t ExtraObjects = 4;
@@ -194,15 +206,28 @@ int BFGS(const TObjectiveFunction& Fun, const TGradientProcedure& GradProc, std:
 
     FMin = counted(Span(*xT), Consts, ext);
     const bool finiteStart = std::isfinite(FMin);
-    // The steepest descent, scaled to the coordinates' size: the gradient's own length is in the
-    // objective's units, which say nothing about how far to go.
+    // Each coordinate's size (its start value's magnitude; the largest one's for a zero start
+    // value): the iteration works in coordinates relative to these, so coefficients orders of
+    // magnitude apart move alike and the steps do not depend on the coefficients' units.
+    TVecTemp scaleT;
+    scaleT->Size(n, false);
+    double* sc = scaleT->Values();
+    {
+        const double whole = CoordinateScale(x, n);
+        for (int i = 0; i < n; ++i) {
+            const double a = std::fabs(x[i]);
+            sc[i] = a > 0 && std::isfinite(a) ? std::max(a, whole * 1e-300) : whole;
+        }
+    }
+    // The steepest descent in those relative coordinates, d_i = −sc_i²·g_i, scaled so that the
+    // coordinate it moves most (relative to its size) moves by SteepestReach of its size: the
+    // gradient's length is in the objective's units, which say nothing about how far to go.
     const auto steepest = [&] {
         const double* g = gT->Values();
-        double gmax = 0;
-        for (int i = 0; i < n; ++i) gmax = std::max(gmax, std::fabs(g[i]));
-        const double reach = CoordinateScale(x, n);
-        const double f = gmax > 0 && std::isfinite(gmax) ? reach / gmax : 1.0;
-        for (int i = 0; i < n; ++i) d[i] = -g[i] * f;
+        double most = 0;
+        for (int i = 0; i < n; ++i) most = std::max(most, sc[i] * std::fabs(g[i]));
+        const double f = most > 0 && std::isfinite(most) ? SteepestReach / most : 1.0;
+        for (int i = 0; i < n; ++i) d[i] = -sc[i] * (sc[i] * g[i]) * f;
     };
     if (finiteStart) {
         GradProc(Fun, Span(*xT), Consts, ext, *gT);
@@ -235,14 +260,15 @@ int BFGS(const TObjectiveFunction& Fun, const TGradientProcedure& GradProc, std:
     // true while InvHess is the unscaled identity.
     bool steepestDirection = true;
     bool identity = true;
+    int shorter = 0;  // the searches along a shortened steepest descent so far
     for (;;) {
         if (Verbose != nullptr) Verbose->Add(ProgressLine(iter, FMin, decimals));
 
-        const double reach = CoordinateScale(x, n);
-        double dmax = 0;
-        for (int i = 0; i < n; ++i) dmax = std::max(dmax, std::fabs(d[i]));
-        if (dmax > reach)
-            for (int i = 0; i < n; ++i) d[i] *= reach / dmax;
+        // No coordinate may move by more than ReachFactor times its size in one search.
+        double relative = 0;
+        for (int i = 0; i < n; ++i) relative = std::max(relative, std::fabs(d[i]) / sc[i]);
+        if (relative > ReachFactor)
+            for (int i = 0; i < n; ++i) d[i] *= ReachFactor / relative;
 
         std::copy(x, x + n, xOld);
         double lambda = 0;
@@ -260,12 +286,19 @@ int BFGS(const TObjectiveFunction& Fun, const TGradientProcedure& GradProc, std:
             // steepest descent (InvHess kept: the next update builds on it); a failure along
             // that is the end.
             std::copy(xOld, xOld + n, x);
-            if (steepestDirection) {
+            if (!steepestDirection) {
+                steepest();
+                steepestDirection = true;
+                shorter = 0;
+            } else if (shorter < ShorterSearches) {
+                // Brent's search may settle in another valley along a long line: search a
+                // thousandth of it, down to where a step changes nothing.
+                for (int i = 0; i < n; ++i) d[i] *= 1e-3;
+                ++shorter;
+            } else {
                 stop = msNoProgress;
                 break;
             }
-            steepest();
-            steepestDirection = true;
         } else {
             if (RelativeStepPassed(xOld, x, n, Tol)) {
                 FMin = fNew;
@@ -285,6 +318,7 @@ int BFGS(const TObjectiveFunction& Fun, const TGradientProcedure& GradProc, std:
                 break;
             }
             for (int i = 0; i < n; ++i) dg[i] = g[i] - gOld[i];
+            shorter = 0;
             const double fac = Dot(dg, d, n);
             if (fac == 0) {
                 // The gradient did not change along the step: nothing to learn the curvature from.
@@ -299,11 +333,14 @@ int BFGS(const TObjectiveFunction& Fun, const TGradientProcedure& GradProc, std:
                 steepestDirection = identity = true;
             } else {
                 if (identity) {
-                    // The first update scales the identity to the curvature just seen, so the
-                    // first quasi-Newton step has the objective's units.
-                    const double scale = fac / Dot(dg, dg, n);
+                    // The first update starts from the identity in the relative coordinates,
+                    // diag(sc²), scaled to the curvature just seen, so the first quasi-Newton step
+                    // has the objective's units.
+                    double yy = 0;
+                    for (int i = 0; i < n; ++i) yy += (dg[i] * sc[i]) * (dg[i] * sc[i]);
+                    const double scale = fac / yy;
                     if (std::isfinite(scale) && scale > 0)
-                        for (int i = 0; i < n; ++i) InvHess.Values(i)[i] = scale;
+                        for (int i = 0; i < n; ++i) InvHess.Values(i)[i] = scale * sc[i] * sc[i];
                 }
                 MulMatVec(InvHess, dg, hdg, n);
                 const double fae = Dot(dg, hdg, n);

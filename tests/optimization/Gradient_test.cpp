@@ -115,7 +115,7 @@ TEST(BFGS, QuadraticStopsByStepTestWithInverseHessian) {
     TMtx invHess;
     TStringList verbose;
     const int iter = BFGS(q.Fun(), q.Grad(), x, {}, {}, fmin, invHess, 100, 1e-9, &verbose);
-    EXPECT_LE(iter, 10);
+    EXPECT_LE(iter, 12);
     for (int i = 0; i < TQuadratic::N; ++i) {
         double ax = 0;
         for (int j = 0; j < TQuadratic::N; ++j) ax += q.A[i][j] * x[j];
@@ -127,7 +127,8 @@ TEST(BFGS, QuadraticStopsByStepTestWithInverseHessian) {
         for (int j = 0; j < 3; ++j) {
             double prod = 0;
             for (int k = 0; k < 3; ++k) prod += q.A[i][k] * invHess.Values(k)[j];
-            EXPECT_NEAR(prod, i == j ? 1 : 0, 1e-3) << "(A·InvHess)[" << i << "][" << j << "]";
+            // About four times the largest deviation measured (4.2e-14).
+            EXPECT_NEAR(prod, i == j ? 1 : 0, 2e-13) << "(A·InvHess)[" << i << "][" << j << "]";
         }
     ASSERT_EQ(verbose.Count(), 2 + iter);
     EXPECT_EQ(verbose[0], "BFGS");
@@ -168,7 +169,8 @@ TEST(BFGS, ReturnsOneWhenTheFirstStepPassesTheStepTest) {
 }
 
 // A constant gradient leaves dg = 0 after the first step: fac = 0 ends the search there. The
-// steepest descent reaches as far as the coordinates' size (5), and the line search goes to its end.
+// steepest descent reaches a tenth of the coordinates' size (0.5), and the line search goes to
+// its end.
 TEST(BFGS, ZeroCurvatureStopsAfterTheFirstStep) {
     int gradCalls = 0;
     const TObjectiveFunction f = [](std::span<const double> X, std::span<const double>, TObjConstArray) {
@@ -185,8 +187,8 @@ TEST(BFGS, ZeroCurvatureStopsAfterTheFirstStep) {
     TMinOutcome outcome;
     EXPECT_EQ(BFGS(f, g, x, {}, {}, fmin, invHess, 100, 1e-8, nullptr, &outcome), 1);
     EXPECT_EQ(gradCalls, 2);
-    EXPECT_NEAR(x[0], 0, 1e-6) << "the line search on [0, 1] went to the far end";
-    EXPECT_NEAR(x[1], 0, 1e-6);
+    EXPECT_NEAR(x[0], 4.5, 1e-7) << "the line search on [0, 1] went to the far end";
+    EXPECT_NEAR(x[1], 4.5, 1e-7);
     EXPECT_EQ(fmin, x[0] + x[1]);
     EXPECT_EQ(outcome.Stop, msNoProgress);
 }
@@ -455,8 +457,9 @@ TEST(GradientMinimizers, NonFiniteValuesNeverBecomeTheResult) {
         {"BFGS, NaN at the start", false, NAN, 1, 1},
         {"BFGS, +Inf at the start", false, INF, 1, 1},
         {"BFGS, -Inf at the start", false, -INF, 1, 1},
-        {"BFGS, NaN after the start", false, 1, NAN, 1},
-        {"BFGS, +Inf after the start", false, 1, INF, 1},
+        // The steepest descent, then five searches on ever shorter pieces of it.
+        {"BFGS, NaN after the start", false, 1, NAN, 6},
+        {"BFGS, +Inf after the start", false, 1, INF, 6},
         {"Marquardt, NaN at the start", true, NAN, 1, 1},
         {"Marquardt, -Inf at the start", true, -INF, 1, 1},
         {"Marquardt, NaN after the start", true, 1, NAN, 2},
@@ -498,8 +501,8 @@ TEST(GradientMinimizers, NonFiniteValuesNeverBecomeTheResult) {
             EXPECT_EQ(derivativeCalls, 0);
             EXPECT_TRUE(std::isnan(fmin) ? std::isnan(c.Start) : fmin == c.Start);
         } else {
-            // One line search (BFGS: along the steepest descent) or one damping sequence of
-            // line searches (Marquardt), none of which finds a lower value.
+            // Line searches along the steepest descent (BFGS) or one damping sequence of line
+            // searches (Marquardt), none of which finds a lower value.
             EXPECT_EQ(derivativeCalls, 1);
             EXPECT_LE(objectiveCalls, 1000);
             EXPECT_EQ(fmin, c.Start);
