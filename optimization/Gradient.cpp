@@ -29,8 +29,8 @@
 //
 // Both stop when every coordinate moved by less than Tol relative to its old value (Tol absolute
 // for a zero coordinate), when the gradient is zero, and at once when the objective at the
-// start is not finite: no gradient or damped Hessian built from a NaN or an infinity can lead
-// anywhere. A non-finite value at a trial point of a line search or of Marquardt's damping is a
+// start, or a derivative at the current point, is not finite (msNonFinite): no step built from a
+// NaN or an infinity can lead anywhere. The point reached and its finite value are kept. A non-finite value at a trial point of a line search or of Marquardt's damping is a
 // rejected step. Weak regions: a singular damped Hessian is not raised by the inversion (its
 // status says so) and yields non-finite steps, which are rejected.
 // No allocation happens inside the loops for up to 1024 parameters (32 for Marquardt's
@@ -125,6 +125,12 @@ double CoordinateScale(const double* X, int N) {
     double m = 0;
     for (int i = 0; i < N; ++i) m = std::max(m, std::fabs(X[i]));
     return m > 0 && std::isfinite(m) ? m : 1.0;
+}
+
+bool AllFinite(const double* V, int N) {
+    for (int i = 0; i < N; ++i)
+        if (!std::isfinite(V[i])) return false;
+    return true;
 }
 
 bool ZeroGradient(const double* G, int N) {
@@ -254,7 +260,7 @@ int BFGS(const TObjectiveFunction& Fun, const TGradientProcedure& GradProc, std:
         }
         return iter;
     };
-    if (!finiteStart) return finish(msNonFinite);
+    if (!finiteStart || !AllFinite(gT->Values(), n)) return finish(msNonFinite);
     if (ZeroGradient(gT->Values(), n)) return finish(msConvergedGradient);
     // True while d is the steepest descent: a failed step along it leaves nothing to try. And
     // true while InvHess is the unscaled identity.
@@ -313,6 +319,11 @@ int BFGS(const TObjectiveFunction& Fun, const TGradientProcedure& GradProc, std:
             GradProc(Fun, Span(*xT), Consts, ObjConst, *gT);
             KeepLength(*gT, n);
             const double* g = gT->Values();
+            if (!AllFinite(g, n)) {
+                // No direction can be built from it; the point reached stays the result.
+                stop = msNonFinite;
+                break;
+            }
             if (ZeroGradient(g, n)) {
                 stop = msConvergedGradient;
                 break;
@@ -445,8 +456,14 @@ int Marquardt(const TObjectiveFunction& Fun, const TGradHessProcedure& GradHessP
         hDamped.Copy(h);
         double* g = gT->Values();
         for (int i = 0; i < n; ++i) g[i] = -g[i];
+        bool finiteDerivatives = AllFinite(g, n);
+        for (int i = 0; i < n && finiteDerivatives; ++i) finiteDerivatives = AllFinite(h.Values(i), n);
 
-        if (converged) {
+        if (!finiteDerivatives) {
+            // No step can be built from them; the point reached stays the result.
+            done = true;
+            stop = msNonFinite;
+        } else if (converged) {
             // The undamped Newton step, kept only where it lowers the objective.
             newtonStep(g);
             for (int i = 0; i < n; ++i) x[i] = xOld[i] + s[i];

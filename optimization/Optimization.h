@@ -70,7 +70,8 @@ enum TMinStop : int {
     msConvergedGradient,   ///< the gradient vanished (relative to the objective and the coordinates)
     msIterationLimit,      ///< MaxIter ran out first
     msNoProgress,          ///< no step decreased the objective any more (rounding reached)
-    msNonFinite            ///< the objective was not finite at the start (or the fit has no data)
+    msNonFinite            ///< the objective at the start, or a derivative at the current point, was not
+                           ///< finite (NLinRegress: also a fit without data); no fit to report
 };
 
 /// How a minimization ended: filled by every minimizer (and NLinRegress) given one.
@@ -84,7 +85,8 @@ struct TMinOutcome {
 };
 
 /// The caption of a stopping reason: "converged on the objective", "converged on the step",
-/// "converged on the gradient", "iteration limit", "no progress", "non-finite objective".
+/// "converged on the gradient", "iteration limit", "no progress", "non-finite objective or
+/// derivatives".
 const char* MinStopCaption(TMinStop Stop);
 
 // Nelder–Mead simplex. Pars: start point in, minimizer out (its length is the dimension). FMin:
@@ -112,7 +114,8 @@ int MinBrent(const TObjectiveFunction& Fun, double Ax, double Bx, std::span<cons
 ///   lowers the objective (msNoProgress) or the gradient is zero.
 /// @param Outcome null, or the record of how the search ended.
 /// @return the iteration counter. A non-finite objective at the start ends the search there
-///   (FMin not finite, msNonFinite).
+///   (FMin not finite, msNonFinite); so does a non-finite gradient, with the point reached and its
+///   finite FMin.
 int BFGS(const TObjectiveFunction& Fun, const TGradientProcedure& GradProc, std::span<double> Pars,
          std::span<const double> Consts, TObjConstArray ObjConst, double& FMin, TMtx& InvHess, int MaxIter, double Tol,
          TStrings* Verbose = nullptr, TMinOutcome* Outcome = nullptr);
@@ -125,7 +128,8 @@ int BFGS(const TObjectiveFunction& Fun, const TGradientProcedure& GradProc, std:
 ///   no damped step lowers the objective (msNoProgress).
 /// @param Outcome null, or the record of how the search ended.
 /// @return the iteration counter. A non-finite objective at the start ends the search there
-///   (FMin not finite, msNonFinite).
+///   (FMin not finite, msNonFinite); so do a non-finite gradient or Hessian, with the point
+///   reached and its finite FMin.
 int Marquardt(const TObjectiveFunction& Fun, const TGradHessProcedure& GradHessProc, std::span<double> Pars,
               std::span<const double> Consts, TObjConstArray ObjConst, double& FMin, TMtx& VarCovar, int MaxIter,
               double Tol, double Lambda, TStrings* Verbose = nullptr, TMinOutcome* Outcome = nullptr);
@@ -142,8 +146,9 @@ using TResidualJacobian = std::function<void(std::span<const double> Pars, const
 // Levenberg–Marquardt iteration scaled by the Jacobian's column norms. MaxIter limits the trial
 // steps, each one evaluation of Fun (at least one runs); Tol is the relative tolerance of the sum
 // of squares' reduction and of the step. Returns the number of trial steps. A non-finite sum of
-// squares or Jacobian at the current point ends the search there with FMin = NAN; a non-finite
-// value at a trial point only rejects that step. Once the reductions have converged, up to three
+// squares at the start ends the search there with FMin not finite; a non-finite Jacobian at the
+// current point ends it with that point and its finite FMin (msNonFinite); a non-finite value at
+// a trial point only rejects that step. Once the reductions have converged, up to three
 // Gauss–Newton steps from fresh Jacobians (FinalJac's when given: more accurate ones than the
 // iteration needs, such as central rather than forward differences) end the search, each kept
 // unless it raises ‖F‖ by more than rounding; without FinalJac they are spared when the last step

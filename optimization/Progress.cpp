@@ -83,7 +83,7 @@ const char* MinStopCaption(TMinStop Stop) {
     case msConvergedGradient: return "converged on the gradient";
     case msIterationLimit: return "iteration limit";
     case msNoProgress: return "no progress";
-    case msNonFinite: return "non-finite objective";
+    case msNonFinite: return "non-finite objective or derivatives";
     }
     return "";
 }

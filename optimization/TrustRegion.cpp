@@ -32,8 +32,8 @@
 // BoxBOD's first start, which no method leaves (README, certification table). With the forward
 // differences alone Lanczos3 and Bennett5 stopped at 4.6–5.1.
 // Non-finite values: a trial point whose residuals are not finite is a rejected step (Δ shrinks
-// tenfold); residuals or a Jacobian that are not finite at the current point end the search with
-// FMin = NAN. Norms are formed with a power-of-two scaling when plain squares would overflow or
+// tenfold); residuals that are not finite at the start end the search there, and a Jacobian
+// that is not finite at the current point ends it with that point and its (finite) sum of squares. Norms are formed with a power-of-two scaling when plain squares would overflow or
 // underflow, and when ‖F‖ at the start lies beyond 2^±200 the residuals and the Jacobian are
 // scaled by one power of two for the whole run, so the products of the step's algebra stay in
 // range and the iteration does not depend on the residuals' units. Callbacks that resize their
@@ -453,10 +453,7 @@ int TrustRegionLM(const TResidualFunction& Fun, const TResidualJacobian& Jac, st
     };
 
     for (;;) {
-        if (!jacobianAt(Jac)) {
-            FMin = NAN;
-            return finish(msNonFinite);
-        }
+        if (!jacobianAt(Jac)) return finish(msNonFinite);
         if (jacobians == 1) {
             for (int j = 0; j < n; ++j) d[j] = colNorm[j] > 0 ? colNorm[j] : 1;
             xNorm = scaledNorm(x->Values());

@@ -562,8 +562,9 @@ void Fit(const TVec& X, const TVec& Y, const TNLinModel& Model, TVec& B, TOptMet
         }
         }
     }
-    // A search that ended on a non-finite sum of squares has found no fit: its point is
-    // not an estimate, and neither are fitted values from it.
+    // A search that ended on a non-finite sum of squares, or on derivatives it could not use,
+    // has found no fit: its point is not an estimate, and neither are fitted values from it.
+    if (outcome.Stop == msNonFinite) fMin = NAN;
     const auto report = [&] {
         if (Outcome == nullptr) return;
         *Outcome = outcome;

@@ -126,6 +126,8 @@ using TVecDeriveProcedure =
 /// any size give the unweighted fit; fewer observations with a positive weight than coefficients
 /// give NaN coefficients. The residuals are scaled by a power of two when the data's size would
 /// under- or overflow their squares, so the fit does not depend on Y's units.
+/// Derivatives that are not finite where the search stands (a zero GradEPS makes the numeric
+/// ones 0/0) end it without a fit: NaN coefficients, msNonFinite.
 /// @param Outcome null, or receives how the minimizer ended (msNonFinite, 0 iterations, for a fit
 ///   without data or with a non-finite sum of squares), its counts and the final sum of squares.
 void NLinRegress(const TVec& X, const TVec& Y, const TRegressFunction& RegressFun, const TDeriveProcedure& DeriveProc,

@@ -140,20 +140,25 @@ TEST(TrustRegionLM, NonFiniteValues) {
     EXPECT_NEAR(x[0], 1, 1e-10);
     EXPECT_NEAR(x[1], 1, 1e-10);
 
+    // Non-finite residuals at the start leave no value to report; a non-finite Jacobian leaves
+    // the start's own (finite) value.
     struct TCase {
         const char* Name;
         TResidualFunction Fun;
         TResidualJacobian Jac;
+        bool FiniteValue;
     };
     const TCase cases[] = {
-        {"NaN residual at the start", [](std::span<const double>, TVec& F) { F.SetVal(NAN); }, p.Jac},
-        {"infinite residual at the start", [](std::span<const double>, TVec& F) { F.SetVal(-INF); }, p.Jac},
-        {"NaN Jacobian", p.Fun, [](std::span<const double>, const TVec&, TMtx& J) { J.SetVal(NAN); }},
+        {"NaN residual at the start", [](std::span<const double>, TVec& F) { F.SetVal(NAN); }, p.Jac, false},
+        {"infinite residual at the start", [](std::span<const double>, TVec& F) { F.SetVal(-INF); }, p.Jac, false},
+        {"NaN Jacobian", p.Fun, [](std::span<const double>, const TVec&, TMtx& J) { J.SetVal(NAN); }, true},
         {"infinite Jacobian entry",
-         p.Fun, [&](std::span<const double> X, const TVec& F, TMtx& J) {
+         p.Fun,
+         [&](std::span<const double> X, const TVec& F, TMtx& J) {
              p.Jac(X, F, J);
              J.Values(1)[1] = INF;
-         }},
+         },
+         true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -164,8 +169,10 @@ TEST(TrustRegionLM, NonFiniteValues) {
         };
         std::vector<double> at = p.Start;
         fMin = 0;
-        TrustRegionLM(counted, c.Jac, at, p.M, fMin, INT_MAX, 1e-14);
-        EXPECT_FALSE(std::isfinite(fMin));
+        TMinOutcome outcome;
+        TrustRegionLM(counted, c.Jac, at, p.M, fMin, INT_MAX, 1e-14, nullptr, nullptr, &outcome);
+        EXPECT_EQ(std::isfinite(fMin), c.FiniteValue);
+        EXPECT_EQ(outcome.Stop, msNonFinite);
         EXPECT_EQ(evaluations, 1);
         EXPECT_EQ(at, p.Start) << "the point where it stopped";
         EXPECT_TRUE(PoolBalanced());

@@ -506,6 +506,35 @@ TEST(NLinRegress, NewFormsMessages) {
     }
 }
 
+// Derivatives that are NaN (a zero derivative step makes every forward difference 0/0) leave no
+// step to take: the fit says so and has NaN coefficients, instead of a point that looks like one.
+TEST(NLinRegress, NonFiniteDerivativesGiveNoFit) {
+    const TVec x = Vec({0, 1, 2, 3, 4, 5, 6});
+    const TVec y = Vec({1.1, 2.9, 5.2, 6.8, 9.1, 11.2, 12.8});
+    const double saved = GradEPS;
+    GradEPS = 0;
+    for (TOptMethod m : {optBFGS, optMarquardt, optTrustRegion}) {
+        SCOPED_TRACE(m);
+        TVec b = Vec({0.5, 0.5});
+        TVec yc;
+        TMinOutcome outcome;
+        NLinRegress(x, y, Line, nullptr, b, m, nullptr, &yc, 500, 1e-10, 0, &outcome);
+        EXPECT_EQ(outcome.Stop, msNonFinite);
+        EXPECT_TRUE(std::isnan(b[0]) && std::isnan(b[1]));
+        EXPECT_TRUE(std::isnan(yc[0]));
+    }
+    // Simplex needs no derivatives.
+    TVec b = Vec({0.5, 0.5});
+    TMinOutcome outcome;
+    NLinRegress(x, y, Line, nullptr, b, optSimplex, nullptr, nullptr, 2000, 1e-10, 0, &outcome);
+    GradEPS = saved;
+    EXPECT_TRUE(outcome.Converged()) << MinStopCaption(outcome.Stop);
+    TVec ref;
+    LinRegress(x, y, ref);
+    EXPECT_NEAR(b[0], ref[0], 1e-7);
+    EXPECT_NEAR(b[1], ref[1], 1e-7);
+}
+
 // The units of Y must not decide the fit: y = s·(b0 + b1·x) through data s·{2.1 … 12.2} has the
 // same coefficients for every s, and every method must find them from {1, 1} (the start itself
 // came back once for small s: stopping tests in absolute units, squares that underflow).
