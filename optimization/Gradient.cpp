@@ -249,12 +249,13 @@ int BFGS(const TObjectiveFunction& Fun, const TGradientProcedure& GradProc, std:
     }
 
     int iter = 1;
+    int performed = 0;  // the iterations begun
     TMinStop stop = msIterationLimit;
     const auto finish = [&](TMinStop Stop) {
         std::copy(x, x + n, Pars.begin());
         if (Outcome != nullptr) {
             Outcome->Stop = Stop;
-            Outcome->Iterations = iter;
+            Outcome->Iterations = performed;
             Outcome->Evaluations = evaluations;
             Outcome->FMin = FMin;
         }
@@ -268,6 +269,7 @@ int BFGS(const TObjectiveFunction& Fun, const TGradientProcedure& GradProc, std:
     bool identity = true;
     int shorter = 0;  // the searches along a shortened steepest descent so far
     for (;;) {
+        ++performed;
         if (Verbose != nullptr) Verbose->Add(ProgressLine(iter, FMin, decimals));
 
         // No coordinate may move by more than ReachFactor times its size in one search.
@@ -413,11 +415,12 @@ int Marquardt(const TObjectiveFunction& Fun, const TGradHessProcedure& GradHessP
     double lambda = Lambda;
 
     int iter = 1;
+    int performed = 0;  // the iterations begun
     const auto finish = [&](TMinStop Stop) {
         std::copy(x, x + n, Pars.begin());
         if (Outcome != nullptr) {
             Outcome->Stop = Stop;
-            Outcome->Iterations = iter;
+            Outcome->Iterations = performed;
             Outcome->Evaluations = evaluations;
             Outcome->FMin = FMin;
         }
@@ -445,6 +448,7 @@ int Marquardt(const TObjectiveFunction& Fun, const TGradHessProcedure& GradHessP
     TMinStop stop = msIterationLimit;
     TMinStop convergedOn = msConvergedStep;
     do {
+        ++performed;
         if (Verbose != nullptr)
             Verbose->Add(ProgressLine(iter, FMin, decimals) + "  " + detail::FormatFixedPrecision1(lambda, decimals));
 

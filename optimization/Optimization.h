@@ -77,7 +77,7 @@ enum TMinStop : int {
 /// How a minimization ended: filled by every minimizer (and NLinRegress) given one.
 struct TMinOutcome {
     TMinStop Stop = msIterationLimit;  ///< the stopping reason
-    int Iterations = 0;                ///< iterations (Simplex: passes; TrustRegionLM: trial steps)
+    int Iterations = 0;                ///< iterations performed (Simplex: passes; TrustRegionLM: trial steps)
     long long Evaluations = 0;         ///< calls of the objective (TrustRegionLM: of the residuals)
     double FMin = NAN;                 ///< the objective at the returned point
     /// True when the stop was one of the three convergence tests.
