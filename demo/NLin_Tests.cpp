@@ -195,7 +195,7 @@ TfrmNonLinTest::TfrmNonLinTest(QWidget* AOwner) : TfrmBasic(AOwner), FGradEPS(Gr
     ComboBox1 = new QComboBox(Left);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->addItems({QStringLiteral("Simplex (Nelder-Mead)"), QStringLiteral("BFGS"), QStringLiteral("Marquardt"),
-                         QStringLiteral("Trust region (Levenberg-Marquardt)")});
+                         QStringLiteral("Trust region")});
     L->addWidget(ComboBox1);
     L->addWidget(new QLabel(QStringLiteral("Max. number of iterations : "), Left));
     Edit1 = new QSpinBox(Left);
@@ -230,6 +230,18 @@ TfrmNonLinTest::TfrmNonLinTest(QWidget* AOwner) : TfrmBasic(AOwner), FGradEPS(Gr
     L->addWidget(SpeedButton1);
     L->addWidget(SpeedButton2);
     L->addStretch(1);
+    // How the fit ended, at the foot of the column: beside the grid, which sits at the foot of
+    // the other one.
+    FitOutcome = new QLabel(Left);
+    FitOutcome->setObjectName(QStringLiteral("FitOutcome"));
+    FitIterations = new QLabel(Left);
+    FitIterations->setObjectName(QStringLiteral("FitIterations"));
+    FitRSS = new QLabel(Left);
+    FitRSS->setObjectName(QStringLiteral("FitRSS"));
+    for (QLabel* Label : {FitOutcome, FitIterations, FitRSS}) {
+        Label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        L->addWidget(Label);
+    }
     // At least 170 pixels, and as wide as the longest method or data-set name needs.
     Left->setFixedWidth(std::max(170, L->minimumSize().width()));
 
@@ -251,27 +263,11 @@ TfrmNonLinTest::TfrmNonLinTest(QWidget* AOwner) : TfrmBasic(AOwner), FGradEPS(Gr
     for (int c = 0; c < 4; ++c) StringGrid1->Grid().SetCell(c, 0, Headers[c]);
     FitGridToRows();
 
-    auto* Fit = new QVBoxLayout;
-    FitOutcome = new QLabel(Panel1);
-    FitOutcome->setObjectName(QStringLiteral("FitOutcome"));
-    FitIterations = new QLabel(Panel1);
-    FitIterations->setObjectName(QStringLiteral("FitIterations"));
-    FitRSS = new QLabel(Panel1);
-    FitRSS->setObjectName(QStringLiteral("FitRSS"));
-    for (QLabel* Label : {FitOutcome, FitIterations, FitRSS}) {
-        Label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        Fit->addWidget(Label);
-    }
-    Fit->addStretch(1);
-    auto* Results = new QHBoxLayout;
-    Results->addWidget(StringGrid1);
-    Results->addLayout(Fit, 1);
-
     auto* Right = new QVBoxLayout;
     Memo2->setFixedHeight(72);
     Right->addWidget(Memo2);
     Right->addWidget(Chart1, 1);
-    Right->addLayout(Results);
+    Right->addWidget(StringGrid1, 0, Qt::AlignLeft);
     auto* Layout = new QHBoxLayout(Panel1);
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->addWidget(Left);
@@ -418,7 +414,7 @@ void TfrmNonLinTest::FitGridToRows() {
     // A line of the view's font with the cell's margins, for every row of the grid; each column
     // as wide as its widest text.
     const QFontMetrics Metrics = StringGrid1->fontMetrics();
-    const int Row = Metrics.height() + 8;
+    const int Row = Metrics.height() + 6;
     TStringGrid& Grid = StringGrid1->Grid();
     if (Grid.DefaultRowHeight() != Row) Grid.SetDefaultRowHeight(Row);
     StringGrid1->setFixedHeight(Grid.RowCount() * Row + 2 * StringGrid1->frameWidth());

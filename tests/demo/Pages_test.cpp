@@ -705,7 +705,7 @@ TEST_F(VelmoraTest, NonlinearPageShowsHowTheFitEnded) {
     };
     const TCase Cases[] = {
         {"Marquardt", 500, "1.5E-8", "Fit : converged\non the ", true},
-        {"Trust region (Levenberg-Marquardt)", 500, "1.5E-8", "Fit : converged\non the ", true},
+        {"Trust region", 500, "1.5E-8", "Fit : converged\non the ", true},
         {"BFGS", 1, "1.5E-8", "Fit : iteration limit", false},
         {"Marquardt", 500, "0", "Fit : failed\nnon-finite values", false},
     };
