@@ -181,12 +181,7 @@ int Simplex(const TObjectiveFunction& Fun, std::span<double> Pars, std::span<con
 
     std::copy(p.Values(lo), p.Values(lo) + n, Pars.begin());
     FMin = y[lo];
-    if (Outcome != nullptr) {
-        Outcome->Stop = std::isfinite(FMin) ? stop : msNonFinite;
-        Outcome->Iterations = iter - 1;
-        Outcome->Evaluations = evaluations;
-        Outcome->FMin = FMin;
-    }
+    detail::Report(Outcome, std::isfinite(FMin) ? stop : msNonFinite, iter - 1, evaluations, FMin);
     return iter;
 }
 

@@ -156,6 +156,33 @@ void MulMatVec(const TMtx& A, const double* X, double* Y, int N) {
     for (int i = 0; i < N; ++i) Y[i] = Dot(A.Values(i), X, N);
 }
 
+// The objective as the minimizers call it, counting every call: direct ones, and a line search's
+// (Brent's start and iterations, then the value at its result).
+class TCountedObjective {
+public:
+    TCountedObjective(const TObjectiveFunction& Fun, std::span<const double> Consts, int MaxIter, double Tol)
+        : FFun(Fun), FConsts(Consts), FMaxIter(MaxIter), FTol(Tol) {}
+
+    double At(std::span<const double> Pars, TObjConstArray Ext) {
+        ++FCount;
+        return FFun(Pars, FConsts, Ext);
+    }
+    // The line search on λ ∈ [0, 1] with the caller's MaxIter and Tol; returns the value at Step.
+    double LineSearch(TObjConstArray Ext, double& Step) {
+        const int i = MinBrent(LineObjectiveFunction(), 0, 1, FConsts, Ext, Step, FMaxIter, FTol, nullptr);
+        FCount += FMaxIter > 0 ? i + 2 : 1;
+        return LineObjectiveAt(Step, FConsts, Ext);
+    }
+    long long Count() const noexcept { return FCount; }
+
+private:
+    const TObjectiveFunction& FFun;
+    std::span<const double> FConsts;
+    int FMaxIter;
+    double FTol;
+    long long FCount = 0;
+};
+
 std::string ProgressLine(int Iteration, double FMin, int Decimals) {
     return detail::ProgressCounter(Iteration) + detail::FormatFixedPrecision1(FMin, Decimals);
 }
@@ -187,18 +214,7 @@ int BFGS(const TObjectiveFunction& Fun, const TGradientProcedure& GradProc, std:
         v->Size(n, false);
     std::copy(Pars.begin(), Pars.end(), xT->Values());
     InvHess.Eye(n, n, false);
-    long long evaluations = 0;
-    // The objective's calls: direct ones, and a line search's (Brent's start and iterations,
-    // then the value at its result).
-    const auto counted = [&Fun, &evaluations](std::span<const double> P, std::span<const double> C, TObjConstArray O) {
-        ++evaluations;
-        return Fun(P, C, O);
-    };
-    const auto lineSearch = [&evaluations, Consts, MaxIter, Tol](TObjConstArray Ext, double& Step) {
-        const int i = MinBrent(LineObjectiveFunction(), 0, 1, Consts, Ext, Step, MaxIter, Tol, nullptr);
-        evaluations += MaxIter > 0 ? i + 2 : 1;
-        return LineObjectiveAt(Step, Consts, Ext);
-    };
+    TCountedObjective calls(Fun, Consts, MaxIter, Tol);
     const std::vector<const void*> extended = ExtendObjConst(ObjConst, Fun, *xT, *dT, *tT);
     const TObjConstArray ext(extended);
 
@@ -210,7 +226,7 @@ int BFGS(const TObjectiveFunction& Fun, const TGradientProcedure& GradProc, std:
     double* hdg = hdgT->Values();
     double* u = uT->Values();
 
-    FMin = counted(Span(*xT), Consts, ext);
+    FMin = calls.At(Span(*xT), ext);
     const bool finiteStart = std::isfinite(FMin);
     // Each coordinate's size (its start value's magnitude; the largest one's for a zero start
     // value): the iteration works in coordinates relative to these, so coefficients orders of
@@ -253,12 +269,7 @@ int BFGS(const TObjectiveFunction& Fun, const TGradientProcedure& GradProc, std:
     TMinStop stop = msIterationLimit;
     const auto finish = [&](TMinStop Stop) {
         std::copy(x, x + n, Pars.begin());
-        if (Outcome != nullptr) {
-            Outcome->Stop = Stop;
-            Outcome->Iterations = performed;
-            Outcome->Evaluations = evaluations;
-            Outcome->FMin = FMin;
-        }
+        detail::Report(Outcome, Stop, performed, calls.Count(), FMin);
         return iter;
     };
     if (!finiteStart || !AllFinite(gT->Values(), n)) return finish(msNonFinite);
@@ -280,7 +291,7 @@ int BFGS(const TObjectiveFunction& Fun, const TGradientProcedure& GradProc, std:
 
         std::copy(x, x + n, xOld);
         double lambda = 0;
-        const double fNew = lineSearch(ext, lambda);
+        const double fNew = calls.LineSearch(ext, lambda);
         bool taken = fNew < FMin;
         if (taken) {
             for (int i = 0; i < n; ++i) {
@@ -315,7 +326,7 @@ int BFGS(const TObjectiveFunction& Fun, const TGradientProcedure& GradProc, std:
             }
             // Evaluated once more at the point itself: a gradient procedure may rely on the
             // objective's latest call being at its point.
-            (void)counted(Span(*xT), Consts, ext);
+            (void)calls.At(Span(*xT), ext);
             FMin = fNew;
             std::copy(gT->Values(), gT->Values() + n, gOld);
             GradProc(Fun, Span(*xT), Consts, ObjConst, *gT);
@@ -394,18 +405,7 @@ int Marquardt(const TObjectiveFunction& Fun, const TGradHessProcedure& GradHessP
     hDamped.Size(n, n, false);
     VarCovar.Size(n, n, false);  // once here, so the copies in the loop never reallocate
     std::copy(Pars.begin(), Pars.end(), xT->Values());
-    long long evaluations = 0;
-    // The objective's calls: direct ones, and a line search's (Brent's start and iterations,
-    // then the value at its result).
-    const auto counted = [&Fun, &evaluations](std::span<const double> P, std::span<const double> C, TObjConstArray O) {
-        ++evaluations;
-        return Fun(P, C, O);
-    };
-    const auto lineSearch = [&evaluations, Consts, MaxIter, Tol](TObjConstArray Ext, double& Step) {
-        const int i = MinBrent(LineObjectiveFunction(), 0, 1, Consts, Ext, Step, MaxIter, Tol, nullptr);
-        evaluations += MaxIter > 0 ? i + 2 : 1;
-        return LineObjectiveAt(Step, Consts, Ext);
-    };
+    TCountedObjective calls(Fun, Consts, MaxIter, Tol);
     const std::vector<const void*> extended = ExtendObjConst(ObjConst, Fun, *xT, *sT, *tT);
     const TObjConstArray ext(extended);
 
@@ -418,16 +418,11 @@ int Marquardt(const TObjectiveFunction& Fun, const TGradHessProcedure& GradHessP
     int performed = 0;  // the iterations begun
     const auto finish = [&](TMinStop Stop) {
         std::copy(x, x + n, Pars.begin());
-        if (Outcome != nullptr) {
-            Outcome->Stop = Stop;
-            Outcome->Iterations = performed;
-            Outcome->Evaluations = evaluations;
-            Outcome->FMin = FMin;
-        }
+        detail::Report(Outcome, Stop, performed, calls.Count(), FMin);
         return iter;
     };
 
-    FMin = counted(Span(*xT), Consts, ext);
+    FMin = calls.At(Span(*xT), ext);
     int decimals = 0;
     if (Verbose != nullptr) {
         decimals = detail::ProgressDecimals(Tol);
@@ -471,7 +466,7 @@ int Marquardt(const TObjectiveFunction& Fun, const TGradHessProcedure& GradHessP
             // The undamped Newton step, kept only where it lowers the objective.
             newtonStep(g);
             for (int i = 0; i < n; ++i) x[i] = xOld[i] + s[i];
-            const double fNewton = counted(Span(*xT), Consts, ext);
+            const double fNewton = calls.At(Span(*xT), ext);
             if (fNewton < FMin)
                 FMin = fNewton;
             else
@@ -490,7 +485,7 @@ int Marquardt(const TObjectiveFunction& Fun, const TGradHessProcedure& GradHessP
                 newtonStep(g);
                 std::copy(xOld, xOld + n, x);
                 double step = 0;
-                fNew = lineSearch(ext, step);
+                fNew = calls.LineSearch(ext, step);
                 for (int i = 0; i < n; ++i) {
                     s[i] *= step;
                     x[i] = xOld[i] + s[i];

@@ -370,12 +370,7 @@ int TrustRegionLM(const TResidualFunction& Fun, const TResidualJacobian& Jac, st
     int trials = 0;
     const auto finish = [&](TMinStop Stop) {
         std::copy(x->Values(), x->Values() + n, Pars.begin());
-        if (Outcome != nullptr) {
-            Outcome->Stop = Stop;
-            Outcome->Iterations = trials;
-            Outcome->Evaluations = evaluations;
-            Outcome->FMin = FMin;
-        }
+        detail::Report(Outcome, Stop, trials, evaluations, FMin);
         return trials;
     };
     if (!std::isfinite(fNorm)) return finish(msNonFinite);
