@@ -28,7 +28,7 @@
 // Accuracy: the fixed point is where Jᵀ·F = 0 to rounding in the QR, so the derivatives' error
 // sets the digits on problems with large residuals. Measured on the 27 NIST problems through
 // NLinRegress with numeric derivatives (forward differences at √eps in the iteration, central
-// ones for the final steps): at least 6.8 digits on every coefficient from both starts, except
+// ones for the final steps): at least 6.7 digits on every coefficient from both starts, except
 // BoxBOD's first start, which no method leaves (README, certification table). With the forward
 // differences alone Lanczos3 and Bennett5 stopped at 4.6–5.1.
 // Non-finite values: a trial point whose residuals are not finite is a rejected step (Δ shrinks
@@ -67,13 +67,28 @@ constexpr double PolishSlack = 1e-10;
 // derivatives (each contracts the error by about the derivatives' own).
 constexpr int PolishSteps = 3;
 
+// Σ Term(i) for i < N over four lanes merged in a fixed order: the same sum in every build,
+// whether the compiler runs the lanes in vector registers or one after another (a reduction
+// left to the vectorizer sums in an order of the build's choosing, and the fits' last digits
+// would then differ between optimized and checked builds).
+template <class Term>
+double LaneSum(int N, Term&& T) {
+    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    int i = 0;
+    for (; i + 4 <= N; i += 4) {
+        s0 += T(i);
+        s1 += T(i + 1);
+        s2 += T(i + 2);
+        s3 += T(i + 3);
+    }
+    for (; i < N; ++i) s0 += T(i);
+    return (s0 + s1) + (s2 + s3);
+}
+
 // Euclidean norm; NaN when an element is not finite. The plain sum of squares serves when it
 // neither overflows nor underflows; otherwise the elements are scaled by a power of two (exact).
-// The long sums over the residuals run in vector lanes (reduction order fixed by the build).
 double Norm(const double* A, int N) {
-    double s = 0;
-#pragma omp simd reduction(+ : s)
-    for (int i = 0; i < N; ++i) s += A[i] * A[i];
+    double s = LaneSum(N, [A](int i) { return A[i] * A[i]; });
     if (s > 1e-280 && s < 1e280) return std::sqrt(s);
     double m = 0;
     for (int i = 0; i < N; ++i) {
@@ -93,10 +108,7 @@ double Norm(const double* A, int N) {
 
 // Σ A_i·B_i.
 double Dot(const double* A, const double* B, int N) {
-    double s = 0;
-#pragma omp simd reduction(+ : s)
-    for (int i = 0; i < N; ++i) s += A[i] * B[i];
-    return s;
+    return LaneSum(N, [A, B](int i) { return A[i] * B[i]; });
 }
 
 // The QR factorization of J (stored by columns, the rows of JacT) with column pivoting, QᵀF, and
