@@ -13,9 +13,12 @@
 // objective must rely only on the caller's leading entries.
 //
 // Every minimizer stops at its iteration limit whatever the objective returns (NaN and infinities
-// included); the gradient minimizers stop sooner, at the first non-finite value at their current
-// point, and return it in FMin with that point in Pars. Every minimizer takes its scratch objects from the pool and returns them on every exit path, and
-// lets exceptions of the callbacks propagate. Progress lines go to an optional string list:
+// included), and none takes a step that does not lower the objective, so none returns a point
+// worse than its start (a NaN ranks worst). A non-finite objective at the start ends the gradient
+// minimizers there, and so do derivatives that are not finite at their current point (the point
+// and its finite value are returned). Each fills an optional TMinOutcome: why it stopped, its
+// iterations and evaluations, the final value. Every minimizer takes its scratch objects from the
+// pool and returns them on every exit path, and lets exceptions of the callbacks propagate. Progress lines go to an optional string list:
 // a header, then per iteration the counter ("0001", at least four digits), six blanks and the
 // current value in a fixed format with one significant digit and d = round(|log10(Tol)|)
 // decimals (values of ten and above in the form "2E3").
