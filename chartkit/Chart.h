@@ -62,8 +62,10 @@ public:
     /// a hundred must not keep the large buffer.
     void Clear() { std::vector<double>().swap(FValues); }
     /// The number of values the list has room for without growing (its storage, in values).
+    ///@{
     int Capacity() const { return static_cast<int>(FValues.capacity()); }
     void Reserve(int N) { if (N > 0) FValues.reserve(static_cast<std::size_t>(N)); }
+    ///@}
     /// Inserts Value where the list's order demands (appended for loNone, after equal values
     /// otherwise) and returns its index.
     int InsertValue(double V);

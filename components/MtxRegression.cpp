@@ -1,5 +1,8 @@
 #include "MtxRegression.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "ComponentStream.h"
 #include "Probabilities.h"
 
@@ -157,8 +160,25 @@ const TPropertyList& TMtxNonLinReg::Properties() const {
         Property("DeriveEPS", &T::DeriveEPS, &T::SetDeriveEPS).Default(1e-10),
         Property("UseWeights", &T::UseWeights, &T::SetUseWeights).Default(false),
         Property("YCalc", &T::YCalc, &T::SetYCalc).NotStored(),
+        Property("StopReason", &T::StopReason, &T::SetStopReason).NotStored(),
+        Property("Iterations", &T::Iterations, &T::SetIterations).NotStored(),
+        Property("Evaluations", &T::Evaluations, &T::SetEvaluations).NotStored(),
+        Property("ResidualSS", &T::ResidualSS, &T::SetResidualSS).NotStored(),
     });
     return List;
+}
+
+int TMtxNonLinReg::Evaluations() const noexcept {
+    return static_cast<int>(std::min<long long>(FOutcome.Evaluations, INT_MAX));
+}
+
+void TMtxNonLinReg::Loaded() {
+    if (AutoUpdate() && !FRegressFunction && !FVecRegressFunction) {
+        TComponent::Loaded();
+        SetDirty(true);
+        return;
+    }
+    TMtxStatBase::Loaded();
 }
 
 void TMtxNonLinReg::SetDeriveEPS(double Value) {
@@ -193,12 +213,16 @@ void TMtxNonLinReg::Assign(const TPersistent& Source) {
 }
 
 void TMtxNonLinReg::Recalc() {
+    if (!FVecRegressFunction && !FRegressFunction) ERaise("TMtxNonLinReg: no regression function");
+    TMinOutcome outcome;
     if (FVecRegressFunction)
         NLinRegress(FX, FY, FVecRegressFunction, FVecDeriveProcedure, FB, FOptMethod, FUseWeights ? &FWeights : nullptr,
-                    &FYCalc, FMaxIteration, FTolerance, FDeriveEPS);
-    else if (FRegressFunction)
+                    &FYCalc, FMaxIteration, FTolerance, FDeriveEPS, &outcome);
+    else
         NLinRegress(FX, FY, FRegressFunction, FDeriveProcedure, FB, FOptMethod, FUseWeights ? &FWeights : nullptr,
-                    &FYCalc, FMaxIteration, FTolerance, FDeriveEPS);
+                    &FYCalc, FMaxIteration, FTolerance, FDeriveEPS, &outcome);
+    FOutcome = outcome;
+    FFitted = true;
     SetDirty(false);
 }
 

@@ -157,6 +157,8 @@ public:
     /// and their vector forms.
     ///@{
     void Assign(const TPersistent& Source) override;
+    /// Fits the model to X and Y with NLinRegress and clears Dirty. Raises "TMtxNonLinReg: no
+    /// regression function" (Dirty kept) when neither model is set, as after a stream read.
     void Recalc() override;
     ///@}
 
@@ -180,6 +182,26 @@ public:
     void SetUseWeights(bool Value) { SetParameter(FUseWeights, Value); }
     const TVec& YCalc() const noexcept { return FYCalc; }
     void SetYCalc(const TVec&) noexcept {}
+
+    /// How the last Recalc's minimizer ended (a default record before any fit).
+    const TMinOutcome& Outcome() const noexcept { return FOutcome; }
+    /// The outcome as properties, not stored: the stopping reason's caption (MinStopCaption;
+    /// empty before any fit), the iterations, the objective evaluations (clamped to INT_MAX) and
+    /// the residual sum of squares at the result. Written values are discarded.
+    ///@{
+    std::string StopReason() const { return FFitted ? MinStopCaption(FOutcome.Stop) : std::string(); }
+    void SetStopReason(std::string) noexcept {}
+    int Iterations() const noexcept { return FOutcome.Iterations; }
+    void SetIterations(int) noexcept {}
+    int Evaluations() const noexcept;
+    void SetEvaluations(int) noexcept {}
+    double ResidualSS() const noexcept { return FOutcome.FMin; }
+    void SetResidualSS(double) noexcept {}
+    ///@}
+
+    /// Ends loading; with AutoUpdate recomputes only when a model is set (a stream carries none),
+    /// and otherwise leaves Dirty set.
+    void Loaded() override;
 
     /// Public, not published: the model and (optionally) its derivatives. The setters only store.
     ///@{
@@ -207,6 +229,8 @@ private:
     double FDeriveEPS = 1e-10;
     bool FUseWeights = false;
     TVec FYCalc;
+    TMinOutcome FOutcome;
+    bool FFitted = false;
     TRegressFunction FRegressFunction;
     TDeriveProcedure FDeriveProcedure;
     TVecRegressFunction FVecRegressFunction;

@@ -2,7 +2,8 @@
 // certified values come from the run folder's nist/ files through the StRD reader; the
 // nonlinear-regression component fits the model with the method, iteration limit, tolerance and
 // derivative step the page shows, and the page sets the fitted coefficients beside the certified
-// ones with the number of digits that agree (log relative error).
+// ones with the number of digits that agree (log relative error), and beside them how the fit
+// ended: converged, iteration limit or failed, its iterations and its residual sum of squares.
 #include <algorithm>
 #include <QComboBox>
 #include <QHeaderView>
@@ -49,7 +50,11 @@ public:
     TPointSeries* Series1;
     TLineSeries* Series2;
     // Certified against fitted coefficients, with their log relative errors.
-    TStringGridView* StringGrid1;
+    TStringGridView* StringGrid1 = nullptr;
+    // How the last fit ended, its iterations and its residual sum of squares.
+    QLabel* FitOutcome;
+    QLabel* FitIterations;
+    QLabel* FitRSS;
     TMtxNonLinReg MtxNonLinReg;
 
     void ComboBox1Change();
@@ -62,9 +67,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
 
 private:
     void ShowComparison(const TStRD& D);
+    void ShowOutcome();
+    // The grid as tall as its rows, whose height follows the font.
+    void FitGridToRows();
     bool FShown = false;
     double FGradEPS;  // the process's derivative step before the page changed it
 };
@@ -185,7 +194,8 @@ TfrmNonLinTest::TfrmNonLinTest(QWidget* AOwner) : TfrmBasic(AOwner), FGradEPS(Gr
     L->addWidget(new QLabel(QStringLiteral("Optimization method : "), Left));
     ComboBox1 = new QComboBox(Left);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->addItems({QStringLiteral("Simplex (Nelder-Mead)"), QStringLiteral("BFGS"), QStringLiteral("Marquardt")});
+    ComboBox1->addItems({QStringLiteral("Simplex (Nelder-Mead)"), QStringLiteral("BFGS"), QStringLiteral("Marquardt"),
+                         QStringLiteral("Trust region")});
     L->addWidget(ComboBox1);
     L->addWidget(new QLabel(QStringLiteral("Max. number of iterations : "), Left));
     Edit1 = new QSpinBox(Left);
@@ -220,6 +230,18 @@ TfrmNonLinTest::TfrmNonLinTest(QWidget* AOwner) : TfrmBasic(AOwner), FGradEPS(Gr
     L->addWidget(SpeedButton1);
     L->addWidget(SpeedButton2);
     L->addStretch(1);
+    // How the fit ended, at the foot of the column: beside the grid, which sits at the foot of
+    // the other one.
+    FitOutcome = new QLabel(Left);
+    FitOutcome->setObjectName(QStringLiteral("FitOutcome"));
+    FitIterations = new QLabel(Left);
+    FitIterations->setObjectName(QStringLiteral("FitIterations"));
+    FitRSS = new QLabel(Left);
+    FitRSS->setObjectName(QStringLiteral("FitRSS"));
+    for (QLabel* Label : {FitOutcome, FitIterations, FitRSS}) {
+        Label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        L->addWidget(Label);
+    }
     // At least 170 pixels, and as wide as the longest method or data-set name needs.
     Left->setFixedWidth(std::max(170, L->minimumSize().width()));
 
@@ -232,19 +254,20 @@ TfrmNonLinTest::TfrmNonLinTest(QWidget* AOwner) : TfrmBasic(AOwner), FGradEPS(Gr
     Chart1->setObjectName(QStringLiteral("Chart1"));
     StringGrid1 = new TStringGridView(Panel1);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    StringGrid1->verticalHeader()->setDefaultSectionSize(16);
-    StringGrid1->setFixedHeight(5 * 16 + 4);
+    StringGrid1->horizontalHeader()->setStretchLastSection(true);
+    StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StringGrid1->Grid().SetFixedCols(0);
     StringGrid1->Grid().SetSize(4, 1);
     const char* Headers[] = {"Coefficient", "Certified", "Fitted", "LRE"};
     for (int c = 0; c < 4; ++c) StringGrid1->Grid().SetCell(c, 0, Headers[c]);
+    FitGridToRows();
 
     auto* Right = new QVBoxLayout;
     Memo2->setFixedHeight(72);
     Right->addWidget(Memo2);
     Right->addWidget(Chart1, 1);
-    Right->addWidget(StringGrid1);
+    Right->addWidget(StringGrid1, 0, Qt::AlignLeft);
     auto* Layout = new QHBoxLayout(Panel1);
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->addWidget(Left);
@@ -298,6 +321,12 @@ void TfrmNonLinTest::showEvent(QShowEvent* Event) {
         MtxNonLinReg.SetMaxIteration(Edit1->value());
         ComboBox2Change();
     });
+}
+
+// A new font resizes the grid's rows and columns with it.
+void TfrmNonLinTest::changeEvent(QEvent* Event) {
+    TfrmBasic::changeEvent(Event);
+    if (Event->type() == QEvent::FontChange && StringGrid1 != nullptr) FitGridToRows();
 }
 
 void TfrmNonLinTest::ComboBox1Change() {
@@ -377,7 +406,48 @@ void TfrmNonLinTest::SpeedButton1Click() {
     DrawValues(MtxNonLinReg.X(), MtxNonLinReg.Y(), *Series1, false);
     DrawValues(MtxNonLinReg.X(), MtxNonLinReg.YCalc(), *Series2, false);
     ShowComparison(D);
+    ShowOutcome();
     SpeedButton1->setEnabled(false);
+}
+
+void TfrmNonLinTest::FitGridToRows() {
+    // A line of the view's font with the cell's margins, for every row of the grid; each column
+    // as wide as its widest text.
+    const QFontMetrics Metrics = StringGrid1->fontMetrics();
+    const int Row = Metrics.height() + 6;
+    TStringGrid& Grid = StringGrid1->Grid();
+    if (Grid.DefaultRowHeight() != Row) Grid.SetDefaultRowHeight(Row);
+    StringGrid1->setFixedHeight(Grid.RowCount() * Row + 2 * StringGrid1->frameWidth());
+    int Width = 2 * StringGrid1->frameWidth();
+    for (int c = 0; c < Grid.ColCount(); ++c) {
+        int Column = 0;
+        for (int r = 0; r < Grid.RowCount(); ++r)
+            Column = std::max(Column, Metrics.horizontalAdvance(QString::fromStdString(Grid.Cells(c, r))));
+        Column += 2 * Metrics.averageCharWidth() + 4;
+        StringGrid1->SetColWidth(c, Column);
+        Width += Column;
+    }
+    StringGrid1->setFixedWidth(Width);
+}
+
+// Converged (and on what), the iteration limit, stopped where no step lowers the sum of squares
+// any more (at the rounding level, or in a flat valley: the LRE tells which), or failed: a fit
+// without finite values or derivatives has no coefficients to show.
+void TfrmNonLinTest::ShowOutcome() {
+    const TMinOutcome& O = MtxNonLinReg.Outcome();
+    QString Text;
+    if (O.Converged())
+        Text = QStringLiteral("converged\n%1").arg(QString::fromUtf8(MinStopCaption(O.Stop)).mid(10));
+    else if (O.Stop == msIterationLimit)
+        Text = QStringLiteral("iteration limit");
+    else if (O.Stop == msNoProgress)
+        Text = QStringLiteral("stopped\nno step lowers the sum");
+    else
+        Text = QStringLiteral("failed\nnon-finite values");
+    FitOutcome->setText(QStringLiteral("Fit : ") + Text);
+    FitIterations->setText(QStringLiteral("Iterations : %1").arg(O.Iterations));
+    FitRSS->setText(QStringLiteral("Residual sum of squares :\n") + QString::number(O.FMin, 'g', 8));
+    FitGridToRows();
 }
 
 void TfrmNonLinTest::ShowComparison(const TStRD& D) {
@@ -394,6 +464,7 @@ void TfrmNonLinTest::ShowComparison(const TStRD& D) {
         Grid.SetCell(3, i + 1, FormatFloat("0.0", LogRelativeError(Fitted, Certified)));
     }
     Grid.EndUpdate();
+    FitGridToRows();
 }
 
 void TfrmNonLinTest::SpeedButton2Click() {

@@ -2,12 +2,14 @@
 // error (correct significant digits) of every certified value beside its ceiling, the LRE that
 // the exact solution of the same double-rounded input reaches.
 //
-//   nist_certify [--markdown] [data folder, default data/nist]
+//   nist_certify [--markdown | --grades] [data folder, default data/nist]
 //                [ceilings, default tests/data/nist_ceilings.csv]
 //
 // The plain listing has every value; --markdown prints the README's summary tables (per dataset
 // the smallest LRE of each group of values, "LRE (ceiling)"). Nonlinear problems: the smallest
-// LRE over the coefficients for each minimizer and start, and the RSS of the best run.
+// LRE over the coefficients for each minimizer and start, and the RSS of the best run. --grades
+// prints every value's LRE as "dataset,quantity,method,start,LRE" lines, the committed grades
+// (tests/data/nist_grades.csv) that tests/statistics/NistCertify_test.cpp holds.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -142,12 +144,19 @@ void Nonlinear(const std::vector<TStRD>& Sets, const TCeilings& C, bool Markdown
     }
 }
 
+void Grades(const std::vector<TStRD>& Sets, std::vector<TStRDGrade> (*Run)(const TStRD&)) {
+    for (const TStRD& d : Sets)
+        for (const TStRDGrade& g : Run(d))
+            std::printf("%s,%s,%s,%d,%.1f\n", g.Dataset.c_str(), g.Quantity.c_str(), g.Method.c_str(), g.Start, g.LRE);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     const bool markdown = !args.empty() && args.front() == "--markdown";
-    if (markdown) args.erase(args.begin());
+    const bool grades = !args.empty() && args.front() == "--grades";
+    if (markdown || grades) args.erase(args.begin());
     const std::string folder = args.size() > 0 ? args[0] : "data/nist";
     const std::string ceilings = args.size() > 1 ? args[1] : "tests/data/nist_ceilings.csv";
     try {
@@ -156,6 +165,15 @@ int main(int argc, char** argv) {
         const auto lin = Family(folder + "/linreg");
         const auto anova = Family(folder + "/anova");
         const auto nonlin = Family(folder + "/nonlin");
+        if (grades) {
+            std::printf("# LRE of every certified value, measured by nist_certify --grades\n"
+                        "# dataset,quantity,method,start,lre\n");
+            Grades(univ, CertifyUnivariate);
+            Grades(lin, CertifyLinear);
+            Grades(anova, CertifyAnova);
+            Grades(nonlin, [](const TStRD& D) { return CertifyNonlinear(D); });
+            return 0;
+        }
         if (markdown) {
             MarkdownPlain(univ, c, CertifyUnivariate, {{"mean", {"Mean"}}, {"standard deviation", {"StdDev"}}, {"lag-1 autocorrelation", {"AutoCorr"}}});
             MarkdownPlain(lin, c, CertifyLinear,

@@ -3,19 +3,22 @@
 // Simplex: J. A. Nelder and R. Mead, "A simplex method for function minimization", Computer
 // Journal 7 (1965), in the variant with expansion to three times the reflection step, a single
 // contraction towards the centroid and a shrink towards the best vertex. The initial simplex
-// moves each coordinate in turn by 5 % (0.0025 for a zero coordinate). The size test is the
-// largest coordinate difference between the best and the worst vertex, absolute, so Tol is in
-// parameter units. The point returned is the best vertex as ranked at the start of the last
-// pass; a better point found during that pass is not returned.
+// moves each coordinate in turn by 5 % (0.0025 for a zero coordinate). The size test compares
+// each coordinate difference between the best and the worst vertex with Tol times the best
+// vertex's coordinate (Tol itself for a zero coordinate), so the stop does not depend on the
+// coefficients' units. Tol = 0 (or any Tol the rounding cannot reach) stops once 10·(n + 1)
+// passes have neither lowered the best value nor narrowed the simplex: the vertices then differ
+// in the last bits only, and further passes shuffle them. The ranking puts a NaN vertex last, so
+// the best vertex is never worse than the start. The point returned is the best vertex as ranked
+// at the start of the last pass; a better point found during that pass is not returned.
 //
 // MinBrent: R. P. Brent, "Algorithms for Minimization without Derivatives" (1973), chapter 5,
 // procedure localmin: golden-section steps, parabolic interpolation through the three best
 // points when it promises a step smaller than half the step before last, and never two
 // evaluations closer than tol1 = sqrt(eps)·|x| + Tol/3.
 //
-// Neither routine treats non-finite values specially: they take part in the comparisons as the
-// processor orders them (every comparison with NaN is false), and the iteration limits bound the
-// work. No allocation happens inside the loops (progress lines aside).
+// MinBrent treats non-finite values as the processor orders them (every comparison with NaN is
+// false), and the iteration limits bound the work. No allocation happens inside the loops (progress lines aside).
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -36,8 +39,11 @@ inline double Evaluate(const TObjectiveFunction& Fun, const double* Point, std::
 
 }  // namespace
 
+// A below B, a NaN ranking above everything.
+inline bool Lower(double A, double B) { return A < B || (std::isnan(B) && !std::isnan(A)); }
+
 int Simplex(const TObjectiveFunction& Fun, std::span<double> Pars, std::span<const double> Consts,
-            TObjConstArray ObjConst, double& FMin, int MaxIter, double Tol, TStrings* Verbose) {
+            TObjConstArray ObjConst, double& FMin, int MaxIter, double Tol, TStrings* Verbose, TMinOutcome* Outcome) {
     const int n = static_cast<int>(Pars.size());
     const std::size_t un = Pars.size();
     TMtxTemp simplex;
@@ -65,7 +71,12 @@ int Simplex(const TObjectiveFunction& Fun, std::span<double> Pars, std::span<con
         double& v = p.Values(i)[i];
         v = v != 0 ? v * 1.05 : 0.0025;
     }
-    for (int i = 0; i <= n; ++i) y[i] = Evaluate(Fun, p.Values(i), un, Consts, ObjConst);
+    long long evaluations = 0;
+    const auto evaluate = [&](const double* Point) {
+        ++evaluations;
+        return Evaluate(Fun, Point, un, Consts, ObjConst);
+    };
+    for (int i = 0; i <= n; ++i) y[i] = evaluate(p.Values(i));
 
     const auto replace = [&](int Row, const double* X, double Y) {
         std::copy(X, X + n, p.Values(Row));
@@ -75,14 +86,19 @@ int Simplex(const TObjectiveFunction& Fun, std::span<double> Pars, std::span<con
     double best = 1.797693134862315e308;
     int iter = 1;
     int lo = 0;
-    double size = 0;
-    do {
+    TMinStop stop = msIterationLimit;
+    // Progress: the lowest best value and the narrowest relative size so far, and the passes
+    // since either last improved.
+    double lowest = INF, narrowest = INF;
+    int stalled = 0;
+    const int stallLimit = 10 * (n + 1);
+    for (;;) {
         lo = 0;
         int hi = 0;
         for (int i = 1; i <= n; ++i) {
-            if (y[i] < y[lo])
+            if (Lower(y[i], y[lo]))
                 lo = i;
-            else if (y[i] > y[hi])
+            else if (Lower(y[hi], y[i]))
                 hi = i;
         }
         best = std::min(best, y[lo]);
@@ -96,27 +112,27 @@ int Simplex(const TObjectiveFunction& Fun, std::span<double> Pars, std::span<con
         }
         const double* worst = p.Values(hi);
         for (int k = 0; k < n; ++k) xr[k] = (pbar[k] - worst[k]) + pbar[k];
-        const double yr = Evaluate(Fun, xr, un, Consts, ObjConst);
+        const double yr = evaluate(xr);
 
-        if (yr < y[lo]) {
+        if (Lower(yr, y[lo])) {
             for (int k = 0; k < n; ++k) xt[k] = 3 * xr[k] - 2 * pbar[k];
-            const double ye = Evaluate(Fun, xt, un, Consts, ObjConst);
-            if (ye < y[lo])
+            const double ye = evaluate(xt);
+            if (Lower(ye, y[lo]))
                 replace(hi, xt, ye);
             else
                 replace(hi, xr, yr);
         } else {
             bool belowSecondWorst = false;
             for (int i = 0; i <= n; ++i)
-                if (i != hi && y[i] > yr) belowSecondWorst = true;
+                if (i != hi && Lower(yr, y[i])) belowSecondWorst = true;
             if (belowSecondWorst) {
                 replace(hi, xr, yr);
             } else {
-                if (yr <= y[hi]) replace(hi, xr, yr);
+                if (!Lower(y[hi], yr)) replace(hi, xr, yr);
                 const double* h = p.Values(hi);
                 for (int k = 0; k < n; ++k) xt[k] = (h[k] + pbar[k]) * 0.5;
-                const double yc = Evaluate(Fun, xt, un, Consts, ObjConst);
-                if (yc <= y[hi]) {
+                const double yc = evaluate(xt);
+                if (!Lower(y[hi], yc)) {
                     replace(hi, xt, yc);
                 } else {
                     const double* b = p.Values(lo);
@@ -124,16 +140,28 @@ int Simplex(const TObjectiveFunction& Fun, std::span<double> Pars, std::span<con
                         if (j == lo) continue;
                         double* row = p.Values(j);
                         for (int k = 0; k < n; ++k) row[k] = (row[k] + b[k]) * 0.5;
-                        y[j] = Evaluate(Fun, row, un, Consts, ObjConst);
+                        y[j] = evaluate(row);
                     }
                 }
             }
         }
 
-        size = 0;
+        // The size relative to the best vertex's coordinates (absolute where one is zero);
+        // converged when no coordinate differs by Tol or more of its own size.
         const double* a = p.Values(hi);
         const double* b = p.Values(lo);
-        for (int k = 0; k < n; ++k) size = std::max(size, std::fabs(a[k] - b[k]));
+        bool small = true;
+        double size = 0;
+        for (int k = 0; k < n; ++k) {
+            const double scale = b[k] != 0 ? std::fabs(b[k]) : 1.0;
+            const double spread = std::fabs(a[k] - b[k]);
+            size = std::max(size, spread / scale);
+            if (!(spread < Tol * scale)) small = false;
+        }
+        if (Lower(y[lo], lowest) || size < narrowest) stalled = 0;
+        else ++stalled;
+        if (Lower(y[lo], lowest)) lowest = y[lo];
+        narrowest = std::min(narrowest, size);
         // iter + 1 > MaxIter, written so that MaxIter = INT_MAX cannot overflow the counter
         // (which then stays at INT_MAX).
         if (iter >= MaxIter) {
@@ -141,10 +169,19 @@ int Simplex(const TObjectiveFunction& Fun, std::span<double> Pars, std::span<con
             break;
         }
         ++iter;
-    } while (size >= Tol);
+        if (small && n > 0) {
+            stop = msConvergedStep;
+            break;
+        }
+        if (stalled >= stallLimit || n == 0) {
+            stop = n == 0 ? msConvergedStep : msNoProgress;
+            break;
+        }
+    }
 
     std::copy(p.Values(lo), p.Values(lo) + n, Pars.begin());
     FMin = y[lo];
+    detail::Report(Outcome, std::isfinite(FMin) ? stop : msNonFinite, iter - 1, evaluations, FMin);
     return iter;
 }
 

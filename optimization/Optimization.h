@@ -13,9 +13,12 @@
 // objective must rely only on the caller's leading entries.
 //
 // Every minimizer stops at its iteration limit whatever the objective returns (NaN and infinities
-// included); the gradient minimizers stop sooner, at the first non-finite value at their current
-// point, and return it in FMin with that point in Pars. Every minimizer takes its scratch objects from the pool and returns them on every exit path, and
-// lets exceptions of the callbacks propagate. Progress lines go to an optional string list:
+// included), and none takes a step that does not lower the objective, so none returns a point
+// worse than its start (a NaN ranks worst). A non-finite objective at the start ends the gradient
+// minimizers there, and so do derivatives that are not finite at their current point (the point
+// and its finite value are returned). Each fills an optional TMinOutcome: why it stopped, its
+// iterations and evaluations, the final value. Every minimizer takes its scratch objects from the
+// pool and returns them on every exit path, and lets exceptions of the callbacks propagate. Progress lines go to an optional string list:
 // a header, then per iteration the counter ("0001", at least four digits), six blanks and the
 // current value in a fixed format with one significant digit and d = round(|log10(Tol)|)
 // decimals (values of ten and above in the form "2E3").
@@ -68,13 +71,43 @@ extern std::atomic<double> GradEPS;
 inline constexpr double DefaultGradEPS = 2.220446049250313e-10;
 ///@}
 
+/// Why a minimizer stopped.
+enum TMinStop : int {
+    msConvergedObjective,  ///< the objective's decrease fell below Tol relative to the objective
+    msConvergedStep,       ///< the point moved by less than Tol relative to its coordinates
+    msConvergedGradient,   ///< the gradient vanished (relative to the objective and the coordinates)
+    msIterationLimit,      ///< MaxIter ran out first
+    msNoProgress,          ///< no step decreased the objective any more (rounding reached)
+    msNonFinite            ///< the objective at the start, or a derivative at the current point, was not
+                           ///< finite (NLinRegress: also a fit without data); no fit to report
+};
+
+/// How a minimization ended: filled by every minimizer (and NLinRegress) given one.
+struct TMinOutcome {
+    TMinStop Stop = msIterationLimit;  ///< the stopping reason
+    int Iterations = 0;                ///< iterations performed (Simplex: passes; TrustRegionLM: trial steps)
+    long long Evaluations = 0;         ///< calls of the objective (TrustRegionLM: of the residuals)
+    double FMin = NAN;                 ///< the objective at the returned point
+    /// True when the stop was one of the three convergence tests.
+    bool Converged() const { return Stop <= msConvergedGradient; }
+};
+
+/// The caption of a stopping reason: "converged on the objective", "converged on the step",
+/// "converged on the gradient", "iteration limit", "no progress", "non-finite objective or
+/// derivatives".
+const char* MinStopCaption(TMinStop Stop);
+
 /// Nelder–Mead simplex. Pars: start point in, minimizer out (its length is the dimension). FMin:
-/// value at the returned point. MaxIter: limit of passes (at least one pass runs). Tol: stopping
-/// size of the simplex, absolute. Verbose: null, or a list that receives progress lines.
-/// Returns the pass counter, the number of passes plus one. On an exception from Fun, Pars and
-/// FMin are left unchanged.
+/// value at the returned point, never above the start's (a NaN vertex ranks last). MaxIter: limit
+/// of passes (at least one pass runs). Tol: stopping size of the simplex, relative to the best
+/// vertex's coordinates (absolute for a zero coordinate). Tol = 0 stops once 10·(n + 1) passes
+/// have neither lowered the best value nor narrowed the simplex (msNoProgress). Verbose: null, or
+/// a list that receives progress lines. Outcome: null, or the record of how it ended. Returns
+/// the pass counter, the number of passes plus one. On an exception from Fun, Pars and FMin are
+/// left unchanged.
 int Simplex(const TObjectiveFunction& Fun, std::span<double> Pars, std::span<const double> Consts,
-            TObjConstArray ObjConst, double& FMin, int MaxIter, double Tol, TStrings* Verbose = nullptr);
+            TObjConstArray ObjConst, double& FMin, int MaxIter, double Tol, TStrings* Verbose = nullptr,
+            TMinOutcome* Outcome = nullptr);
 
 /// Brent's minimization of Fun (called with a one-element point) on [Ax, Bx], either order. X
 /// receives the abscissa of the minimum; with MaxIter <= 0 nothing is evaluated and X is left as
@@ -82,44 +115,58 @@ int Simplex(const TObjectiveFunction& Fun, std::span<double> Pars, std::span<con
 int MinBrent(const TObjectiveFunction& Fun, double Ax, double Bx, std::span<const double> Consts,
              TObjConstArray ObjConst, double& X, int MaxIter, double Tol, TStrings* Verbose = nullptr);
 
-/// BFGS quasi-Newton. InvHess receives the final inverse-Hessian approximation (n x n). Tol is
-/// the tolerance of the line search and of the relative step test that stops the iteration.
-/// Returns the iteration counter. A non-finite objective at the start or at the point a step
-/// reaches ends the search there (FMin not finite).
+/// BFGS quasi-Newton with a Brent line search; a step is taken only when it lowers the objective,
+/// so the returned point is never worse than the start.
+/// InvHess: receives the final inverse-Hessian approximation (n x n).
+/// Tol: tolerance of the line search and of the relative step test; 0 runs until no step
+///   lowers the objective (msNoProgress) or the gradient is zero.
+/// Outcome: null, or the record of how the search ended.
+/// Returns the iteration counter. A non-finite objective at the start ends the search there
+///   (FMin not finite, msNonFinite); so does a non-finite gradient, with the point reached and its
+///   finite FMin.
 int BFGS(const TObjectiveFunction& Fun, const TGradientProcedure& GradProc, std::span<double> Pars,
          std::span<const double> Consts, TObjConstArray ObjConst, double& FMin, TMtx& InvHess, int MaxIter, double Tol,
-         TStrings* Verbose = nullptr);
+         TStrings* Verbose = nullptr, TMinOutcome* Outcome = nullptr);
 
-/// Levenberg–Marquardt with initial damping Lambda. VarCovar receives the inverse of the last
-/// damped Hessian, or of the Hessian at the solution when the final Newton step ran.
-/// Returns the iteration counter. A non-finite objective at the start or at the point an
-/// iteration keeps ends the search there (FMin not finite).
+/// Levenberg–Marquardt with initial damping Lambda; a trial (and the final Newton step) is taken
+/// only when it lowers the objective, so the returned point is never worse than the start.
+/// VarCovar: receives the inverse of the last damped Hessian, or of the Hessian at the
+///   solution when the final Newton step ran.
+/// Tol: relative tolerance of the step test and of the objective's decrease; 0 runs until
+///   no damped step lowers the objective (msNoProgress).
+/// Outcome: null, or the record of how the search ended.
+/// Returns the iteration counter. A non-finite objective at the start ends the search there
+///   (FMin not finite, msNonFinite); so do a non-finite gradient or Hessian, with the point
+///   reached and its finite FMin.
 int Marquardt(const TObjectiveFunction& Fun, const TGradHessProcedure& GradHessProc, std::span<double> Pars,
               std::span<const double> Consts, TObjConstArray ObjConst, double& FMin, TMtx& VarCovar, int MaxIter,
-              double Tol, double Lambda, TStrings* Verbose = nullptr);
+              double Tol, double Lambda, TStrings* Verbose = nullptr, TMinOutcome* Outcome = nullptr);
 
 /// Residuals of a least-squares problem at Pars: F arrives sized to the number of residuals and
-/// must not be resized.
+/// must not be resized (TrustRegionLM raises "TrustRegionLM: Fun changed the length of F").
 using TResidualFunction = std::function<void(std::span<const double> Pars, TVec& F)>;
 /// Their Jacobian at Pars, one row per parameter: JacT arrives sized (number of parameters) x
-/// (number of residuals) and must not be resized; row j receives ∂F/∂Pars[j] at every residual. F
-/// holds the residuals at Pars.
+/// (number of residuals) and must not be resized (TrustRegionLM raises "TrustRegionLM: Jac changed
+/// the size of JacT"); row j receives ∂F/∂Pars[j] at every residual. F holds the residuals at Pars.
 using TResidualJacobian = std::function<void(std::span<const double> Pars, const TVec& F, TMtx& JacT)>;
 
 /// Minimizes FMin = Σ F_i² over Pars (start in, minimizer out) for M residuals, by a trust-region
 /// Levenberg–Marquardt iteration scaled by the Jacobian's column norms. MaxIter limits the trial
 /// steps, each one evaluation of Fun (at least one runs); Tol is the relative tolerance of the sum
 /// of squares' reduction and of the step. Returns the number of trial steps. A non-finite sum of
-/// squares or Jacobian at the current point ends the search there with FMin = NAN; a non-finite
-/// value at a trial point only rejects that step. Once the reductions have converged, up to three
+/// squares at the start ends the search there with FMin not finite; a non-finite Jacobian at the
+/// current point ends it with that point and its finite FMin (msNonFinite); a non-finite value at
+/// a trial point only rejects that step. Once the reductions have converged, up to three
 /// Gauss–Newton steps from fresh Jacobians (FinalJac's when given: more accurate ones than the
 /// iteration needs, such as central rather than forward differences) end the search, each kept
 /// unless it raises ‖F‖ by more than rounding; without FinalJac they are spared when the last step
 /// already was an undamped one that the linear model predicted. Progress lines: "TrustRegionLM"
 /// and Marquardt's column header, then per Jacobian the counter, FMin, two blanks and λ.
+/// Residuals and Jacobian are scaled by one power of two fixed at the start, so sizes of the
+/// residuals from 1e-300 to 1e300 take the same steps. Outcome: null, or the record of how it ended.
 int TrustRegionLM(const TResidualFunction& Fun, const TResidualJacobian& Jac, std::span<double> Pars, int M,
                   double& FMin, int MaxIter, double Tol, TStrings* Verbose = nullptr,
-                  const TResidualJacobian& FinalJac = nullptr);
+                  const TResidualJacobian& FinalJac = nullptr, TMinOutcome* Outcome = nullptr);
 
 }  // namespace Tesmora
 

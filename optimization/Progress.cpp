@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "Math387.h"
+#include "Optimization.h"
 #include "detail/Progress.h"
 
 namespace Tesmora::detail {
@@ -72,3 +73,19 @@ std::string ProgressCounter(int Iteration) {
 }
 
 }  // namespace Tesmora::detail
+
+namespace Tesmora {
+
+const char* MinStopCaption(TMinStop Stop) {
+    switch (Stop) {
+    case msConvergedObjective: return "converged on the objective";
+    case msConvergedStep: return "converged on the step";
+    case msConvergedGradient: return "converged on the gradient";
+    case msIterationLimit: return "iteration limit";
+    case msNoProgress: return "no progress";
+    case msNonFinite: return "non-finite objective or derivatives";
+    }
+    return "";
+}
+
+}  // namespace Tesmora

@@ -28,13 +28,16 @@
 // Accuracy: the fixed point is where Jᵀ·F = 0 to rounding in the QR, so the derivatives' error
 // sets the digits on problems with large residuals. Measured on the 27 NIST problems through
 // NLinRegress with numeric derivatives (forward differences at √eps in the iteration, central
-// ones for the final steps): at least 6.8 digits on every coefficient from both starts, except
+// ones for the final steps): at least 6.7 digits on every coefficient from both starts, except
 // BoxBOD's first start, which no method leaves (README, certification table). With the forward
 // differences alone Lanczos3 and Bennett5 stopped at 4.6–5.1.
 // Non-finite values: a trial point whose residuals are not finite is a rejected step (Δ shrinks
-// tenfold); residuals or a Jacobian that are not finite at the current point end the search with
-// FMin = NAN. Norms are formed with a power-of-two scaling when plain squares would overflow or
-// underflow. Weak regions: a Jacobian that is singular at the solution gives the truncated
+// tenfold); residuals that are not finite at the start end the search there, and a Jacobian
+// that is not finite at the current point ends it with that point and its (finite) sum of squares. Norms are formed with a power-of-two scaling when plain squares would overflow or
+// underflow, and when ‖F‖ at the start lies beyond 2^±200 the residuals and the Jacobian are
+// scaled by one power of two for the whole run, so the products of the step's algebra stay in
+// range and the iteration does not depend on the residuals' units. Callbacks that resize their
+// output are raised, not mended: a mended Jacobian would be a made-up one. Weak regions: a Jacobian that is singular at the solution gives the truncated
 // (basic) Gauss–Newton step, and convergence there is linear.
 #include <algorithm>
 #include <climits>
@@ -64,13 +67,28 @@ constexpr double PolishSlack = 1e-10;
 // derivatives (each contracts the error by about the derivatives' own).
 constexpr int PolishSteps = 3;
 
+// Σ Term(i) for i < N over four lanes merged in a fixed order: the same sum in every build,
+// whether the compiler runs the lanes in vector registers or one after another (a reduction
+// left to the vectorizer sums in an order of the build's choosing, and the fits' last digits
+// would then differ between optimized and checked builds).
+template <class Term>
+double LaneSum(int N, Term&& T) {
+    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    int i = 0;
+    for (; i + 4 <= N; i += 4) {
+        s0 += T(i);
+        s1 += T(i + 1);
+        s2 += T(i + 2);
+        s3 += T(i + 3);
+    }
+    for (; i < N; ++i) s0 += T(i);
+    return (s0 + s1) + (s2 + s3);
+}
+
 // Euclidean norm; NaN when an element is not finite. The plain sum of squares serves when it
 // neither overflows nor underflows; otherwise the elements are scaled by a power of two (exact).
-// The long sums over the residuals run in vector lanes (reduction order fixed by the build).
 double Norm(const double* A, int N) {
-    double s = 0;
-#pragma omp simd reduction(+ : s)
-    for (int i = 0; i < N; ++i) s += A[i] * A[i];
+    double s = LaneSum(N, [A](int i) { return A[i] * A[i]; });
     if (s > 1e-280 && s < 1e280) return std::sqrt(s);
     double m = 0;
     for (int i = 0; i < N; ++i) {
@@ -90,10 +108,7 @@ double Norm(const double* A, int N) {
 
 // Σ A_i·B_i.
 double Dot(const double* A, const double* B, int N) {
-    double s = 0;
-#pragma omp simd reduction(+ : s)
-    for (int i = 0; i < N; ++i) s += A[i] * B[i];
-    return s;
+    return LaneSum(N, [A, B](int i) { return A[i] * B[i]; });
 }
 
 // The QR factorization of J (stored by columns, the rows of JacT) with column pivoting, QᵀF, and
@@ -307,18 +322,18 @@ private:
     }
 };
 
-// A callback that resized its output would have the minimizer read beyond it.
-void KeepSize(TVec& V, int N) {
-    if (V.Length() != N || V.Complex()) V.SetComplex(false).Resize(N, true);
-}
+// Outside this range of ‖F‖ the products of the step's algebra (‖F‖·‖J‖, ‖J‖²) would overflow
+// or underflow: the residuals and the Jacobian are then scaled by a power of two (exact).
+constexpr int ScaleFreeExponent = 200;
 
 }  // namespace
 
 int TrustRegionLM(const TResidualFunction& Fun, const TResidualJacobian& Jac, std::span<double> Pars, int M,
-                  double& FMin, int MaxIter, double Tol, TStrings* Verbose, const TResidualJacobian& FinalJac) {
+                  double& FMin, int MaxIter, double Tol, TStrings* Verbose, const TResidualJacobian& FinalJac,
+                  TMinOutcome* Outcome) {
     const int n = static_cast<int>(Pars.size());
     const int m = std::max(M, 0);
-    TVecTemp xT, xNewT, fT, fNewT, qfT, pT, dT, normT, workT;
+    TVecTemp xT, xNewT, fT, fNewT, qfT, pT, dT, normT, workT, fCallerT;
     TMtxTemp jacT;
     for (TVec* v : {xT.get(), xNewT.get(), pT.get(), dT.get(), normT.get(), workT.get()}) v->Size(n, false);
     for (TVec* v : {fT.get(), fNewT.get(), qfT.get()}) v->Size(m, false);
@@ -339,20 +354,40 @@ int TrustRegionLM(const TResidualFunction& Fun, const TResidualJacobian& Jac, st
         Verbose->Add("Iteration Fun                Lambda");
     }
 
+    // The factor applied to the caller's residuals and Jacobian (a power of two, 1 unless ‖F‖ at
+    // the start is extreme), and its inverse for FMin.
+    double scale = 1, unscale = 1;
+    long long evaluations = 0;
     const auto evaluate = [&](const TVec& At, TVec& F) {
         Fun(At.RealSpan(), F);
-        KeepSize(F, m);
+        ++evaluations;
+        if (F.Length() != m || F.Complex()) ERaise("TrustRegionLM: Fun changed the length of F");
+        if (scale != 1)
+            for (int i = 0; i < m; ++i) F.Values()[i] *= scale;
         return Norm(F.Values(), m);
     };
-    double fNorm = evaluate(*x, *f);
-    FMin = fNorm * fNorm;
-    const auto finish = [&](int Trials) {
-        std::copy(x->Values(), x->Values() + n, Pars.begin());
-        return Trials;
+    const auto sumOfSquares = [&](double Norm) {
+        const double unscaled = Norm * unscale;
+        return unscaled * unscaled;
     };
-    if (!std::isfinite(fNorm) || fNorm == 0 || n == 0) return finish(0);
-
+    double fNorm = evaluate(*x, *f);
+    if (std::isfinite(fNorm) && fNorm > 0 && std::abs(std::ilogb(fNorm)) > ScaleFreeExponent) {
+        const int e = std::ilogb(fNorm);
+        scale = std::ldexp(1.0, -e);
+        unscale = std::ldexp(1.0, e);
+        for (int i = 0; i < m; ++i) f->Values()[i] *= scale;
+        fNorm = Norm(f->Values(), m);
+    }
+    FMin = sumOfSquares(fNorm);
     int trials = 0;
+    const auto finish = [&](TMinStop Stop) {
+        std::copy(x->Values(), x->Values() + n, Pars.begin());
+        detail::Report(Outcome, Stop, trials, evaluations, FMin);
+        return trials;
+    };
+    if (!std::isfinite(fNorm)) return finish(msNonFinite);
+    if (fNorm == 0 || n == 0) return finish(msConvergedObjective);
+
     // Every Jacobian after the first follows an accepted trial, so this count is at most trials + 1:
     // wide enough for any trial limit.
     long long jacobians = 0;
@@ -369,8 +404,18 @@ int TrustRegionLM(const TResidualFunction& Fun, const TResidualJacobian& Jac, st
     // The Jacobian at x, its column norms and its factorization; false when it is not finite.
     const auto jacobianAt = [&](const TResidualJacobian& J) {
         jac.Size(n, m, false);
-        J(x->RealSpan(), *f, jac);
-        if (jac.Rows() != n || jac.Cols() != m || jac.Complex()) jac.Size(n, m, false).SetZero();
+        if (scale != 1) {
+            // The caller's Jacobian sees its own residuals.
+            TVec& fc = fCallerT->Size(m, false);
+            for (int i = 0; i < m; ++i) fc.Values()[i] = f->Values()[i] * unscale;
+            J(x->RealSpan(), fc, jac);
+        } else {
+            J(x->RealSpan(), *f, jac);
+        }
+        if (jac.Rows() != n || jac.Cols() != m || jac.Complex()) ERaise("TrustRegionLM: Jac changed the size of JacT");
+        if (scale != 1)
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < m; ++i) jac.Values(j)[i] *= scale;
         bool finite = true;
         for (int j = 0; j < n; ++j) {
             colNorm[j] = Norm(jac.Values(j), m);
@@ -391,7 +436,7 @@ int TrustRegionLM(const TResidualFunction& Fun, const TResidualJacobian& Jac, st
         std::swap(x, xNew);
         std::swap(f, fNew);
         fNorm = FNewNorm;
-        FMin = fNorm * fNorm;
+        FMin = sumOfSquares(fNorm);
         xNorm = scaledNorm(x->Values());
     };
     // Where the reductions have sunk into the rounding of the residuals, a step is judged by noise.
@@ -415,10 +460,7 @@ int TrustRegionLM(const TResidualFunction& Fun, const TResidualJacobian& Jac, st
     };
 
     for (;;) {
-        if (!jacobianAt(Jac)) {
-            FMin = NAN;
-            return finish(trials);
-        }
+        if (!jacobianAt(Jac)) return finish(msNonFinite);
         if (jacobians == 1) {
             for (int j = 0; j < n; ++j) d[j] = colNorm[j] > 0 ? colNorm[j] : 1;
             xNorm = scaledNorm(x->Values());
@@ -431,7 +473,7 @@ int TrustRegionLM(const TResidualFunction& Fun, const TResidualJacobian& Jac, st
                          detail::FormatFixedPrecision1(lambda, decimals));
         if (step.GradientCosine(colNorm, fNorm) <= Eps) {
             polish(true);
-            return finish(trials);
+            return finish(fNorm == 0 ? msConvergedObjective : msConvergedGradient);
         }
 
         for (;;) {
@@ -468,16 +510,19 @@ int TrustRegionLM(const TResidualFunction& Fun, const TResidualJacobian& Jac, st
             if (accepted) accept(fNewNorm);
             // Reductions at the rounding level have no meaningful ratio: both small is enough.
             const bool roundingLevel = predicted <= RoundingReduction;
-            const bool converged =
-                (std::fabs(actual) <= tol && predicted <= tol && (ratio <= 2 || roundingLevel)) ||
-                delta <= tol * xNorm || !(delta > 0) || fNorm == 0;
+            const bool reductions = std::fabs(actual) <= tol && predicted <= tol && (ratio <= 2 || roundingLevel);
+            const bool converged = reductions || delta <= tol * xNorm || !(delta > 0) || fNorm == 0;
+            const TMinStop reason = reductions || fNorm == 0 ? msConvergedObjective
+                                    : delta <= tol * xNorm  ? msConvergedStep
+                                                            : msNoProgress;
             // A last step that was itself an undamped Gauss–Newton step the model predicted well
             // leaves nothing for a polish from the same derivatives: the next one would be of the
             // order of its square.
             const bool gaussNewtonDone =
                 accepted && stepLambda == 0 && (std::fabs(ratio - 1) < 0.1 || roundingLevel);
             if (converged && (FinalJac || !gaussNewtonDone)) polish(!accepted);
-            if (converged || trials >= limit) return finish(trials);
+            if (converged) return finish(reason);
+            if (trials >= limit) return finish(msIterationLimit);
             if (accepted) break;
         }
     }

@@ -75,7 +75,7 @@ void WithModel(const TRegressFunction& Fun, Body&& body) {
 // the tail are merged by the same error-free additions, so the result has the accuracy of a
 // single double-double sum.
 template <bool Weighted>
-double SumOfSquares(const double* Y, const double* Yc, const double* W, int N) {
+double SumOfSquares(const double* Y, const double* Yc, const double* W, int N, double Scale) {
     constexpr int Lanes = 4;
     double hi[Lanes] = {};
     double lo[Lanes] = {};
@@ -84,7 +84,7 @@ double SumOfSquares(const double* Y, const double* Yc, const double* W, int N) {
         // TwoSum (detail/DoubleDouble.h) per lane.
 #pragma omp simd
         for (int k = 0; k < Lanes; ++k) {
-            const double e = Y[i + k] - Yc[i + k];
+            const double e = (Y[i + k] - Yc[i + k]) * Scale;
             double r;
             if constexpr (Weighted)
                 r = e * e * W[i + k];
@@ -99,7 +99,7 @@ double SumOfSquares(const double* Y, const double* Yc, const double* W, int N) {
     detail::TDDAccumulator s;
     for (int k = 0; k < Lanes; ++k) s.Add(hi[k]);
     for (int i = whole; i < N; ++i) {
-        const double e = Y[i] - Yc[i];
+        const double e = (Y[i] - Yc[i]) * Scale;
         if constexpr (Weighted)
             s.Add(e * e * W[i]);
         else
@@ -109,8 +109,8 @@ double SumOfSquares(const double* Y, const double* Yc, const double* W, int N) {
     return s.Value();
 }
 
-double WeightedSumOfSquares(const double* Y, const double* Yc, const double* W, int N) {
-    return W != nullptr ? SumOfSquares<true>(Y, Yc, W, N) : SumOfSquares<false>(Y, Yc, nullptr, N);
+double WeightedSumOfSquares(const double* Y, const double* Yc, const double* W, int N, double Scale) {
+    return W != nullptr ? SumOfSquares<true>(Y, Yc, W, N, Scale) : SumOfSquares<false>(Y, Yc, nullptr, N, Scale);
 }
 
 // One pass of the model over all points: where it was made, ŷ and the sum it gave.
@@ -154,6 +154,10 @@ public:
 
     double Objective(std::span<const double> B) { return Fit(B).Value; }
 
+    // The factor every residual is multiplied by before it is squared (a power of two): 1 unless
+    // the data's size would under- or overflow the squares. Set before the first pass.
+    void SetScale(double Scale) { FScale = Scale; }
+
     // The kept pass at B, or null.
     const TFitSlot* Kept(std::span<const double> B) const {
         for (const TFitSlot& s : FSlots)
@@ -181,10 +185,11 @@ public:
         double* g = Grad.Values();
         const double* y = FY.Values();
         const double* w = FWeights != nullptr ? FWeights->Values() : nullptr;
+        const double c = FScale;
         ForEachRow(B, yc, [&](int I, const double* J) {
-            double e = y[I] - yc[I];
+            double e = (y[I] - yc[I]) * c;
             if (w != nullptr) e *= w[I];
-            for (int k = 0; k < FP; ++k) g[k] -= e * J[k];
+            for (int k = 0; k < FP; ++k) g[k] -= e * (c * J[k]);
         });
         for (int k = 0; k < FP; ++k) g[k] *= 2;
     }
@@ -198,14 +203,15 @@ public:
         double* g = Grad.Values();
         const double* y = FY.Values();
         const double* w = FWeights != nullptr ? FWeights->Values() : nullptr;
+        const double sc = FScale;
         ForEachRow(B, yc, [&](int I, const double* J) {
             const double wi = w != nullptr ? w[I] : 1.0;
-            const double e = (y[I] - yc[I]) * wi;
+            const double e = (y[I] - yc[I]) * sc * wi;
             for (int r = 0; r < FP; ++r) {
-                const double a = wi * J[r];
+                const double a = wi * (sc * J[r]);
                 double* h = Hess.Values(r);
-                for (int c = r; c < FP; ++c) h[c] += a * J[c];
-                g[r] -= e * J[r];
+                for (int c = r; c < FP; ++c) h[c] += a * (sc * J[c]);
+                g[r] -= e * (sc * J[r]);
             }
         });
         for (int r = 1; r < FP; ++r)
@@ -223,15 +229,17 @@ public:
         double* f = F.Values();
         double sum = 0;
         if (RootWeights != nullptr) {
+            const double c = FScale;
 #pragma omp simd reduction(+ : sum)
             for (int i = 0; i < FN; ++i) {
-                f[i] = (yc[i] - y[i]) * RootWeights[i];
+                f[i] = (yc[i] - y[i]) * c * RootWeights[i];
                 sum += f[i] * f[i];
             }
         } else {
+            const double c = FScale;
 #pragma omp simd reduction(+ : sum)
             for (int i = 0; i < FN; ++i) {
-                f[i] = yc[i] - y[i];
+                f[i] = (yc[i] - y[i]) * c;
                 sum += f[i] * f[i];
             }
         }
@@ -245,11 +253,7 @@ public:
     void ResidualJacobian(std::span<const double> B, const double* RootWeights, TMtx& JacT) {
         const TFitSlot& s = Fit(B);
         Jacobian(B, *s.Fitted, JacT);
-        if (RootWeights != nullptr)
-            for (int k = 0; k < FP; ++k) {
-                double* row = JacT.Values(k);
-                for (int i = 0; i < FN; ++i) row[i] *= RootWeights[i];
-            }
+        ScaleRows(RootWeights, JacT);
     }
 
     // The same by central differences, for the trust-region method's final Gauss–Newton steps
@@ -283,11 +287,9 @@ public:
             const double* fb = FShiftedBack.Values();
             double* row = JacT.Values(k);
             const double h = ahead - behind;
-            if (RootWeights != nullptr)
-                for (int i = 0; i < FN; ++i) row[i] = (fa[i] - fb[i]) / h * RootWeights[i];
-            else
-                for (int i = 0; i < FN; ++i) row[i] = (fa[i] - fb[i]) / h;
+            for (int i = 0; i < FN; ++i) row[i] = (fa[i] - fb[i]) / h;
         }
+        ScaleRows(RootWeights, JacT);
     }
 
 private:
@@ -304,6 +306,18 @@ private:
     TFitSlot FSlots[2];
     int FBest = 0;  // the slot with the lowest value; the other holds the latest pass that was not
     std::vector<double> FShiftedB;
+    double FScale = 1;
+
+    // The rows of a residual Jacobian times √w_i (RootWeights null: none) and the scale.
+    void ScaleRows(const double* RootWeights, TMtx& JacT) const {
+        for (int k = 0; k < FP; ++k) {
+            double* row = JacT.Values(k);
+            if (FScale != 1)
+                for (int i = 0; i < FN; ++i) row[i] *= FScale;
+            if (RootWeights != nullptr)
+                for (int i = 0; i < FN; ++i) row[i] *= RootWeights[i];
+        }
+    }
 
     // The kept pass at B, or a new one. A new pass goes into the slot that is not the best; if
     // it is lower (or the best is NaN) the slots trade roles, and the former best stays kept.
@@ -311,7 +325,7 @@ private:
         if (const TFitSlot* s = Kept(B)) return *s;
         TFitSlot& s = NewPass(B);
         s.Value = WeightedSumOfSquares(FY.Values(), s.Fitted->Values(), FWeights != nullptr ? FWeights->Values() : nullptr,
-                                       FN);
+                                       FN, FScale);
         Rank();
         return s;
     }
@@ -443,40 +457,83 @@ void CheckArguments(const TVec& X, const TVec& Y, TOptMethod Method, const TVec*
     if (!(Tol >= 0 && Tol < INF)) ERaise("NLinRegress: (Tol < 0) or (Tol not finite)");
 }
 
-void Fit(const TVec& X, const TVec& Y, const TNLinModel& Model, TVec& B, TOptMethod Method, const TVec* Weights,
-         TVec* YCalc, int MaxIter, double Tol, const void* ModelObject, const void* DeriveObject) {
+// The power of two that brings the largest finite |Y| near 1 when squares of the data's size would
+// leave the double range's middle (beyond 2^±200), else 1: the fit then does not depend on Y's
+// units, and on ordinary data nothing changes.
+double ResidualScale(const TVec& Y) {
+    double m = 0;
+    for (int i = 0; i < Y.Length(); ++i) {
+        const double a = std::fabs(Y.Values()[i]);
+        if (a <= std::numeric_limits<double>::max()) m = std::max(m, a);
+    }
+    if (m == 0) return 1;
+    const int e = std::ilogb(m);
+    return std::abs(e) > 200 ? std::ldexp(1.0, -e) : 1.0;
+}
+
+// The number of observations with a positive weight (all of them without weights).
+int WeightedObservations(const TVec* Weights, int N) {
+    if (Weights == nullptr) return N;
+    int k = 0;
+    for (int i = 0; i < N; ++i) k += Weights->Values()[i] > 0;
+    return k;
+}
+
+void Fit(const TVec& X, const TVec& Y, const TNLinModel& Model, TVec& B, TOptMethod Method, const TVec* CallerWeights,
+         TVec* YCalc, int MaxIter, double Tol, const void* ModelObject, const void* DeriveObject, TMinOutcome* Outcome) {
     const int n = Y.Length();
     const int p = B.Length();
-    TVecTemp fitAT, fitBT, residT, jacT, shiftT, shiftBackT;
+    TVecTemp fitAT, fitBT, residT, jacT, shiftT, shiftBackT, weightsT;
     TMtxTemp workT, jacobianT;
+    // Weights relative to the largest: only their ratios define the fit, and uniform weights of
+    // any size (5e-324, 1e300) become exactly the unweighted fit instead of under- or overflowing.
+    const TVec* Weights = CallerWeights;
+    if (CallerWeights != nullptr) {
+        double wmax = 0;
+        for (int i = 0; i < n; ++i) wmax = std::max(wmax, CallerWeights->Values()[i]);
+        if (wmax > 0 && wmax <= std::numeric_limits<double>::max()) {
+            weightsT->Size(n, false);
+            for (int i = 0; i < n; ++i) weightsT->Values()[i] = CallerWeights->Values()[i] / wmax;
+            Weights = weightsT.get();
+        }
+    }
     TNLinProblem problem(X, Y, Weights, Model, *fitAT, *fitBT, *jacT, *shiftT, *shiftBackT, *jacobianT, p);
+    const double scale = ResidualScale(Y);
+    problem.SetScale(scale);
+    // The sum of squares in the data's own units: the minimizers see it times scale².
+    const auto unscaled = [scale](double F) { return scale == 1 ? F : std::ldexp(F, -2 * std::ilogb(scale)); };
     const void* objects[neCount] = {&X, &Y, Weights, ModelObject, DeriveObject, fitAT.get(), residT.get(), jacT.get()};
     const TObjConstArray objConst(objects, neCount);
 
     const TObjectiveFunction objective = [&problem](std::span<const double> Pars, std::span<const double>,
                                                     TObjConstArray) { return problem.Objective(Pars); };
     const std::span<double> pars(B.Values(), static_cast<std::size_t>(p));
-    // No data determine no coefficients; a sum of squares that is not finite at the start
-    // (a NaN or an infinity in the data, or a model that gives one there) makes every step
-    // of every method meaningless. Either way the fit is NaN, found without a search.
-    double fMin = n > 0 ? problem.Objective(pars) : NAN;
+    // Fewer observations (with a positive weight) than coefficients determine no coefficients
+    // (no data, all weights zero, one point for a line); a sum of squares that is not finite at
+    // the start (a NaN or an infinity in the data, or a model that gives one there) makes every
+    // step of every method meaningless. Either way the fit is NaN, found without a search.
+    TMinOutcome outcome;
+    outcome.Stop = msNonFinite;
+    const bool determined = n > 0 && WeightedObservations(Weights, n) >= p;
+    double fMin = determined ? problem.Objective(pars) : NAN;
+    outcome.Evaluations = determined ? 1 : 0;
     if (std::isfinite(fMin)) {
         switch (Method) {
         case optSimplex:
-            Simplex(objective, pars, {}, objConst, fMin, MaxIter, Tol);
+            Simplex(objective, pars, {}, objConst, fMin, MaxIter, Tol, nullptr, &outcome);
             break;
         case optBFGS: {
             const TGradientProcedure grad = [&problem](const TObjectiveFunction&, std::span<const double> Pars,
                                                        std::span<const double>, TObjConstArray,
                                                        TVec& Grad) { problem.Gradient(Pars, Grad); };
-            BFGS(objective, grad, pars, {}, objConst, fMin, *workT, MaxIter, Tol);
+            BFGS(objective, grad, pars, {}, objConst, fMin, *workT, MaxIter, Tol, nullptr, &outcome);
             break;
         }
         case optMarquardt: {
             const TGradHessProcedure gradHess = [&problem](const TObjectiveFunction&, std::span<const double> Pars,
                                                            std::span<const double>, TObjConstArray, TVec& Grad,
                                                            TMtx& Hess) { problem.GradientHessian(Pars, Grad, Hess); };
-            Marquardt(objective, gradHess, pars, {}, objConst, fMin, *workT, MaxIter, Tol, 1e-5);
+            Marquardt(objective, gradHess, pars, {}, objConst, fMin, *workT, MaxIter, Tol, 1e-5, nullptr, &outcome);
             break;
         }
         case optTrustRegion: {
@@ -500,18 +557,27 @@ void Fit(const TVec& X, const TVec& Y, const TNLinModel& Model, TVec& B, TOptMet
                 central = [&problem, root](std::span<const double> Pars, const TVec&, TMtx& JacT) {
                     problem.CentralResidualJacobian(Pars, root, JacT);
                 };
-            TrustRegionLM(residuals, jacobian, pars, n, fMin, MaxIter, Tol, nullptr, central);
+            TrustRegionLM(residuals, jacobian, pars, n, fMin, MaxIter, Tol, nullptr, central, &outcome);
             break;
         }
         }
     }
-    // A search that ended on a non-finite sum of squares has found no fit: its point is
-    // not an estimate, and neither are fitted values from it.
+    // A search that ended on a non-finite sum of squares, or on derivatives it could not use,
+    // has found no fit: its point is not an estimate, and neither are fitted values from it.
+    if (outcome.Stop == msNonFinite) fMin = NAN;
+    const auto report = [&] {
+        if (Outcome == nullptr) return;
+        *Outcome = outcome;
+        Outcome->FMin = std::isfinite(fMin) ? unscaled(fMin) : NAN;
+        if (!std::isfinite(fMin)) Outcome->Stop = msNonFinite;
+    };
     if (!std::isfinite(fMin)) {
         std::fill(pars.begin(), pars.end(), NAN);
         if (YCalc != nullptr) YCalc->Size(n, false).SetVal(NAN);
+        report();
         return;
     }
+    report();
     if (YCalc != nullptr) {
         const std::span<const double> b(B.Values(), static_cast<std::size_t>(p));
         TVecTemp fitT;
@@ -531,7 +597,7 @@ void Fit(const TVec& X, const TVec& Y, const TNLinModel& Model, TVec& B, TOptMet
 
 void NLinRegress(const TVec& X, const TVec& Y, const TRegressFunction& RegressFun, const TDeriveProcedure& DeriveProc,
                  TVec& B, TOptMethod Method, const TVec* Weights, TVec* YCalc, int MaxIter, double Tol,
-                 double DeriveStep) {
+                 double DeriveStep, TMinOutcome* Outcome) {
     (void)DeriveStep;  // numeric derivatives take their step from GradEPS
     CheckArguments(X, Y, Method, Weights, MaxIter, Tol);
     detail::Guarded("NLinRegress : ", [&] {
@@ -543,13 +609,13 @@ void NLinRegress(const TVec& X, const TVec& Y, const TRegressFunction& RegressFu
         model.Fun = &RegressFun;
         model.Derive = &derive;
         model.NumericDerivatives = !DeriveProc;
-        Fit(X, Y, model, B, Method, Weights, YCalc, MaxIter, Tol, &RegressFun, &derive);
+        Fit(X, Y, model, B, Method, Weights, YCalc, MaxIter, Tol, &RegressFun, &derive, Outcome);
     });
 }
 
 void NLinRegress(const TVec& X, const TVec& Y, const TVecRegressFunction& RegressFun,
                  const TVecDeriveProcedure& DeriveProc, TVec& B, TOptMethod Method, const TVec* Weights, TVec* YCalc,
-                 int MaxIter, double Tol, double DeriveStep) {
+                 int MaxIter, double Tol, double DeriveStep, TMinOutcome* Outcome) {
     (void)DeriveStep;
     CheckArguments(X, Y, Method, Weights, MaxIter, Tol);
     detail::Guarded("NLinRegress : ", [&] {
@@ -558,7 +624,7 @@ void NLinRegress(const TVec& X, const TVec& Y, const TVecRegressFunction& Regres
         TNLinModel model;
         model.VecFun = &RegressFun;
         model.VecDerive = DeriveProc ? &DeriveProc : nullptr;
-        Fit(X, Y, model, B, Method, Weights, YCalc, MaxIter, Tol, &RegressFun, model.VecDerive);
+        Fit(X, Y, model, B, Method, Weights, YCalc, MaxIter, Tol, &RegressFun, model.VecDerive, Outcome);
     });
 }
 

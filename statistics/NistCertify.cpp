@@ -243,7 +243,13 @@ std::vector<TStRDGrade> CertifyNonlinear(const TStRD& D, TOptMethod Method, int 
         explicit TStepScope(double Step) { GradEPS = Step; }
         ~TStepScope() { GradEPS = Saved; }
     } step(CertifyGradEPS);
-    NLinRegress(x, y, model, nullptr, b, Method, nullptr, &yc, MaxIter, Tol, 0);
+    double startRSS = 0;
+    for (int i = 0; i < y.Length(); ++i) {
+        const double e = y[i] - model(b.RealSpan(), x[i]);
+        startRSS += e * e;
+    }
+    TMinOutcome outcome;
+    NLinRegress(x, y, model, nullptr, b, Method, nullptr, &yc, MaxIter, Tol, 0, &outcome);
     double rss = 0;
     for (int i = 0; i < y.Length(); ++i) rss += (y[i] - yc[i]) * (y[i] - yc[i]);
     std::vector<TStRDGrade> grades;
@@ -253,6 +259,8 @@ std::vector<TStRDGrade> CertifyNonlinear(const TStRD& D, TOptMethod Method, int 
     for (TStRDGrade& g : grades) {
         g.Method = MethodNames[Method];
         g.Start = Start;
+        g.StartRSS = startRSS;
+        g.Outcome = outcome;
     }
     return grades;
 }

@@ -35,6 +35,10 @@ struct TStRDGrade {
     double Computed = NAN;
     TStRDValue Certified;
     double LRE = 0;
+    /// nonlinear: the residual sum of squares at the start point
+    double StartRSS = NAN;
+    /// nonlinear: how the minimizer ended
+    TMinOutcome Outcome;
 };
 
 /// Grades of a univariate dataset: mean, standard deviation, lag-1 autocorrelation.

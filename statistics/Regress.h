@@ -116,21 +116,29 @@ using TVecRegressFunction = std::function<void(std::span<const double> B, const 
 using TVecDeriveProcedure =
     std::function<void(std::span<const double> B, const TVec& X, const TVec& YCalc, TMtx& Jac)>;
 
-/// Weighted least-squares fit of RegressFun to (X, Y) by the minimizer Method, from the start B
-/// (its length fixes the number of coefficients; the fit is returned in B). DeriveProc null:
-/// NumericDerive. YCalc: fitted values at the result. MaxIter (>= 0) and Tol (finite, >= 0) go
-/// to the minimizer; Weights must not be negative. DeriveStep is accepted and ignored: numeric
-/// derivatives take their step from GradEPS. No data, or a sum of squares that is not finite at
-/// the start or where the search ends (NaN or infinite data, a model that returns NaN), give
-/// NaN coefficients and fitted values: there is no fit to report.
-/// optTrustRegion fits by TrustRegionLM on the residuals √Weights[i]·(f(B, X[i]) − Y[i]): MaxIter
-/// limits its trial steps (one model pass each), Tol is its relative tolerance of the sum of
-/// squares' reduction and of the step (the machine epsilon when smaller). With numeric derivatives
-/// its final Gauss–Newton steps take central differences (step |B[j]|·max(GradEPS², eps)^(1/3)),
-/// two model passes per coefficient, for the digits forward differences cannot give.
+// Weighted least-squares fit of RegressFun to (X, Y) by the minimizer Method, from the start B
+// (its length fixes the number of coefficients; the fit is returned in B). DeriveProc null:
+// NumericDerive. YCalc: fitted values at the result. MaxIter (>= 0) and Tol (finite, >= 0) go
+// to the minimizer; Weights must not be negative. DeriveStep is accepted and ignored: numeric
+// derivatives take their step from GradEPS. No data, or a sum of squares that is not finite at
+// the start or where the search ends (NaN or infinite data, a model that returns NaN), give
+// NaN coefficients and fitted values: there is no fit to report.
+// optTrustRegion fits by TrustRegionLM on the residuals √Weights[i]·(f(B, X[i]) − Y[i]): MaxIter
+// limits its trial steps (one model pass each), Tol is its relative tolerance of the sum of
+// squares' reduction and of the step (the machine epsilon when smaller). With numeric derivatives
+// its final Gauss–Newton steps take central differences (step |B[j]|·max(GradEPS², eps)^(1/3)),
+// two model passes per coefficient, for the digits forward differences cannot give.
+/// Only the weights' ratios count (they are taken relative to the largest), so uniform weights of
+/// any size give the unweighted fit; fewer observations with a positive weight than coefficients
+/// give NaN coefficients. The residuals are scaled by a power of two when the data's size would
+/// under- or overflow their squares, so the fit does not depend on Y's units.
+/// Derivatives that are not finite where the search stands (a zero GradEPS makes the numeric
+/// ones 0/0) end it without a fit: NaN coefficients, msNonFinite.
+/// Outcome: null, or receives how the minimizer ended (msNonFinite, 0 iterations, for a fit
+///   without data or with a non-finite sum of squares), its counts and the final sum of squares.
 void NLinRegress(const TVec& X, const TVec& Y, const TRegressFunction& RegressFun, const TDeriveProcedure& DeriveProc,
                  TVec& B, TOptMethod Method, const TVec* Weights, TVec* YCalc, int MaxIter, double Tol,
-                 double DeriveStep);
+                 double DeriveStep, TMinOutcome* Outcome = nullptr);
 /// The same with a vector model: one call evaluates every point. DeriveProc null (or empty):
 /// forward differences with NumericDerive's step, one vector call per coefficient. Every method
 /// takes the same values from it as from a scalar model that computes the same numbers, so both
@@ -139,7 +147,7 @@ void NLinRegress(const TVec& X, const TVec& Y, const TRegressFunction& RegressFu
 /// size of the Jacobian").
 void NLinRegress(const TVec& X, const TVec& Y, const TVecRegressFunction& RegressFun,
                  const TVecDeriveProcedure& DeriveProc, TVec& B, TOptMethod Method, const TVec* Weights, TVec* YCalc,
-                 int MaxIter, double Tol, double DeriveStep);
+                 int MaxIter, double Tol, double DeriveStep, TMinOutcome* Outcome = nullptr);
 
 /// Forward differences with the relative step |B[j]|·GradEPS; a coefficient exactly 0 gets the
 /// absolute step GradEPS, so its derivative stays finite.

@@ -3,7 +3,18 @@
 
 #include <string>
 
+#include "Optimization.h"
+
 namespace Tesmora::detail {
+
+// Fills Outcome (when given) with how a minimizer ended.
+inline void Report(TMinOutcome* Outcome, TMinStop Stop, int Iterations, long long Evaluations, double FMin) {
+    if (Outcome == nullptr) return;
+    Outcome->Stop = Stop;
+    Outcome->Iterations = Iterations;
+    Outcome->Evaluations = Evaluations;
+    Outcome->FMin = FMin;
+}
 
 // d = |log10(Tol)| rounded to the nearest integer (halves to even), limited to 0..18; a zero or
 // non-finite Tol gives 18 resp. 0.

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <variant>
 
 #include "ComponentTestSupport.h"
 #include "Probabilities.h"
@@ -207,15 +209,66 @@ TEST(MtxNonLinReg, DefaultsDoNotTouchGradEPS) {
     GradEPS = DefaultGradEPS;
 }
 
-TEST(MtxNonLinReg, RecalcWithoutFunctionOnlyClearsDirty) {
+// Without a model there is nothing to fit: Recalc raises and the results stay stale (Dirty), for
+// a component never given one and for one read from a stream, which carries none. A stream read
+// with AutoUpdate leaves the fit for later instead of failing.
+TEST(MtxNonLinReg, RecalcWithoutAFunctionRaisesAndStaysDirty) {
+    TMtxNonLinReg Fresh;
+    Fresh.SetB(Vec({1, 2}));
+    Fresh.SetX(Abscissae());
+    Fresh.SetY(Decay());
+    TMtxNonLinReg Source;
+    Source.SetName("N");
+    Source.SetRegressFunction(Exponential);
+    Source.SetB(Vec({1, 2}));
+    Source.SetX(Abscissae());
+    Source.SetY(Decay());
+    const auto Read = RoundTrip(Source);
+    for (TMtxNonLinReg* N : {&Fresh, Read.get()}) {
+        ASSERT_TRUE(N->Dirty());
+        EXPECT_EQ(RaisedMessage([&] { N->Recalc(); }), "TMtxNonLinReg: no regression function");
+        EXPECT_TRUE(SameVec(N->B(), Vec({1, 2})));
+        EXPECT_EQ(N->YCalc().Length(), 0);
+        EXPECT_TRUE(N->Dirty());
+        EXPECT_EQ(N->StopReason(), "");
+    }
+    const auto Auto = ComponentFromTextAs<TMtxNonLinReg>(
+        "object N: TMtxNonLinReg\n  AutoUpdate = True\n  MaxIteration = 70\nend");
+    EXPECT_TRUE(Auto->Dirty());
+    EXPECT_EQ(Auto->MaxIteration(), 70);
+}
+
+// The fit's outcome is readable as properties, which no stream carries: a converged fit and
+// one cut short by MaxIteration tell themselves apart.
+TEST(MtxNonLinReg, TheOutcomeIsShownAsPropertiesThatAreNotStored) {
     TMtxNonLinReg N;
-    N.SetB(Vec({1, 2}));
+    N.SetName("N");
+    N.SetRegressFunction(Exponential);
+    N.SetB(Vec({4, -0.3}));
     N.SetX(Abscissae());
     N.SetY(Decay());
+    N.SetOptMethod(optMarquardt);
     N.Recalc();
-    EXPECT_TRUE(SameVec(N.B(), Vec({1, 2})));
-    EXPECT_EQ(N.YCalc().Length(), 0);
-    EXPECT_FALSE(N.Dirty());
+    TVec B = Vec({4, -0.3});
+    TMinOutcome Expected;
+    NLinRegress(Abscissae(), Decay(), Exponential, nullptr, B, optMarquardt, nullptr, nullptr, 500, 1e-10, 1e-10,
+                &Expected);
+    ASSERT_TRUE(Expected.Converged());
+    const auto Value = [&](const char* Name) { return N.Properties().Find(Name)->GetValue(N); };
+    EXPECT_EQ(std::get<std::string>(Value("StopReason")), MinStopCaption(Expected.Stop));
+    EXPECT_EQ(std::get<int>(Value("Iterations")), Expected.Iterations);
+    EXPECT_EQ(std::get<int>(Value("Evaluations")), Expected.Evaluations);
+    EXPECT_EQ(std::get<double>(Value("ResidualSS")), Expected.FMin);
+    const std::string Text = ComponentToText(N);
+    for (const char* Name : {"StopReason", "Iterations", "Evaluations", "ResidualSS"})
+        EXPECT_EQ(Text.find(Name), std::string::npos) << Name;
+
+    N.SetB(Vec({4, -0.3}));
+    N.SetMaxIteration(1);
+    N.Recalc();
+    EXPECT_EQ(N.StopReason(), "iteration limit");
+    EXPECT_EQ(N.Outcome().Stop, msIterationLimit);
+    EXPECT_GT(N.ResidualSS(), Expected.FMin);
 }
 
 TEST(MtxNonLinReg, RecalcMatchesNLinRegress) {
@@ -240,6 +293,7 @@ TEST(MtxNonLinReg, RecalcMatchesNLinRegress) {
 
 TEST(MtxNonLinReg, DeriveEPSWritesGradEPSOnlyWhenItChanges) {
     TNonLin N;
+    N.SetRegressFunction(Exponential);  // a model to recompute with (no data: a NaN fit)
     N.SetDeriveEPS(1e-6);
     EXPECT_EQ(GradEPS.load(), 1e-6);
     EXPECT_TRUE(N.Dirty());
@@ -308,6 +362,7 @@ TEST(MtxNonLinReg, AFailedReadLeavesGradEPSAlone) {
 
 TEST(MtxNonLinReg, ScalarSettersFollowThePattern) {
     TNonLin N;
+    N.SetRegressFunction(Exponential);  // a model to recompute with (no data: a NaN fit)
     N.SetAutoUpdate(true);
     N.SetOptMethod(optBFGS);
     N.SetMaxIteration(20);

@@ -940,6 +940,89 @@ TEST_F(VelmoraTest, NonlinearPageReachesTheCertifiedValues) {
     EXPECT_TRUE(Errors.empty()) << Errors.front();
 }
 
+// Beside the grid the page says how the fit ended, from the component's outcome: a converged
+// fit, one cut short by the iteration box, and one whose derivatives are 0/0 (Derive EPS 0), which
+// once showed NaN coefficients as if they were a result. The trust region is one of the methods.
+TEST_F(VelmoraTest, NonlinearPageShowsHowTheFitEnded) {
+    struct TCase {
+        const char* Method;
+        int Iterations;
+        const char* DeriveEPS;
+        const char* Outcome;  // the start of the outcome line
+        bool Digits;          // the coefficients reach 6 digits
+    };
+    const TCase Cases[] = {
+        {"Marquardt", 500, "1.5E-8", "Fit : converged\non the ", true},
+        {"Trust region", 500, "1.5E-8", "Fit : converged\non the ", true},
+        {"BFGS", 1, "1.5E-8", "Fit : iteration limit", false},
+        {"Marquardt", 500, "0", "Fit : failed\nnon-finite values", false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Method) + ", Derive EPS " + Case.DeriveEPS);
+        Page P("TfrmNonLinTest");
+        auto* Method = P.Find<QComboBox>("ComboBox1");
+        ASSERT_GE(Method->findText(Case.Method), 0);
+        Method->setCurrentIndex(Method->findText(Case.Method));
+        P.Find<QSpinBox>("Edit1")->setValue(Case.Iterations);
+        P.Type("Edit3", Case.DeriveEPS);
+        P.Click("SpeedButton1");
+        P.Picture((std::string("NonLin-outcome-") + Case.Method + "-" + Case.DeriveEPS).c_str());
+        const QString Outcome = P.Find<QLabel>("FitOutcome")->text();
+        EXPECT_TRUE(Outcome.startsWith(QString::fromUtf8(Case.Outcome))) << Outcome.toStdString();
+        // The counts and the sum of squares are the fit's own.
+        const QString Iterations = P.Find<QLabel>("FitIterations")->text();
+        const QString RSS = P.Find<QLabel>("FitRSS")->text();
+        ASSERT_TRUE(Iterations.startsWith("Iterations : ")) << Iterations.toStdString();
+        ASSERT_TRUE(RSS.startsWith("Residual sum of squares :\n")) << RSS.toStdString();
+        const int Count = Iterations.mid(13).toInt();
+        EXPECT_GE(Count, 1);
+        if (Case.Iterations == 1) {
+            EXPECT_EQ(Count, 1);
+        }
+        const QString Sum = RSS.mid(26);
+        const bool Failed = QString::fromUtf8(Case.Outcome).contains("failed");
+        EXPECT_EQ(Sum == "nan", Failed) << Sum.toStdString();
+        for (int Row = 1; Row <= 3; ++Row) {
+            const double LRE = std::stod(P.Cell(3, Row));
+            if (Case.Digits) {
+                EXPECT_GE(LRE, 6) << Row;
+            }
+            if (Failed) {
+                EXPECT_EQ(P.Cell(2, Row), "nan") << Row;
+            }
+        }
+    }
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+// The coefficient grid is as tall as its rows, whose height follows the font: after every fit,
+// every row (Thurber has seven coefficients) lies inside the view at the default size, in the
+// page's own font and in one half as large again.
+TEST_F(VelmoraTest, NonlinearGridShowsEveryRow) {
+    for (const double Scale : {1.0, 1.5}) {
+        Page P("TfrmNonLinTest");
+        QFont Font = P.Form()->font();
+        Font.setPointSizeF(Font.pointSizeF() * Scale);
+        P.Form()->setFont(Font);
+        auto* Set = P.Find<QComboBox>("ComboBox2");
+        for (const TFitCase& Case : FitCases) {
+            SCOPED_TRACE(std::string(Case.Name) + " at font scale " + std::to_string(Scale));
+            Set->setCurrentIndex(Set->findText(Case.Item));
+            P.Click("SpeedButton1");
+            P.Draw();
+            auto* View = P.Find<TStringGridView>("StringGrid1");
+            const TStRD D = ReadStRD(std::string("nist/") + Case.Name + ".dat");
+            ASSERT_EQ(View->Grid().RowCount(), static_cast<int>(D.Parameters.size()) + 1);
+            for (int Row = 0; Row < View->Grid().RowCount(); ++Row) {
+                EXPECT_GE(View->rowViewportPosition(Row), 0) << Row;
+                EXPECT_LE(View->rowViewportPosition(Row) + View->rowHeight(Row), View->viewport()->height()) << Row;
+                EXPECT_GE(View->rowHeight(Row), View->fontMetrics().height()) << Row;
+            }
+            if (Scale == 1.0 && std::string(Case.Name) == "Thurber") P.Picture("NonLin-grid-Thurber");
+        }
+    }
+}
+
 TEST_F(VelmoraTest, NonlinearPageFirstFitUsesTheShownMethodAndLimit) {
     Page P("TfrmNonLinTest");
     P.Click("SpeedButton1");

@@ -168,8 +168,9 @@ struct TNonFiniteCase {
 
 class SimplexNonFinite : public ::testing::TestWithParam<TNonFiniteCase> {};
 
-// With Tol = 0 the size test never stops the search, so only MaxIter can.
-TEST_P(SimplexNonFinite, StopsAtTheIterationLimit) {
+// With Tol = 0 the size test never stops the search; a value that never changes is no progress,
+// which ends it long before MaxIter, and the outcome names the value.
+TEST_P(SimplexNonFinite, StopsWithoutProgressBeforeTheLimit) {
     const double value = GetParam().Value;
     int evaluations = 0;
     const TObjectiveFunction f = [&](std::span<const double>, std::span<const double>, TObjConstArray) {
@@ -179,8 +180,10 @@ TEST_P(SimplexNonFinite, StopsAtTheIterationLimit) {
     std::vector<double> p{1, 2, 3};
     double fmin = 0;
     const TPoolStats before = PoolStats();
-    EXPECT_EQ(Simplex(f, p, {}, {}, fmin, 300, 0), 301);
-    EXPECT_LE(evaluations, 4 + 300 * (3 + 3));
+    TMinOutcome outcome;
+    EXPECT_LT(Simplex(f, p, {}, {}, fmin, 300, 0, nullptr, &outcome), 100);
+    EXPECT_EQ(outcome.Evaluations, evaluations);
+    EXPECT_EQ(outcome.Stop, msNonFinite);
     EXPECT_TRUE(SamePool(before, PoolStats()));
 }
 
@@ -211,8 +214,10 @@ TEST(Simplex, EmptyParameterListTerminates) {
     std::vector<double> p;
     double fmin = NAN;
     const TObjectiveFunction f = [](std::span<const double>, std::span<const double>, TObjConstArray) { return 4.0; };
-    EXPECT_EQ(Simplex(f, p, {}, {}, fmin, 10, 0), 11);
+    TMinOutcome outcome;
+    EXPECT_EQ(Simplex(f, p, {}, {}, fmin, 10, 0, nullptr, &outcome), 2) << "nothing to move: one pass";
     EXPECT_EQ(fmin, 4);
+    EXPECT_EQ(outcome.Stop, msConvergedStep);
 }
 
 // ================================================================== MinBrent

@@ -115,7 +115,7 @@ TEST(BFGS, QuadraticStopsByStepTestWithInverseHessian) {
     TMtx invHess;
     TStringList verbose;
     const int iter = BFGS(q.Fun(), q.Grad(), x, {}, {}, fmin, invHess, 100, 1e-9, &verbose);
-    EXPECT_LE(iter, 10);
+    EXPECT_LE(iter, 12);
     for (int i = 0; i < TQuadratic::N; ++i) {
         double ax = 0;
         for (int j = 0; j < TQuadratic::N; ++j) ax += q.A[i][j] * x[j];
@@ -127,7 +127,8 @@ TEST(BFGS, QuadraticStopsByStepTestWithInverseHessian) {
         for (int j = 0; j < 3; ++j) {
             double prod = 0;
             for (int k = 0; k < 3; ++k) prod += q.A[i][k] * invHess.Values(k)[j];
-            EXPECT_NEAR(prod, i == j ? 1 : 0, 1e-3) << "(A·InvHess)[" << i << "][" << j << "]";
+            // About four times the largest deviation measured (4.2e-14).
+            EXPECT_NEAR(prod, i == j ? 1 : 0, 2e-13) << "(A·InvHess)[" << i << "][" << j << "]";
         }
     ASSERT_EQ(verbose.Count(), 2 + iter);
     EXPECT_EQ(verbose[0], "BFGS");
@@ -167,7 +168,9 @@ TEST(BFGS, ReturnsOneWhenTheFirstStepPassesTheStepTest) {
     EXPECT_EQ(invHess.Values(0)[1], 0);
 }
 
-// A constant gradient leaves dg = 0 after the first step: fac = 0 ends the search there.
+// A constant gradient leaves dg = 0 after the first step: fac = 0 ends the search there. The
+// steepest descent reaches a tenth of the coordinates' size (0.5), and the line search goes to
+// its end.
 TEST(BFGS, ZeroCurvatureStopsAfterTheFirstStep) {
     int gradCalls = 0;
     const TObjectiveFunction f = [](std::span<const double> X, std::span<const double>, TObjConstArray) {
@@ -181,11 +184,13 @@ TEST(BFGS, ZeroCurvatureStopsAfterTheFirstStep) {
     std::vector<double> x{5, 5};
     double fmin = NAN;
     TMtx invHess;
-    EXPECT_EQ(BFGS(f, g, x, {}, {}, fmin, invHess, 100, 1e-8), 1);
+    TMinOutcome outcome;
+    EXPECT_EQ(BFGS(f, g, x, {}, {}, fmin, invHess, 100, 1e-8, nullptr, &outcome), 1);
     EXPECT_EQ(gradCalls, 2);
-    EXPECT_NEAR(x[0], 4, 1e-6) << "the line search on [0, 1] went to the far end";
-    EXPECT_NEAR(x[1], 4, 1e-6);
+    EXPECT_NEAR(x[0], 4.5, 1e-7) << "the line search on [0, 1] went to the far end";
+    EXPECT_NEAR(x[1], 4.5, 1e-7);
     EXPECT_EQ(fmin, x[0] + x[1]);
+    EXPECT_EQ(outcome.Stop, msNoProgress);
 }
 
 // The objective sees the caller's objects first, then the objective itself, x, d and t; the
@@ -319,8 +324,8 @@ TEST(Marquardt, FindsTheRosenbrockMinimum) {
 }
 
 // Every trial raises the objective: λ grows tenfold per trial until it exceeds 1000 (from 0.001:
-// seven trials, to 1e4), drops to 1e3, and the last trial point is taken all the same.
-TEST(Marquardt, RejectedTrialsRaiseLambdaBeyondAThousandAndKeepTheLastPoint) {
+// seven trials, to 1e4), and the point stays where it was: nothing lowers the objective.
+TEST(Marquardt, RejectedTrialsRaiseLambdaBeyondAThousandAndKeepThePoint) {
     const TObjectiveFunction f = [](std::span<const double> X, std::span<const double>, TObjConstArray) {
         return X[0] == 1 && X[1] == 1 ? 1.0 : 2.0;
     };
@@ -335,12 +340,14 @@ TEST(Marquardt, RejectedTrialsRaiseLambdaBeyondAThousandAndKeepTheLastPoint) {
     double fmin = NAN;
     TMtx varCovar;
     TStringList verbose;
-    EXPECT_EQ(Marquardt(f, gh, x, {}, {}, fmin, varCovar, 2, 1e-6, 0.001, &verbose), 3);
-    ASSERT_EQ(verbose.Count(), 4);
+    TMinOutcome outcome;
+    EXPECT_EQ(Marquardt(f, gh, x, {}, {}, fmin, varCovar, 2, 1e-6, 0.001, &verbose, &outcome), 2);
+    ASSERT_EQ(verbose.Count(), 3);
     EXPECT_EQ(verbose[2], "0001      1.000000  0.001000");
-    EXPECT_EQ(verbose[3], "0002      2.000000  1E3");
-    EXPECT_NE(x, (std::vector<double>{1, 1}));
-    EXPECT_EQ(fmin, 2);
+    EXPECT_EQ(x, (std::vector<double>{1, 1}));
+    EXPECT_EQ(fmin, 1);
+    EXPECT_EQ(outcome.Stop, msNoProgress);
+    EXPECT_EQ(outcome.FMin, 1);
 }
 
 struct TDampingCase {
@@ -433,12 +440,12 @@ TEST(Marquardt, CallbackExceptionsPropagateAndReturnTemporaries) {
 
 // ================================================================== both gradient minimizers
 
-// A non-finite objective at the current point ends the search there, however many iterations
-// MaxIter would allow (here all of them: the old behaviour, iterating on NaN, never returned): at
-// the start, before any derivative is asked for, or at the point the first step reaches. FMin
-// reports the value and Pars holds that point. The objective is Start at the start point and
-// Elsewhere anywhere else; the derivatives are harmless constants.
-TEST(GradientMinimizers, StopAtTheFirstNonFiniteValueAtTheCurrentPoint) {
+// A non-finite objective at the start ends the search there, before any derivative is asked for,
+// however many iterations MaxIter would allow: FMin reports the value and Pars holds the start.
+// A non-finite value everywhere else is no step at all: the search stops where it started, with
+// the start's value (a NaN end from a finite start would be worse than the start). The objective
+// is Start at the start point and Elsewhere anywhere else; the derivatives are harmless constants.
+TEST(GradientMinimizers, NonFiniteValuesNeverBecomeTheResult) {
     struct TCase {
         const char* Name;
         bool Marquardt;
@@ -450,12 +457,13 @@ TEST(GradientMinimizers, StopAtTheFirstNonFiniteValueAtTheCurrentPoint) {
         {"BFGS, NaN at the start", false, NAN, 1, 1},
         {"BFGS, +Inf at the start", false, INF, 1, 1},
         {"BFGS, -Inf at the start", false, -INF, 1, 1},
-        {"BFGS, NaN after the first step", false, 1, NAN, 1},
-        {"BFGS, +Inf after the first step", false, 1, INF, 1},
+        // The steepest descent, then five searches on ever shorter pieces of it.
+        {"BFGS, NaN after the start", false, 1, NAN, 6},
+        {"BFGS, +Inf after the start", false, 1, INF, 6},
         {"Marquardt, NaN at the start", true, NAN, 1, 1},
         {"Marquardt, -Inf at the start", true, -INF, 1, 1},
-        {"Marquardt, NaN after the first iteration", true, 1, NAN, 2},
-        {"Marquardt, +Inf after the first iteration", true, 1, INF, 2},
+        {"Marquardt, NaN after the start", true, 1, NAN, 2},
+        {"Marquardt, +Inf after the start", true, 1, INF, 2},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -485,18 +493,147 @@ TEST(GradientMinimizers, StopAtTheFirstNonFiniteValueAtTheCurrentPoint) {
         const int iter = c.Marquardt ? Marquardt(f, gh, x, {}, {}, fmin, work, INT_MAX, 1e-10, 0.001)
                                      : BFGS(f, g, x, {}, {}, fmin, work, INT_MAX, 1e-10);
         EXPECT_EQ(iter, c.Iterations);
-        EXPECT_FALSE(std::isfinite(fmin));
         EXPECT_TRUE(SamePool(before, PoolStats()));
+        EXPECT_EQ(x, start);
         if (!std::isfinite(c.Start)) {
+            EXPECT_FALSE(std::isfinite(fmin));
             EXPECT_EQ(objectiveCalls, 1);
             EXPECT_EQ(derivativeCalls, 0);
-            EXPECT_EQ(x, start);
             EXPECT_TRUE(std::isnan(fmin) ? std::isnan(c.Start) : fmin == c.Start);
         } else {
-            // One line search (BFGS) or one damping sequence of line searches (Marquardt).
+            // Line searches along the steepest descent (BFGS) or one damping sequence of line
+            // searches (Marquardt), none of which finds a lower value.
             EXPECT_EQ(derivativeCalls, 1);
             EXPECT_LE(objectiveCalls, 1000);
-            EXPECT_NE(x, start);
+            EXPECT_EQ(fmin, c.Start);
+        }
+    }
+}
+
+// ================================================================== how the searches end
+
+enum TMethod { mSimplex, mBFGS, mMarquardt };
+const char* const MethodName[] = {"Simplex", "BFGS", "Marquardt"};
+
+// Runs one minimizer on Fun (gradient G or gradient-and-Hessian GH as the method needs), counting
+// the objective's calls.
+struct TRun {
+    std::vector<double> X;
+    double FMin = NAN;
+    TMinOutcome Outcome;
+    long long Calls = 0;
+};
+
+TRun Minimize(TMethod M, const TObjectiveFunction& Fun, const TGradientProcedure& G, const TGradHessProcedure& GH,
+              std::vector<double> Start, int MaxIter, double Tol) {
+    TRun r;
+    r.X = std::move(Start);
+    const TObjectiveFunction counted = [&](std::span<const double> P, std::span<const double> C, TObjConstArray O) {
+        ++r.Calls;
+        return Fun(P, C, O);
+    };
+    TMtx work;
+    switch (M) {
+    case mSimplex: Simplex(counted, r.X, {}, {}, r.FMin, MaxIter, Tol, nullptr, &r.Outcome); break;
+    case mBFGS: BFGS(counted, G, r.X, {}, {}, r.FMin, work, MaxIter, Tol, nullptr, &r.Outcome); break;
+    case mMarquardt: Marquardt(counted, GH, r.X, {}, {}, r.FMin, work, MaxIter, Tol, 1e-3, nullptr, &r.Outcome); break;
+    }
+    return r;
+}
+
+// Tol = 0 asks for the last bit: the search must still end, once no step changes anything, and
+// at the minimum, not at the iteration limit (INT_MAX passes would run for hours). The outcome
+// counts every call of the objective and reports the value returned.
+TEST(Minimizers, ZeroToleranceStopsOnceNothingChanges) {
+    const TLineFit line;
+    const TGradientProcedure lineGrad = [&](const TObjectiveFunction& F, std::span<const double> C,
+                                            std::span<const double> K, TObjConstArray O, TVec& G) {
+        TMtx h;
+        h.Size(2, 2, false);
+        line.GradHess()(F, C, K, O, G, h);
+    };
+    struct TProblem {
+        const char* Name;
+        TObjectiveFunction Fun;
+        TGradientProcedure Grad;
+        TGradHessProcedure GradHess;
+        std::vector<double> Start, Solution;
+        double Accuracy;
+    };
+    // The line's least-squares solution: c1 = Sxy/Sxx, c0 = ȳ − c1·t̄ (t̄ = 2.125, ȳ = 2.525).
+    const double c1 = 5.5375 / 6.6875, c0 = 2.525 - c1 * 2.125;
+    const TProblem problems[] = {
+        // The sum of squares is flat to rounding within about √eps of the minimum.
+        {"line", line.Fun(), lineGrad, line.GradHess(), {0.5, 0.5}, {c0, c1}, 3e-8},
+        {"Rosenbrock", Rosenbrock, RosenbrockGrad, RosenbrockGradHess, {-1.2, 1}, {1, 1}, 1e-6},
+    };
+    for (const TProblem& p : problems)
+        for (TMethod m : {mSimplex, mBFGS, mMarquardt}) {
+            SCOPED_TRACE(std::string(p.Name) + ", " + MethodName[m]);
+            const TRun r = Minimize(m, p.Fun, p.Grad, p.GradHess, p.Start, INT_MAX, 0);
+            EXPECT_NE(r.Outcome.Stop, msIterationLimit);
+            EXPECT_LT(r.Outcome.Iterations, 100000);
+            EXPECT_EQ(r.Outcome.Evaluations, r.Calls);
+            EXPECT_EQ(r.Outcome.FMin, r.FMin);
+            for (std::size_t k = 0; k < r.X.size(); ++k) EXPECT_NEAR(r.X[k], p.Solution[k], p.Accuracy) << k;
+        }
+}
+
+// Derivatives that point uphill make every step raise the objective: no step may be taken, and
+// the search ends at its start with the start's value (not at a worse point, not at the limit).
+TEST(Minimizers, AStepThatRaisesTheObjectiveIsNotTaken) {
+    const TGradientProcedure uphill = [](const TObjectiveFunction& F, std::span<const double> P,
+                                         std::span<const double> C, TObjConstArray O, TVec& G) {
+        RosenbrockGrad(F, P, C, O, G);
+        for (int i = 0; i < 2; ++i) G.Values()[i] = -G.Values()[i];
+    };
+    const TGradHessProcedure uphillHess = [](const TObjectiveFunction& F, std::span<const double> P,
+                                             std::span<const double> C, TObjConstArray O, TVec& G, TMtx& H) {
+        RosenbrockGradHess(F, P, C, O, G, H);
+        for (int i = 0; i < 2; ++i) G.Values()[i] = -G.Values()[i];
+    };
+    const std::vector<double> start{-1.2, 1};
+    const double fStart = Rosenbrock(start, {}, {});
+    for (TMethod m : {mBFGS, mMarquardt}) {
+        SCOPED_TRACE(MethodName[m]);
+        const TRun r = Minimize(m, Rosenbrock, uphill, uphillHess, start, 1000, 1e-10);
+        EXPECT_EQ(r.X, start);
+        EXPECT_EQ(r.FMin, fStart);
+        EXPECT_EQ(r.Outcome.Stop, msNoProgress);
+    }
+}
+
+// The objective's units must not decide where the search ends: the line fit with its sum of
+// squares multiplied by S reaches the same coefficients with every method, to the √eps that
+// values of a sum of squares can locate its minimum to (a tolerance below that ends the search
+// when nothing lowers the objective any more).
+TEST(Minimizers, ObjectiveUnitsDoNotChangeTheMinimum) {
+    const TLineFit line;
+    const double c1 = 5.5375 / 6.6875, c0 = 2.525 - c1 * 2.125;
+    for (double scale : {1e-300, 1e-12, 1e-6, 1e12, 1e300}) {
+        const TObjectiveFunction f = [&](std::span<const double> C, std::span<const double> K, TObjConstArray O) {
+            return scale * line.Fun()(C, K, O);
+        };
+        const TGradHessProcedure gh = [&](const TObjectiveFunction& F, std::span<const double> C,
+                                          std::span<const double> K, TObjConstArray O, TVec& G, TMtx& H) {
+            line.GradHess()(F, C, K, O, G, H);
+            for (int a = 0; a < 2; ++a) {
+                G.Values()[a] *= scale;
+                for (int b = 0; b < 2; ++b) H.Values(a)[b] *= scale;
+            }
+        };
+        const TGradientProcedure g = [&](const TObjectiveFunction& F, std::span<const double> C,
+                                         std::span<const double> K, TObjConstArray O, TVec& G) {
+            TMtx h;
+        h.Size(2, 2, false);
+            gh(F, C, K, O, G, h);
+        };
+        for (TMethod m : {mSimplex, mBFGS, mMarquardt}) {
+            SCOPED_TRACE(::testing::Message() << MethodName[m] << " at " << scale);
+            const TRun r = Minimize(m, f, g, gh, {1, 1}, 5000, 1e-12);
+            EXPECT_TRUE(r.Outcome.Converged() || r.Outcome.Stop == msNoProgress) << MinStopCaption(r.Outcome.Stop);
+            EXPECT_NEAR(r.X[0], c0, 3e-8);
+            EXPECT_NEAR(r.X[1], c1, 3e-8);
         }
     }
 }

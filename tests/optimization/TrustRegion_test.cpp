@@ -140,20 +140,25 @@ TEST(TrustRegionLM, NonFiniteValues) {
     EXPECT_NEAR(x[0], 1, 1e-10);
     EXPECT_NEAR(x[1], 1, 1e-10);
 
+    // Non-finite residuals at the start leave no value to report; a non-finite Jacobian leaves
+    // the start's own (finite) value.
     struct TCase {
         const char* Name;
         TResidualFunction Fun;
         TResidualJacobian Jac;
+        bool FiniteValue;
     };
     const TCase cases[] = {
-        {"NaN residual at the start", [](std::span<const double>, TVec& F) { F.SetVal(NAN); }, p.Jac},
-        {"infinite residual at the start", [](std::span<const double>, TVec& F) { F.SetVal(-INF); }, p.Jac},
-        {"NaN Jacobian", p.Fun, [](std::span<const double>, const TVec&, TMtx& J) { J.SetVal(NAN); }},
+        {"NaN residual at the start", [](std::span<const double>, TVec& F) { F.SetVal(NAN); }, p.Jac, false},
+        {"infinite residual at the start", [](std::span<const double>, TVec& F) { F.SetVal(-INF); }, p.Jac, false},
+        {"NaN Jacobian", p.Fun, [](std::span<const double>, const TVec&, TMtx& J) { J.SetVal(NAN); }, true},
         {"infinite Jacobian entry",
-         p.Fun, [&](std::span<const double> X, const TVec& F, TMtx& J) {
+         p.Fun,
+         [&](std::span<const double> X, const TVec& F, TMtx& J) {
              p.Jac(X, F, J);
              J.Values(1)[1] = INF;
-         }},
+         },
+         true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -164,8 +169,10 @@ TEST(TrustRegionLM, NonFiniteValues) {
         };
         std::vector<double> at = p.Start;
         fMin = 0;
-        TrustRegionLM(counted, c.Jac, at, p.M, fMin, INT_MAX, 1e-14);
-        EXPECT_FALSE(std::isfinite(fMin));
+        TMinOutcome outcome;
+        TrustRegionLM(counted, c.Jac, at, p.M, fMin, INT_MAX, 1e-14, nullptr, nullptr, &outcome);
+        EXPECT_EQ(std::isfinite(fMin), c.FiniteValue);
+        EXPECT_EQ(outcome.Stop, msNonFinite);
         EXPECT_EQ(evaluations, 1);
         EXPECT_EQ(at, p.Start) << "the point where it stopped";
         EXPECT_TRUE(PoolBalanced());
@@ -208,24 +215,94 @@ TEST(TrustRegionLM, ProgressLinesAndExceptions) {
     EXPECT_TRUE(PoolBalanced());
 }
 
-// A callback that resizes its output cannot make the minimizer read or write beyond it.
-TEST(TrustRegionLM, CallbacksThatResizeTheirOutput) {
+// Residuals in other units take the same steps: the line through the rank-deficient problem's
+// points, with residuals and Jacobian scaled by S, is found from the same start in the same
+// number of trials (the extremes would overflow and underflow the step's products unscaled).
+TEST(TrustRegionLM, ResidualsUnitsDoNotChangeTheFit) {
+    const TResidualProblem p = RankDeficientLine();
+    std::vector<double> reference = p.Start;
+    double fReference = 0;
+    TMinOutcome referenceOutcome;
+    TrustRegionLM(p.Fun, p.Jac, reference, p.M, fReference, 100, 1e-12, nullptr, nullptr, &referenceOutcome);
+    ASSERT_TRUE(referenceOutcome.Converged()) << MinStopCaption(referenceOutcome.Stop);
+    for (double scale : {1e-300, 1e-150, 1e150, 1e300}) {
+        SCOPED_TRACE(scale);
+        const TResidualFunction f = [&](std::span<const double> X, TVec& F) {
+            p.Fun(X, F);
+            for (int i = 0; i < p.M; ++i) F.Values()[i] *= scale;
+        };
+        const TResidualJacobian j = [&](std::span<const double> X, const TVec& F, TMtx& J) {
+            p.Jac(X, F, J);
+            for (int r = 0; r < J.Rows(); ++r)
+                for (int i = 0; i < p.M; ++i) J.Values(r)[i] *= scale;
+        };
+        std::vector<double> x = p.Start;
+        double fMin = 0;
+        TMinOutcome outcome;
+        TrustRegionLM(f, j, x, p.M, fMin, 100, 1e-12, nullptr, nullptr, &outcome);
+        EXPECT_TRUE(outcome.Converged()) << MinStopCaption(outcome.Stop);
+        EXPECT_LE(outcome.Iterations, referenceOutcome.Iterations + 2);
+        for (std::size_t k = 0; k < x.size(); ++k) EXPECT_NEAR(x[k], p.Solution[k], 1e-12) << k;
+    }
+}
+
+// A callback whose output does not have the shape the problem gives is raised, not mended: a
+// mended Jacobian is zeros (a false stationary point at the start) and a shrunk residual vector a
+// false perfect fit.
+TEST(TrustRegionLM, CallbacksThatResizeTheirOutputAreRaised) {
     const TResidualProblem p = Rosenbrock();
-    const TResidualFunction shrinking = [&](std::span<const double> X, TVec& F) {
-        p.Fun(X, F);
-        F.Resize(1);
+    struct TCase {
+        const char* Name;
+        std::function<void(TVec&)> Spoil;
+        bool Residuals;  // spoils the residuals, else the Jacobian
+        const char* Message;
     };
-    const TResidualJacobian growing = [&](std::span<const double> X, const TVec& F, TMtx& J) {
-        J.Size(5, 7, false);
-        J.SetVal(1);
-        (void)X;
-        (void)F;
+    const char* fMessage = "TrustRegionLM: Fun changed the length of F";
+    const char* jMessage = "TrustRegionLM: Jac changed the size of JacT";
+    const TCase cases[] = {
+        {"residuals shrunk to one", [](TVec& F) { F.Resize(1); }, true, fMessage},
+        {"residuals emptied", [](TVec& F) { F.Size(0, false); }, true, fMessage},
+        {"residuals made complex", [](TVec& F) { F.SetComplex(true); }, true, fMessage},
     };
-    std::vector<double> x = p.Start;
-    double fMin = 0;
-    EXPECT_NO_THROW(TrustRegionLM(shrinking, p.Jac, x, p.M, fMin, 50, 1e-10));
-    x = p.Start;
-    EXPECT_NO_THROW(TrustRegionLM(p.Fun, growing, x, p.M, fMin, 50, 1e-10));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TResidualFunction spoiled = [&](std::span<const double> X, TVec& F) {
+            p.Fun(X, F);
+            c.Spoil(F);
+        };
+        std::vector<double> x = p.Start;
+        double fMin = 0;
+        EXPECT_THROW(
+            try { TrustRegionLM(spoiled, p.Jac, x, p.M, fMin, 50, 1e-10); } catch (const Exception& e) {
+                EXPECT_STREQ(e.what(), c.Message);
+                throw;
+            },
+            Exception);
+        EXPECT_EQ(x, p.Start);
+    }
+    const std::function<void(TMtx&)> jacobianSpoils[] = {
+        [](TMtx& J) { J.Size(5, 7, false).SetVal(1); },
+        [](TMtx& J) { J.Size(0, 0, false); },
+        [](TMtx& J) { J.Size(J.Rows(), J.Cols(), true); },
+        [](TMtx& J) { J.Size(J.Cols(), J.Rows(), false); },
+    };
+    // Two coefficients and twenty residuals, so the transposed shape is a wrong one too.
+    const TResidualProblem q = BadlyScaledExponential();
+    for (const auto& spoil : jacobianSpoils) {
+        const TResidualJacobian spoiled = [&](std::span<const double> X, const TVec& F, TMtx& J) {
+            q.Jac(X, F, J);
+            spoil(J);
+        };
+        std::vector<double> x = q.Start;
+        double fMin = 0;
+        EXPECT_THROW(
+            try { TrustRegionLM(q.Fun, spoiled, x, q.M, fMin, 50, 1e-10); } catch (const Exception& e) {
+                EXPECT_STREQ(e.what(), jMessage);
+                throw;
+            },
+            Exception);
+        EXPECT_EQ(x, q.Start);
+    }
     EXPECT_TRUE(PoolBalanced());
 }
 

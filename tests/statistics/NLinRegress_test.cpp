@@ -2,7 +2,9 @@
 
 #include <climits>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -77,6 +79,34 @@ TEST(NLinRegress, WeightsReachEveryPointToTheLast) {
     EXPECT_TRUE(PoolBalanced());
 }
 
+struct TWeightedReference {
+    double Weighted[2];
+    double Unweighted[2];
+};
+
+// The optima of ExponentialByMarquardtWithWeights' fit, from tests/data/nlin_weighted_ref.csv.
+TWeightedReference WeightedReference() {
+    TWeightedReference r{};
+    std::ifstream in(std::string(TESMORA_TEST_DATA) + "/nlin_weighted_ref.csv");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#' || line.rfind("fit,", 0) == 0) continue;
+        std::stringstream s(line);
+        std::string name, b0, b1;
+        std::getline(s, name, ',');
+        std::getline(s, b0, ',');
+        std::getline(s, b1, ',');
+        double* to = name == "weighted" ? r.Weighted : r.Unweighted;
+        to[0] = std::stod(b0);
+        to[1] = std::stod(b1);
+    }
+    return r;
+}
+
+// About four times the measured error of the Marquardt fit against the weighted optimum
+// (1.4e-10 and 1.1e-11).
+constexpr double WeightedAccuracy[2] = {6e-10, 5e-11};
+
 TEST(NLinRegress, ExponentialByMarquardtWithWeights) {
     TVec x, y, w;
     x.Size(20, false);
@@ -87,10 +117,14 @@ TEST(NLinRegress, ExponentialByMarquardtWithWeights) {
         y.Values()[i] = 2 * std::exp(0.5 * x[i]) * (1 + 0.01 * ((i % 3) - 1));
         w.Values()[i] = 1.0 / (y[i] * y[i]);
     }
+    // The weighted optimum and the unweighted one (scripts/refdata/nlin_weighted_ref.py) lie
+    // 6e-3 and 9e-4 apart: the tolerances sit near four times the measured error, far inside that.
+    const auto ref = WeightedReference();
+    ASSERT_GT(std::fabs(ref.Weighted[0] - ref.Unweighted[0]), 1e-3);
     TVec b = Vec({1, 0.1});
     NLinRegress(x, y, Expo, ExpDeriv, b, optMarquardt, &w, nullptr, 500, 1e-12, 0);
-    EXPECT_NEAR(b[0], 2, 0.02);
-    EXPECT_NEAR(b[1], 0.5, 0.005);
+    EXPECT_NEAR(b[0], ref.Weighted[0], WeightedAccuracy[0]);
+    EXPECT_NEAR(b[1], ref.Weighted[1], WeightedAccuracy[1]);
     // The same fit with numeric derivatives.
     TVec bn = Vec({1, 0.1});
     NLinRegress(x, y, Expo, nullptr, bn, optMarquardt, &w, nullptr, 500, 1e-12, 0);
@@ -137,20 +171,29 @@ TEST(NLinRegress, NoFitGivesNaNCoefficients) {
         const char* Name;
         TVec X, Y;
         const TRegressFunction* Model;
+        TVec Weights;  // empty: none
     };
+    // Fewer observations that carry weight than coefficients determine no line either.
     const TCase cases[] = {
-        {"NaN in Y", Vec({1, 2, 3}), Vec({1, NAN, 3}), &Line},
-        {"infinity in Y", Vec({1, 2, 3}), Vec({1, 2, -INF}), &Line},
-        {"infinity in X", Vec({1, INF, 3}), Vec({1, 2, 3}), &Line},
-        {"a model that returns NaN", Vec({1, 2, 3}), Vec({1, 2, 3}), &nanModel},
-        {"no data", TVec(), TVec(), &Line},
+        {"NaN in Y", Vec({1, 2, 3}), Vec({1, NAN, 3}), &Line, {}},
+        {"infinity in Y", Vec({1, 2, 3}), Vec({1, 2, -INF}), &Line, {}},
+        {"infinity in X", Vec({1, INF, 3}), Vec({1, 2, 3}), &Line, {}},
+        {"a model that returns NaN", Vec({1, 2, 3}), Vec({1, 2, 3}), &nanModel, {}},
+        {"no data", TVec(), TVec(), &Line, {}},
+        {"one observation for two coefficients", Vec({2}), Vec({3}), &Line, {}},
+        {"all weights zero", Vec({1, 2, 3}), Vec({1, 2, 4}), &Line, Vec({0, 0, 0})},
+        {"one weighted observation", Vec({1, 2, 3}), Vec({1, 2, 4}), &Line, Vec({0, 2, 0})},
     };
     for (const TCase& c : cases)
-        for (TOptMethod m : {optSimplex, optBFGS, optMarquardt}) {
+        for (TOptMethod m : {optSimplex, optBFGS, optMarquardt, optTrustRegion}) {
             SCOPED_TRACE(std::string(c.Name) + ", method " + std::to_string(m));
             TVec b = Vec({1, 1});
             TVec yc = Vec({5});
-            NLinRegress(c.X, c.Y, *c.Model, nullptr, b, m, nullptr, &yc, INT_MAX, 1e-10, 0);
+            TMinOutcome outcome;
+            NLinRegress(c.X, c.Y, *c.Model, nullptr, b, m, c.Weights.Length() > 0 ? &c.Weights : nullptr, &yc, INT_MAX,
+                        1e-10, 0, &outcome);
+            EXPECT_EQ(outcome.Stop, msNonFinite);
+            EXPECT_TRUE(std::isnan(outcome.FMin));
             ASSERT_EQ(b.Length(), 2);
             for (int k = 0; k < 2; ++k) EXPECT_TRUE(std::isnan(b[k]) && !std::signbit(b[k])) << k;
             ASSERT_EQ(yc.Length(), c.X.Length());
@@ -460,6 +503,116 @@ TEST(NLinRegress, NewFormsMessages) {
         b = Vec({0.5, 0.25});
         EXPECT_EQ(RaisedMessage(c.Call), c.Message);
         EXPECT_TRUE(PoolBalanced());
+    }
+}
+
+// Derivatives that are NaN (a zero derivative step makes every forward difference 0/0) leave no
+// step to take: the fit says so and has NaN coefficients, instead of a point that looks like one.
+TEST(NLinRegress, NonFiniteDerivativesGiveNoFit) {
+    const TVec x = Vec({0, 1, 2, 3, 4, 5, 6});
+    const TVec y = Vec({1.1, 2.9, 5.2, 6.8, 9.1, 11.2, 12.8});
+    const double saved = GradEPS;
+    GradEPS = 0;
+    for (TOptMethod m : {optBFGS, optMarquardt, optTrustRegion}) {
+        SCOPED_TRACE(m);
+        TVec b = Vec({0.5, 0.5});
+        TVec yc;
+        TMinOutcome outcome;
+        NLinRegress(x, y, Line, nullptr, b, m, nullptr, &yc, 500, 1e-10, 0, &outcome);
+        EXPECT_EQ(outcome.Stop, msNonFinite);
+        EXPECT_TRUE(std::isnan(b[0]) && std::isnan(b[1]));
+        EXPECT_TRUE(std::isnan(yc[0]));
+    }
+    // Simplex needs no derivatives.
+    TVec b = Vec({0.5, 0.5});
+    TMinOutcome outcome;
+    NLinRegress(x, y, Line, nullptr, b, optSimplex, nullptr, nullptr, 2000, 1e-10, 0, &outcome);
+    GradEPS = saved;
+    EXPECT_TRUE(outcome.Converged()) << MinStopCaption(outcome.Stop);
+    TVec ref;
+    LinRegress(x, y, ref);
+    EXPECT_NEAR(b[0], ref[0], 1e-7);
+    EXPECT_NEAR(b[1], ref[1], 1e-7);
+}
+
+// The units of Y must not decide the fit: y = s·(b0 + b1·x) through data s·{2.1 … 12.2} has the
+// same coefficients for every s, and every method must find them from {1, 1} (the start itself
+// came back once for small s: stopping tests in absolute units, squares that underflow).
+TEST(NLinRegress, TheFitDoesNotDependOnTheUnitsOfY) {
+    const TVec x = Vec({1, 2, 3, 4, 5, 6});
+    const double data[] = {2.1, 3.9, 6.2, 7.8, 10.1, 12.2};
+    TVec ref;
+    LinRegress(x, Vec({2.1, 3.9, 6.2, 7.8, 10.1, 12.2}), ref);
+    for (double scale : {1e-170, 1e-6, 1e-3, 1.0, 1e150}) {
+        TVec y;
+        y.Size(6, false);
+        for (int i = 0; i < 6; ++i) y.Values()[i] = data[i] * scale;
+        const TRegressFunction model = [scale](std::span<const double> B, double X) { return scale * (B[0] + B[1] * X); };
+        for (TOptMethod m : {optSimplex, optBFGS, optMarquardt, optTrustRegion}) {
+            SCOPED_TRACE(::testing::Message() << "scale " << scale << ", method " << m);
+            TVec b = Vec({1, 1});
+            TMinOutcome outcome;
+            NLinRegress(x, y, model, nullptr, b, m, nullptr, nullptr, 20000, 1e-12, 0, &outcome);
+            EXPECT_NE(outcome.Stop, msIterationLimit);
+            EXPECT_NE(outcome.Stop, msNonFinite);
+            // The numeric derivatives carry about six digits, which sets the gradient methods':
+            // about four times the largest error measured (BFGS: 3.6e-5 and 8.3e-6).
+            EXPECT_NEAR(b[0], ref[0], 1.5e-4);
+            EXPECT_NEAR(b[1], ref[1], 3.5e-5);
+        }
+    }
+}
+
+// Only the weights' ratios define a weighted fit: uniform weights of any size give the unweighted
+// coefficients, bit for bit, where the smallest subnormal once zeroed every residual and 1e300
+// overflowed them.
+TEST(NLinRegress, UniformWeightsOfAnySizeGiveTheUnweightedFit) {
+    const TVec x = Vec({0, 1, 2, 3, 4, 5, 6});
+    const TVec y = Vec({1.1, 2.9, 5.2, 6.8, 9.1, 11.2, 12.8});
+    for (TOptMethod m : {optSimplex, optBFGS, optMarquardt, optTrustRegion}) {
+        TVec plain = Vec({0.5, 0.5});
+        NLinRegress(x, y, Line, nullptr, plain, m, nullptr, nullptr, 1000, 1e-12, 0);
+        for (double w : {5e-324, 1e-300, 1.0, 1e300}) {
+            SCOPED_TRACE(::testing::Message() << "weight " << w << ", method " << m);
+            TVec weights;
+            weights.Size(7, false).SetVal(w);
+            TVec b = Vec({0.5, 0.5});
+            NLinRegress(x, y, Line, nullptr, b, m, &weights, nullptr, 1000, 1e-12, 0);
+            EXPECT_EQ(b[0], plain[0]);
+            EXPECT_EQ(b[1], plain[1]);
+        }
+    }
+}
+
+// The outcome tells a converged fit from one cut short: every method reports the sum of squares
+// of the coefficients it returns, its counts, and the iteration limit when MaxIter stops it.
+TEST(NLinRegress, TheOutcomeSaysHowTheFitEnded) {
+    TVec x, y;
+    x.Size(20, false);
+    y.Size(20, false);
+    for (int i = 0; i < 20; ++i) {
+        x.Values()[i] = 0.25 * i;
+        y.Values()[i] = 2 * std::exp(0.5 * x[i]) * (1 + 0.01 * ((i % 3) - 1));
+    }
+    for (TOptMethod m : {optSimplex, optBFGS, optMarquardt, optTrustRegion}) {
+        SCOPED_TRACE(m);
+        TVec b = Vec({1, 0.1});
+        TVec yc;
+        TMinOutcome outcome;
+        NLinRegress(x, y, Expo, nullptr, b, m, nullptr, &yc, 20000, 1e-10, 0, &outcome);
+        EXPECT_TRUE(outcome.Converged() || outcome.Stop == msNoProgress) << MinStopCaption(outcome.Stop);
+        EXPECT_GT(outcome.Iterations, 1);
+        EXPECT_GT(outcome.Evaluations, outcome.Iterations);
+        double rss = 0;
+        for (int i = 0; i < 20; ++i) rss += (y[i] - yc[i]) * (y[i] - yc[i]);
+        EXPECT_NEAR(outcome.FMin, rss, 1e-12 * rss);
+
+        TVec cut = Vec({1, 0.1});
+        TMinOutcome limited;
+        NLinRegress(x, y, Expo, nullptr, cut, m, nullptr, nullptr, 2, 1e-10, 0, &limited);
+        EXPECT_EQ(limited.Stop, msIterationLimit);
+        EXPECT_FALSE(limited.Converged());
+        EXPECT_GT(limited.FMin, outcome.FMin);
     }
 }
 

@@ -1,8 +1,10 @@
 // The grades the NIST certification reaches (README, "NIST certification"), held so they cannot
-// slip back. Ceilings: tests/data/nist_ceilings.csv (scripts/refdata/nist_ceilings.py).
+// slip back. Ceilings: tests/data/nist_ceilings.csv (scripts/refdata/nist_ceilings.py); the
+// measured grade of every value: tests/data/nist_grades.csv (nist_certify --grades).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -131,6 +133,69 @@ TEST(NistCertification, TrustRegionOnEveryNonlinearProblem) {
             }
         }
     }
+}
+
+// The committed grade of every value (dataset, quantity, method, start), as the README's tables
+// summarize them.
+const std::map<std::string, double>& CommittedGrades() {
+    static const std::map<std::string, double> c = [] {
+        std::map<std::string, double> m;
+        std::ifstream in(std::string(TESMORA_TEST_DATA) + "/nist_grades.csv");
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            std::stringstream s(line);
+            std::string d, q, method, start, lre;
+            std::getline(s, d, ',');
+            std::getline(s, q, ',');
+            std::getline(s, method, ',');
+            std::getline(s, start, ',');
+            std::getline(s, lre, ',');
+            m[d + "/" + q + "/" + method + "/" + start] = std::stod(lre);
+        }
+        return m;
+    }();
+    return c;
+}
+
+// Every value of every dataset at its committed grade (printed to one decimal, so 0.1 below).
+TEST(NistCertification, EveryValueAtItsCommittedGrade) {
+    ASSERT_FALSE(CommittedGrades().empty());
+    const std::pair<const char*, std::vector<TStRDGrade> (*)(const TStRD&)> families[] = {
+        {"univ", CertifyUnivariate},
+        {"linreg", CertifyLinear},
+        {"anova", CertifyAnova},
+        {"nonlin", [](const TStRD& D) { return CertifyNonlinear(D); }},
+    };
+    for (const auto& [folder, certify] : families)
+        for (const TStRD& d : Family(folder))
+            for (const TStRDGrade& g : certify(d)) {
+                const std::string key = g.Dataset + "/" + g.Quantity + "/" + g.Method + "/" + std::to_string(g.Start);
+                const auto it = CommittedGrades().find(key);
+                ASSERT_NE(it, CommittedGrades().end()) << key;
+                EXPECT_GE(g.LRE, it->second - 0.1) << key;
+            }
+}
+
+// No minimizer may end above its start: every problem from both starts with every method ends
+// at a finite residual sum of squares no larger than the start's (BFGS once went from 1487 to
+// 90,496 on Chwirut2, Marquardt to NaN on MGH17 and BoxBOD), and the outcome reports that sum.
+TEST(NistCertification, NoMinimizerEndsAboveItsStart) {
+    const auto problems = Family("nonlin");
+    ASSERT_EQ(problems.size(), 27u);
+    for (const TStRD& d : problems)
+        for (int start = 1; start <= 2; ++start)
+            for (TOptMethod m : {optSimplex, optBFGS, optMarquardt, optTrustRegion}) {
+                const auto grades = CertifyNonlinear(d, m, start);
+                const TStRDGrade& rss = grades.back();
+                ASSERT_EQ(rss.Quantity, "RSS");
+                SCOPED_TRACE(d.Name + " from start " + std::to_string(start) + " by " + rss.Method);
+                ASSERT_TRUE(std::isfinite(rss.StartRSS));
+                EXPECT_TRUE(std::isfinite(rss.Computed));
+                EXPECT_LE(rss.Computed, rss.StartRSS);
+                EXPECT_NEAR(rss.Outcome.FMin, rss.Computed, 1e-9 * rss.Computed);
+                EXPECT_NE(rss.Outcome.Stop, msNonFinite);
+            }
 }
 
 }  // namespace
