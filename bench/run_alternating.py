@@ -31,6 +31,15 @@ LOAD_LIMIT = 1.5
 PEERS = Path(__file__).resolve().parent / "peers"
 
 
+def usable_cores():
+    """The cores this process may run on (its affinity mask, which taskset narrows), not the
+    machine's count: the figures depend on the former."""
+    try:
+        return len(os.sched_getaffinity(0))
+    except (AttributeError, OSError):
+        return os.cpu_count()
+
+
 def load_average():
     with open("/proc/loadavg") as f:
         return [float(v) for v in f.read().split()[:3]]
@@ -158,7 +167,7 @@ def main():
     started = time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())
     threads = os.environ.get("TESMORA_NUM_THREADS", "")
     print(f"benchmarks: best of {args.rounds} rounds, ours and peers alternately per group; "
-          f"{os.cpu_count()} cores, TESMORA_NUM_THREADS={threads or '(unset: all the cores the process may use)'}")
+          f"{usable_cores()} cores usable (of {os.cpu_count()} on the machine), TESMORA_NUM_THREADS={threads or '(unset: all the cores the process may use)'}")
     note_load("before the run", seen_load)
 
     rows_of = {b: list_rows(b, args.options) for b in args.bench}
@@ -221,7 +230,7 @@ def main():
         "# Benchmark summary",
         "",
         f"Written by `./scripts/bench` on {started}: best of {args.rounds} rounds, each group's rows "
-        f"timed alternately with its peers; {os.cpu_count()} cores, "
+        f"timed alternately with its peers; {usable_cores()} cores usable (of {os.cpu_count()}), "
         f"TESMORA_NUM_THREADS={threads or 'unset (all the cores the process may use)'}.",
         f"Load average (1 minute): {seen_load[0]:.2f} before the run, {seen_load[-1]:.2f} after it, "
         f"{highest:.2f} at the highest.",

@@ -4,20 +4,26 @@
 // ziggurat over its own xoshiro256++ for normals; see detail/Rng.h for the generators and their
 // references). A stream is (re)seeded on first use, when a fill asks for other bounds or
 // parameters than the stream's, and after ResetRand or a return to the pool:
-//   seed := R(2147418111) + 65536, then c := R(100) + 100 and c + Length values are discarded
-//   (written into the vector and overwritten), R(N) being the process-wide host generator.
+//   seed := R(2147418111) + 65536, then c := R(100) + 100 and c + Length values are discarded,
+//   R(N) being the process-wide host generator. The uniform stream jumps over them (a jump
+//   polynomial, detail/Rng.h), so a reseeding fill costs no more than a continuing one; the
+//   Gaussian stream draws them into the vector and overwrites them.
 // Successive fills otherwise continue the stream, so two fills of one vector never repeat.
+// Uniform fills from 2^17 doubles are shared among the worker threads: each piece starts from
+// the stream's state jumped to its first index, so the values are the single-threaded ones.
 //
 // Accuracy: uniforms are Low + (High - Low)·u with u a multiple of 2^-53 in [0, 1); rounding
 // can make a value equal High (the interval's end points are not part of the contract). When
 // High - Low overflows, Low·(1 - u) + High·u is used instead so the values stay finite.
 // Normals are exact to the resolution of 52-bit abscissas, including the tail.
+#include <array>
 #include <atomic>
 #include <bit>
 #include <chrono>
 #include <cmath>
 
 #include "Pellaro.h"
+#include "detail/Parallel.h"
 #include "detail/Rng.h"
 
 namespace Tesmora {
@@ -88,9 +94,136 @@ double ZigguratSlow(TXoshiro256& G, const TZigguratTables& T, std::uint64_t Laye
     return Negative ? -X : X;
 }
 
+// ================================================================== jumps
+
+namespace {
+
+using TPoly = std::array<std::uint64_t, 4>;  // coefficients of x^0 ... x^255
+
+bool Bit(const TPoly& A, int J) noexcept { return ((A[static_cast<std::size_t>(J >> 6)] >> (J & 63)) & 1) != 0; }
+
+// The characteristic polynomial of the transition without its leading x^256, from the
+// recurrence that Berlekamp-Massey finds for bit 0 of S[0] over 512 steps. The polynomial is
+// primitive, so every nonzero state's sequence has this one of degree 256 as its minimum; a
+// shorter result cannot occur and would only make Advance fall back to stepping.
+struct TCharPoly {
+    TPoly Low{};
+    bool Valid = false;
+};
+
+TCharPoly FindCharPoly() noexcept {
+    constexpr int n = 512;
+    std::array<std::uint8_t, n> s{};
+    TXoshiro256 g;
+    g.Seed(1);
+    for (int i = 0; i < n; ++i) {
+        s[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(g.S[0] & 1);
+        g.Next();
+    }
+    // Connection polynomial C(x) = 1 + c1 x + ... + cL x^L: s[i] = c1 s[i-1] + ... + cL s[i-L].
+    std::array<std::uint8_t, n + 1> c{}, b{}, saved{};
+    c[0] = b[0] = 1;
+    int length = 0;
+    int shift = 1;
+    for (int i = 0; i < n; ++i) {
+        std::uint8_t d = s[static_cast<std::size_t>(i)];
+        for (int j = 1; j <= length; ++j) d ^= c[static_cast<std::size_t>(j)] & s[static_cast<std::size_t>(i - j)];
+        if (d == 0) {
+            ++shift;
+            continue;
+        }
+        saved = c;
+        for (int j = 0; j + shift <= n; ++j) c[static_cast<std::size_t>(j + shift)] ^= b[static_cast<std::size_t>(j)];
+        if (2 * length <= i) {
+            length = i + 1 - length;
+            b = saved;
+            shift = 1;
+        } else {
+            ++shift;
+        }
+    }
+    TCharPoly p;
+    if (length != 256) return p;
+    // P(x) = x^256 C(1/x): the coefficient of x^(256 - j) is c_j.
+    for (int j = 1; j <= 256; ++j)
+        if (c[static_cast<std::size_t>(j)] != 0) p.Low[static_cast<std::size_t>((256 - j) >> 6)] |= std::uint64_t{1} << ((256 - j) & 63);
+    p.Valid = true;
+    return p;
+}
+
+const TCharPoly& CharPoly() noexcept {
+    static const TCharPoly poly = FindCharPoly();
+    return poly;
+}
+
+// A·x mod P.
+void TimesX(TPoly& A, const TPoly& PLow) noexcept {
+    const bool carry = (A[3] >> 63) != 0;
+    A[3] = (A[3] << 1) | (A[2] >> 63);
+    A[2] = (A[2] << 1) | (A[1] >> 63);
+    A[1] = (A[1] << 1) | (A[0] >> 63);
+    A[0] <<= 1;
+    if (carry)
+        for (std::size_t w = 0; w < 4; ++w) A[w] ^= PLow[w];
+}
+
+// A·B mod P by Horner's rule over the coefficients of A.
+TPoly MulMod(const TPoly& A, const TPoly& B, const TPoly& PLow) noexcept {
+    TPoly r{};
+    for (int j = 255; j >= 0; --j) {
+        TimesX(r, PLow);
+        if (Bit(A, j))
+            for (std::size_t w = 0; w < 4; ++w) r[w] ^= B[w];
+    }
+    return r;
+}
+
+}  // namespace
+
+TJump::TJump(std::uint64_t Steps) noexcept {
+    const TCharPoly& p = CharPoly();
+    if (!p.Valid) {
+        // Never expected (see CharPoly); keeps the count for plain stepping.
+        FPoly[0] = Steps;
+        return;
+    }
+    TPoly r{1, 0, 0, 0};
+    for (int bit = 63; bit >= 0; --bit) {
+        r = MulMod(r, r, p.Low);
+        if (((Steps >> bit) & 1) != 0) TimesX(r, p.Low);
+    }
+    for (std::size_t w = 0; w < 4; ++w) FPoly[w] = r[w];
+}
+
+void TJump::Apply(TXoshiro256& G) const noexcept {
+    if (!CharPoly().Valid) {
+        for (std::uint64_t i = 0; i < FPoly[0]; ++i) G.Next();
+        return;
+    }
+    TXoshiro256 step = G;
+    TXoshiro256 sum;
+    for (int j = 0; j < 256; ++j) {
+        if (((FPoly[static_cast<std::size_t>(j >> 6)] >> (j & 63)) & 1) != 0)
+            for (int w = 0; w < 4; ++w) sum.S[w] ^= step.S[w];
+        step.Next();
+    }
+    G = sum;
+}
+
+void TXoshiro256::Advance(std::uint64_t Steps) noexcept {
+    // Short distances are cheaper stepped than jumped.
+    if (Steps <= 4096) {
+        for (std::uint64_t i = 0; i < Steps; ++i) Next();
+        return;
+    }
+    TJump(Steps).Apply(*this);
+}
+
 // ================================================================== block fills
 
-void FillUniform(TXoshiro256& G, double* Dst, std::size_t N, double Low, double High) noexcept {
+namespace {
+
+void FillUniformRange(TXoshiro256& G, double* Dst, std::size_t N, double Low, double High) noexcept {
     const double width = High - Low;
     if (std::isfinite(width) || !std::isfinite(Low) || !std::isfinite(High)) {
         for (std::size_t i = 0; i < N; ++i) Dst[i] = Low + width * G.NextUnit();
@@ -101,6 +234,38 @@ void FillUniform(TXoshiro256& G, double* Dst, std::size_t N, double Low, double 
             Dst[i] = Low * (1.0 - u) + High * u;
         }
     }
+}
+
+}  // namespace
+
+void FillUniform(TXoshiro256& G, double* Dst, std::size_t N, double Low, double High) noexcept {
+    // Every value takes exactly one step of the generator, so value i is the i-th of the stream
+    // wherever it is computed: long fills are cut in pieces whose start states one jump gives,
+    // and the bits are those of the single-threaded loop for every thread count.
+    const std::size_t threads = WorkerLimit();
+    if (N < ParallelMinDoubles || threads <= 1) {
+        FillUniformRange(G, Dst, N, Low, High);
+        return;
+    }
+    constexpr std::size_t maxPieces = 256;
+    std::size_t pieces = 4 * threads;
+    if (pieces > maxPieces) pieces = maxPieces;
+    const std::size_t length = (N + pieces - 1) / pieces;
+    pieces = (N + length - 1) / length;
+    std::array<TXoshiro256, maxPieces> starts;
+    starts[0] = G;
+    const TJump jump(length);
+    for (std::size_t t = 1; t < pieces; ++t) {
+        starts[t] = starts[t - 1];
+        jump.Apply(starts[t]);
+    }
+    auto task = [&](std::size_t t) noexcept {
+        const std::size_t begin = t * length;
+        const std::size_t end = begin + length < N ? begin + length : N;
+        FillUniformRange(starts[t], Dst + begin, end - begin, Low, High);
+    };
+    RunTasks(pieces, task);
+    G = starts[pieces - 1];  // the last piece's generator ran to the end of the fill
 }
 
 void FillGauss(TXoshiro256& G, double* Dst, std::size_t N, double Mean, double StdDev) noexcept {
@@ -165,15 +330,22 @@ void RandSeed(std::uint64_t Seed) { detail::HostState().store(Seed, std::memory_
 
 namespace {
 
-// Seeds G for a fresh stream and discards the warm-up: (c div L + 1) blocks of L elements and
-// then c mod L elements, written into the vector and overwritten by the caller's fill.
+// Seeds G for a fresh stream and discards the warm-up of c + Length values (c from the host
+// generator, 100 to 199): the uniform stream jumps over them, since each uniform value is one
+// step of the generator; the Gaussian stream, whose values take one step or more, draws them
+// as (c div L + 1) blocks of L elements and then c mod L elements, written into the vector and
+// overwritten by the caller's fill.
 template <class TFill>
-void StartStream(detail::TXoshiro256& G, TVec& V, TFill Fill) {
+void StartStream(detail::TXoshiro256& G, TVec& V, TFill Fill, bool OneStepPerValue) {
     const std::uint32_t seed = detail::HostRandom(2147418111u) + 65536u;
     G.Seed(seed);
     const std::uint32_t c = detail::HostRandom(100) + 100;
     const auto length = static_cast<std::uint32_t>(V.Length());
     const std::size_t kind = V.Complex() ? 2 : 1;
+    if (OneStepPerValue) {
+        G.Advance((static_cast<std::uint64_t>(c) + length) * kind);
+        return;
+    }
     const std::uint32_t blocks = c / length + 1;
     for (std::uint32_t b = 0; b < blocks; ++b) Fill(G, V.Values(), length * kind);
     Fill(G, V.Values(), (c % length) * kind);
@@ -182,10 +354,10 @@ void StartStream(detail::TXoshiro256& G, TVec& V, TFill Fill) {
 // Fills V from stream S; Reseed starts a fresh stream first. TStream is the uniform or the
 // Gaussian state; both keep a 256-bit generator state and an initialized flag.
 template <class TStream, class TFill>
-void FillFromStream(TVec& V, TStream& S, bool Reseed, TFill Fill) {
+void FillFromStream(TVec& V, TStream& S, bool Reseed, TFill Fill, bool OneStepPerValue) {
     detail::TXoshiro256 g;
     if (Reseed) {
-        StartStream(g, V, Fill);
+        StartStream(g, V, Fill, OneStepPerValue);
         S.Initialized = true;
     } else {
         g.Load(S.State);
@@ -209,14 +381,14 @@ TVec& TVec::RandUniform(double Low, double High) {
     const bool reseed = !FUniform.Initialized || FUniform.Low != Low || FUniform.High != High;
     FUniform.Low = Low;
     FUniform.High = High;
-    FillFromStream(*this, FUniform, reseed, UniformFill(Low, High));
+    FillFromStream(*this, FUniform, reseed, UniformFill(Low, High), true);
     return *this;
 }
 
 TVec& TVec::RandUniform() {
     if (FLength == 0) return *this;
     if (!FUniform.Initialized) return RandUniform(0.0, 1.0);
-    FillFromStream(*this, FUniform, false, UniformFill(FUniform.Low, FUniform.High));
+    FillFromStream(*this, FUniform, false, UniformFill(FUniform.Low, FUniform.High), true);
     return *this;
 }
 
@@ -225,14 +397,14 @@ TVec& TVec::RandGauss(double AMean, double AStdDev) {
     const bool reseed = !FGauss.Initialized || FGauss.Mean != AMean || FGauss.StdDev != AStdDev;
     FGauss.Mean = AMean;
     FGauss.StdDev = AStdDev;
-    FillFromStream(*this, FGauss, reseed, GaussFill(AMean, AStdDev));
+    FillFromStream(*this, FGauss, reseed, GaussFill(AMean, AStdDev), false);
     return *this;
 }
 
 TVec& TVec::RandGauss() {
     if (FLength == 0) return *this;
     if (!FGauss.Initialized) return RandGauss(0.0, 1.0);
-    FillFromStream(*this, FGauss, false, GaussFill(FGauss.Mean, FGauss.StdDev));
+    FillFromStream(*this, FGauss, false, GaussFill(FGauss.Mean, FGauss.StdDev), false);
     return *this;
 }
 

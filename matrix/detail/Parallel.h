@@ -21,7 +21,8 @@
 // SSE control register (rounding, flush-to-zero) for every job.
 //
 // Workers never call BLAS, never take pool temporaries and never touch a vector's random
-// streams: the tasks are the plain loops of detail/Kernels and detail/Reduce.
+// streams: the tasks are the plain loops of detail/Kernels and detail/Reduce, and the pieces of
+// a long uniform fill, each on its own copy of the generator jumped to the piece's start.
 #pragma once
 
 #include <cstddef>

@@ -66,8 +66,29 @@ public:
     // Uniform double in [0, 1), a multiple of 2^-53.
     double NextUnit() noexcept { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
 
+    // The state after Steps calls of Next, in microseconds whatever Steps is (see TJump).
+    void Advance(std::uint64_t Steps) noexcept;
+
 private:
     static std::uint64_t Rotl(std::uint64_t x, int k) noexcept { return (x << k) | (x >> (64 - k)); }
+};
+
+// A jump of a fixed number of steps through the generator's sequence.
+//
+// The state transition of xoshiro256 is linear over GF(2), and its characteristic polynomial P
+// (degree 256) is primitive. Advancing by k steps is therefore applying the polynomial
+// x^k mod P to the transition: Apply sums the states T^j(s) over the set coefficients j of that
+// remainder, 256 plain steps with conditional XORs. P itself comes from Berlekamp-Massey on 512
+// output bits once per process. Building a jump costs one square-and-multiply over the bits of
+// k (about 20 microseconds for k near 2^64); applying it costs about one microsecond, so a long
+// fill cut in pieces finds every piece's start state from one jump applied repeatedly.
+class TJump {
+public:
+    explicit TJump(std::uint64_t Steps) noexcept;
+    void Apply(TXoshiro256& G) const noexcept;
+
+private:
+    std::uint64_t FPoly[4] = {1, 0, 0, 0};  // x^Steps mod P, bit j = coefficient of x^j
 };
 
 // Tables of the 256-layer ziggurat; built once on first use.

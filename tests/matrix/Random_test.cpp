@@ -334,6 +334,50 @@ INSTANTIATE_TEST_SUITE_P(Intervals, RandomUniformBounds,
                                            TBoundsCase{"WidthOverflows", -DBL_MAX, DBL_MAX}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
+// Jumps are checked against plain stepping on both sides of the distance from which Advance
+// jumps instead of stepping, and at lengths that are no power of two.
+TEST(RandomStreams, AdvanceEqualsThatManySteps) {
+    for (const std::uint64_t seed : {std::uint64_t{1}, std::uint64_t{0x9E3779B97F4A7C15ULL}}) {
+        for (const std::uint64_t steps : {0ULL, 1ULL, 255ULL, 256ULL, 4096ULL, 4097ULL, 65537ULL, 1000003ULL}) {
+            detail::TXoshiro256 stepped;
+            stepped.Seed(seed);
+            detail::TXoshiro256 jumped = stepped;
+            for (std::uint64_t i = 0; i < steps; ++i) stepped.Next();
+            jumped.Advance(steps);
+            for (int w = 0; w < 4; ++w) EXPECT_EQ(jumped.S[w], stepped.S[w]) << "seed " << seed << ", " << steps << " steps";
+        }
+    }
+}
+
+// A long uniform fill is shared among threads from jumped start states: every value must still
+// be the stream's own, in order, whatever the thread count, and the stream must continue from
+// the end of the fill. The replica steps one generator through the documented sequence.
+TEST(RandomStreams, LongUniformFillsAreTheStreamOnEveryThreadCount) {
+    const int n = (1 << 18) + 7;  // above the sharing threshold, not a multiple of any piece count
+    std::vector<double> first(static_cast<std::size_t>(n) * 2), second(first.size());
+    RandSeed(2027);
+    {
+        const std::uint32_t seed = detail::HostRandom(2147418111u) + 65536u;
+        detail::TXoshiro256 g;
+        g.Seed(seed);
+        const std::uint32_t c = detail::HostRandom(100) + 100;
+        for (std::size_t i = 0; i < (c + static_cast<std::size_t>(n)) * 2; ++i) g.Next();
+        for (double& x : first) x = -1 + 4 * g.NextUnit();
+        for (double& x : second) x = -1 + 4 * g.NextUnit();
+    }
+    for (const int threads : {1, 2, 3, 8}) {
+        SetNumThreads(threads);
+        RandSeed(2027);
+        TVec v;
+        v.Size(n, true);
+        v.RandUniform(-1, 3);
+        EXPECT_TRUE(ValuesOf(v) == first) << threads << " threads, first fill";
+        v.RandUniform(-1, 3);
+        EXPECT_TRUE(ValuesOf(v) == second) << threads << " threads, continued fill";
+    }
+    SetNumThreads(0);
+}
+
 TEST(RandomStreams, NonFiniteArgumentsGiveNonFiniteValuesAndTerminate) {
     TVec v;
     v.Size(100);
