@@ -844,6 +844,28 @@ std::string TDataTable::CellText(int Row, int Col) const {
     return NumberText(v, '.');
 }
 
+namespace {
+int ColumnOf(const TDataTable& Table, const std::string& Name) {
+    const int c = Table.IndexOf(Name);
+    if (c < 0) ERaise("TDataTable.Select: no column is called " + Quoted(Name));
+    return c;
+}
+}  // namespace
+
+const TMtx& TDataTable::Select(const std::vector<std::string>& ColumnNames, TMtx& Res) const {
+    std::vector<int> Index;
+    for (const auto& Name : ColumnNames) Index.push_back(ColumnOf(*this, Name));
+    if (&Res == &Values) ERaise("TDataTable.Select: Res = Values");
+    TMtx Picked;
+    Picked.Size(Rows(), static_cast<int>(Index.size()), false);
+    for (int r = 0; r < Rows(); ++r)
+        for (std::size_t k = 0; k < Index.size(); ++k) Picked.Values(r)[k] = Values.Values(r)[Index[k]];
+    Res.SwapStorage(Picked);
+    return Res;
+}
+
+const TVec& TDataTable::Column(const std::string& Name, TVec& Res) const { return Res.GetCol(Values, ColumnOf(*this, Name)); }
+
 void TDataTable::Clear() {
     Names.clear();
     Values.Size(0, 0, false);

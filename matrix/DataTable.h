@@ -83,6 +83,12 @@ struct TDataTable {
     bool IsFactor(int Col) const noexcept;
     /// The text of cell (Row, Col) as WriteDelimited writes it, but "" for a missing value.
     std::string CellText(int Row, int Col) const;
+    /// Copies the columns called ColumnNames, in that order, into Res (rows as the table's);
+    /// returns Res.
+    /// Raises "TDataTable.Select: no column is called \"name\"" (Res unchanged then).
+    const TMtx& Select(const std::vector<std::string>& ColumnNames, TMtx& Res) const;
+    /// Copies the column called Name into Res and returns it; raises as Select does.
+    const TVec& Column(const std::string& Name, TVec& Res) const;
     /// Empties the table.
     void Clear();
 };
