@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -17,6 +18,7 @@
 #include "Basic.h"
 #include "Logo.h"
 #include "SourceView.h"
+#include "YourData.h"
 
 namespace Tesmora {
 
@@ -102,6 +104,7 @@ const std::vector<std::string>& ExampleTable() {
         "  TStatSpecialSeries;TfrmQQPlot;QQPlot",
         "  TQCSeries;TfrmQCXR;QC_XR",
         "Quick Start;TfrmQuickStart",
+        "Your data;TfrmYourData",
     };
     return Table;
 }
@@ -227,6 +230,14 @@ TfrmMain::TfrmMain(QWidget* AParent) : QMainWindow(AParent) {
     connect(btnPrevious, &QPushButton::clicked, this, Handler([this] { btnPreviousClick(); }));
     connect(btnNext, &QPushButton::clicked, this, Handler([this] { btnNextClick(); }));
     connect(btnClose, &QPushButton::clicked, this, [this] { close(); });
+
+    // File > Open data...: the "Your data" page with a file of the user's.
+    QMenu* FileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    FileMenu->setObjectName(QStringLiteral("mnuFile"));
+    actOpenData = FileMenu->addAction(QStringLiteral("Open data..."));
+    actOpenData->setObjectName(QStringLiteral("actOpenData"));
+    actOpenData->setShortcut(QKeySequence::Open);
+    connect(actOpenData, &QAction::triggered, this, Handler([this] { OpenDataClick(); }));
 
     // The browser opens on the first entry, the welcome page.
     SelectEntry(0);
@@ -417,6 +428,21 @@ void TfrmMain::btnPreviousClick() {
 void TfrmMain::btnNextClick() {
     const int Index = SelectedIndex();
     if (Index + 1 < static_cast<int>(FEntries.size())) SelectEntry(Index + 1);
+}
+
+TfrmYourData* TfrmMain::ShowYourData() {
+    for (int i = 0; i < static_cast<int>(FEntries.size()); ++i) {
+        const TExampleInfo* Record = Info(FEntries[static_cast<std::size_t>(i)]);
+        if (Record != nullptr && Record->ClassRef == &GetFormClass("TfrmYourData")) {
+            if (SelectedIndex() != i) SelectEntry(i);
+            return dynamic_cast<TfrmYourData*>(FHostedForm);
+        }
+    }
+    return nullptr;
+}
+
+void TfrmMain::OpenDataClick() {
+    if (TfrmYourData* Page = ShowYourData()) Page->OpenData();
 }
 
 void TfrmMain::Label3Click() { QDesktopServices::openUrl(QUrl::fromUserInput(Label3->text())); }

@@ -32,6 +32,7 @@
 namespace Tesmora {
 
 class TSourceViewer;
+class TfrmYourData;
 
 // The record of a tree entry that opens a page.
 struct TExampleInfo {
@@ -103,6 +104,12 @@ public:
     void btnPreviousClick();
     void btnNextClick();
     void Label3Click();
+
+    // File > Open data...: selects "Your data" and asks its page for a file.
+    QAction* actOpenData = nullptr;
+    void OpenDataClick();
+    // Selects the "Your data" entry and returns its page (null when the tree has none).
+    TfrmYourData* ShowYourData();
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
