@@ -13,6 +13,7 @@
 #include <QTextDocumentWriter>
 #include <QVBoxLayout>
 
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -79,6 +80,7 @@ QString Note(int LeftOut) {
 
 void StyleChart(TChart& Chart, const std::string& Title, const std::string& Bottom, const std::string& Left) {
     Chart.FreeAllSeries();
+    Chart.OnGetAxisLabel = nullptr;
     Chart.SetView3D(false);
     Chart.Legend().SetVisible(false);
     Chart.Title().SetText(Title);
@@ -153,7 +155,8 @@ TfrmYourData::TfrmYourData(QWidget* AOwner) : TfrmBasic(AOwner) {
 
     grdData = new TStringGridView(Panel1);
     grdData->setObjectName(QStringLiteral("grdData"));
-    grdData->verticalHeader()->setDefaultSectionSize(16);
+    grdData->verticalHeader()->setDefaultSectionSize(18);
+    grdData->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     Report = new QTextEdit(Panel1);
     Report->setObjectName(QStringLiteral("Report"));
     Report->setReadOnly(true);
@@ -175,6 +178,8 @@ TfrmYourData::TfrmYourData(QWidget* AOwner) : TfrmBasic(AOwner) {
     Results->setStretchFactor(0, 2);
     Results->setStretchFactor(1, 2);
     Results->setStretchFactor(2, 3);
+    // Room for a table of six columns and a chart beside the column panel: the window widens.
+    Results->setMinimumSize(600, 440);
     auto* Layout = new QHBoxLayout(Panel1);
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->addWidget(Left);
@@ -412,6 +417,15 @@ void TfrmYourData::RunAnova() {
     TChart& Chart = Chart1->Chart();
     StyleChart(Chart, "One-way ANOVA: " + Value + " by " + Factor, Value, Factor);
     const auto& Labels = FTable.Levels[static_cast<std::size_t>(F)];
+    // The group axis names the groups: a whole position is a label, the ticks between say nothing.
+    TChartAxis* GroupAxis = &Chart.LeftAxis();
+    Chart.OnGetAxisLabel = [Labels, GroupAxis](TChartAxis& Axis, TChartSeries*, int, std::string& Text) {
+        if (&Axis != GroupAxis) return;
+        int Position = -1;
+        const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Position);
+        const bool Whole = Error == std::errc{} && End == Text.data() + Text.size();
+        Text = Whole && Position >= 0 && Position < static_cast<int>(Labels.size()) ? Labels[static_cast<std::size_t>(Position)] : "";
+    };
     for (std::size_t g = 0; g < Labels.size(); ++g) {
         TVec Group;
         Group.Size(Values.Length(), false);
@@ -448,7 +462,16 @@ void TfrmYourData::DrawXR() {
     Data.Size(Samples, Size, false);
     std::copy_n(Values.Values(), static_cast<std::size_t>(Samples) * Size, Data.Values1D());
     const std::string& Name = FTable.Names[static_cast<std::size_t>(V)];
+    // Two charts: the grid and the report give them most of the height.
+    if (auto* Results = qobject_cast<QSplitter*>(Chart1->parentWidget()->parentWidget())) {
+        const int Height = Results->height();
+        Results->setSizes({Height / 8, Height / 6, Height - Height / 8 - Height / 6});
+    }
     Chart2->show();
+    if (QWidget* Window = window(); Window != nullptr && Window != this) {
+        if (Window->layout() != nullptr) Window->layout()->activate();
+        Window->resize(Window->width(), std::max(Window->height(), Window->minimumSizeHint().height()));
+    }
     struct {
         TChartWidget* Widget;
         void (*Compute)(const TMtx&, TVec&, double&, double&, double&, double);
