@@ -42,6 +42,15 @@ const QString FolderKey = QStringLiteral("YourDataFolder");
 constexpr int GridRows = 10000;
 constexpr double QCConfidence = 0.998;
 
+struct TSessionData {
+    TDataTable Table;
+    QString FileName;
+};
+TSessionData& Session() {
+    static TSessionData Data;
+    return Data;
+}
+
 QSettings PageSettings() { return QSettings(QStringLiteral("Tesmora"), QStringLiteral("Velmora")); }
 
 QString Html(const std::string& Text) { return QString::fromStdString(Text).toHtmlEscaped(); }
@@ -108,7 +117,8 @@ void ReadUserData(const std::string& FileName, TDataTable& Table) {
     }
 }
 
-TfrmYourData::TfrmYourData(QWidget* AOwner) : TfrmBasic(AOwner) {
+TfrmYourData::TfrmYourData(QWidget* AOwner)
+    : TfrmBasic(AOwner), FTable(Session().Table), FFileName(Session().FileName) {
     Memo1->setFixedHeight(60);
     SetDescription({"Your own data: open a CSV (or tab- or semicolon-separated) file with a header line, choose "
                     "columns on the left and run an analysis. Rows with a missing value are left out of it, and "
@@ -208,7 +218,10 @@ TfrmYourData::TfrmYourData(QWidget* AOwner) : TfrmBasic(AOwner) {
                 const QString Name = AskSaveFileName(QStringLiteral("PNG image (*.png);;SVG drawing (*.svg)"));
                 if (!Name.isEmpty() && !SaveChart(Name)) ERaise("Cannot write \"" + Name.toStdString() + "\"");
             }));
-    SetReport(QStringLiteral("<p>No data yet: <b>Open data...</b> reads a file.</p>"));
+    if (FTable.Cols() > 0)
+        ShowTable();
+    else
+        SetReport(QStringLiteral("<p>No data yet: <b>Open data...</b> reads a file.</p>"));
 }
 
 TfrmYourData::~TfrmYourData() = default;

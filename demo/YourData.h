@@ -13,7 +13,7 @@
 // left out of an analysis, and the report says how many.
 //
 // A file that cannot be read shows the reader's message in the one error dialog and leaves the
-// data shown before. The folder of the last file opened is remembered (organization "Tesmora",
+// data shown before. The data stay for the session: coming back to the page shows them again. The folder of the last file opened is remembered (organization "Tesmora",
 // application "Velmora", key "YourDataFolder"). The file dialogs are seams a test replaces.
 #pragma once
 
@@ -105,8 +105,10 @@ private:
     void SetReport(const QString& Html);
     void ShowOneChart();
 
-    TDataTable FTable;
-    QString FFileName;
+    // The data of the session: a page made afresh (the tree makes one each time its entry is
+    // chosen) shows what the last one opened.
+    TDataTable& FTable;
+    QString& FFileName;
     std::unique_ptr<TfrmMulLinRegWiz> FRegressionWizard;
     std::unique_ptr<TfrmPCAWiz> FPCAWizard;
 };

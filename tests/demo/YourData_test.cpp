@@ -161,6 +161,15 @@ TEST_F(YourDataTest, ABadFileShowsTheReadersMessageAndKeepsTheData) {
     EXPECT_FALSE(Page->OpenFile(Dir.filePath("none.csv")));
     ASSERT_EQ(Errors.size(), 2u);
     EXPECT_EQ(Errors[1].rfind("ReadDelimited: cannot read \"", 0), 0u) << Errors[1];
+    // Another entry and back: a fresh page, the same data.
+    Window.SelectEntry(0);
+    TfrmYourData* Again = Window.ShowYourData();
+    ASSERT_NE(Again, nullptr);
+    ASSERT_NE(Again, Page);
+    Page = Again;
+    EXPECT_EQ(Page->Table().Rows(), 60);
+    EXPECT_EQ(Page->grdData->Grid().Cells(1, 0), "price");
+    EXPECT_EQ(Page->lstColumns->count(), 4);
     // A cancelled dialog changes nothing.
     Page->AskOpenFileName = [] { return QString(); };
     Window.actOpenData->trigger();
