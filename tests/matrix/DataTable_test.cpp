@@ -222,28 +222,42 @@ TEST(DataTableRead, FilesThatCannotBeReadSayWhy) {
     const auto Dir = std::filesystem::temp_directory_path() / ("tesmora_datatable_" + std::to_string(::getpid()));
     std::filesystem::create_directories(Dir);
     const std::string Missing = (Dir / "none.csv").string();
-    TDataTable T;
-    EXPECT_EQ(RaisedMessage([&] { ReadDelimited(Missing, T); }),
-              "ReadDelimited: cannot read \"" + Missing + "\": No such file or directory");
-    EXPECT_EQ(RaisedMessage([&] { ReadDelimited(Dir.string(), T); }),
-              "ReadDelimited: cannot read \"" + Dir.string() + "\": Is a directory");
     const std::string Locked = (Dir / "locked.csv").string();
     std::ofstream(Locked) << "a\n1\n";
     std::filesystem::permissions(Locked, std::filesystem::perms::none);
-    if (::geteuid() != 0) {  // root reads whatever the permissions say
-        EXPECT_EQ(RaisedMessage([&] { ReadDelimited(Locked, T); }),
-                  "ReadDelimited: cannot read \"" + Locked + "\": Permission denied");
+    const struct {
+        const char* Name;
+        std::string Path;
+        std::string Message;
+        bool RootReadsIt;  // root reads whatever the permissions say
+    } Cases[] = {
+        {"missing file", Missing, "ReadDelimited: cannot read \"" + Missing + "\": No such file or directory", false},
+        {"a directory", Dir.string(), "ReadDelimited: cannot read \"" + Dir.string() + "\": Is a directory", false},
+        {"no permission", Locked, "ReadDelimited: cannot read \"" + Locked + "\": Permission denied", true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        if (Case.RootReadsIt && ::geteuid() == 0) continue;
+        TDataTable T = ReadText("kept\n1\n");
+        EXPECT_EQ(RaisedMessage([&] { ReadDelimited(Case.Path, T); }), Case.Message);
+        EXPECT_EQ(T.Names, std::vector<std::string>{"kept"});
     }
     std::filesystem::permissions(Locked, std::filesystem::perms::owner_all);
+    TDataTable T;
     EXPECT_EQ(RaisedMessage([&] { ReadDelimited(Locked, T); }), "");
     EXPECT_EQ(T.Names, std::vector<std::string>{"a"});
 
-    TDataTable Bad;
-    Bad.Names = {"a"};
-    Bad.Values.SetIt(1, 1, false, {1});
+    TDataTable Small;
+    Small.Names = {"a"};
+    Small.Values.SetIt(1, 1, false, {1});
     const std::string Unwritable = (Dir / "no" / "such" / "dir.csv").string();
-    EXPECT_EQ(RaisedMessage([&] { WriteDelimited(Unwritable, Bad); }),
+    EXPECT_EQ(RaisedMessage([&] { WriteDelimited(Unwritable, Small); }),
               "WriteDelimited: cannot write \"" + Unwritable + "\": No such file or directory");
+    // A file written and read back by name.
+    const std::string Written = (Dir / "written.csv").string();
+    WriteDelimited(Written, Small);
+    EXPECT_EQ(RaisedMessage([&] { ReadDelimited(Written, T); }), "");
+    EXPECT_EQ(AllBits(T.Values), AllBits({1}));
     std::filesystem::remove_all(Dir);
 }
 
