@@ -180,7 +180,8 @@ TfrmYourData::TfrmYourData(QWidget* AOwner)
     Results->addWidget(grdData);
     Results->addWidget(Report);
     auto* Charts = new QWidget(Results);
-    auto* ChartLayout = new QVBoxLayout(Charts);
+    // The X-bar and R charts side by side: each keeps the full height.
+    auto* ChartLayout = new QHBoxLayout(Charts);
     ChartLayout->setContentsMargins(0, 0, 0, 0);
     ChartLayout->addWidget(Chart1);
     ChartLayout->addWidget(Chart2);
@@ -475,11 +476,6 @@ void TfrmYourData::DrawXR() {
     Data.Size(Samples, Size, false);
     std::copy_n(Values.Values(), static_cast<std::size_t>(Samples) * Size, Data.Values1D());
     const std::string& Name = FTable.Names[static_cast<std::size_t>(V)];
-    // Two charts: the grid and the report give them most of the height.
-    if (auto* Results = qobject_cast<QSplitter*>(Chart1->parentWidget()->parentWidget())) {
-        const int Height = Results->height();
-        Results->setSizes({Height / 8, Height / 6, Height - Height / 8 - Height / 6});
-    }
     Chart2->show();
     if (QWidget* Window = window(); Window != nullptr && Window != this) {
         if (Window->layout() != nullptr) Window->layout()->activate();
@@ -553,7 +549,7 @@ bool TfrmYourData::SaveReport(const QString& Name) const {
 }
 
 bool TfrmYourData::SaveChart(const QString& Name) const {
-    // With the X-bar/R charts both go into one picture: the X-bar chart, then the R chart below.
+    // With the X-bar/R charts both go into one picture: the X-bar chart, then the R chart below it.
     const bool Svg = Name.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
     const int W = std::max(Chart1->width(), 640), H = std::max(Chart1->height(), 400);
     if (!Chart2->isVisible()) {
