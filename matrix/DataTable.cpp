@@ -135,6 +135,23 @@ bool ParseNumber(std::string_view s, char decimal, double& value) {
         ++first;
         if (first == last || *first == '-' || *first == '+') return false;
     }
+    // Hexadecimal ("0x1A", "-0x1.8p3"), as C and R read it.
+    const char* digits = *first == '-' ? first + 1 : first;
+    if (last - digits > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        if (digits[2] == '-' || digits[2] == '+') return false;
+        const auto [end, error] = std::from_chars(digits + 2, last, value, std::chars_format::hex);
+        if (end != last) return false;
+        if (error == std::errc::result_out_of_range) {
+            // The binary exponent's sign tells overflow from underflow.
+            const std::string_view rest(digits, static_cast<std::size_t>(last - digits));
+            const std::size_t p = rest.find_first_of("pP");
+            value = p != std::string_view::npos && p + 1 < rest.size() && rest[p + 1] == '-' ? 0.0 : INF;
+        } else if (error != std::errc{}) {
+            return false;
+        }
+        if (digits != first) value = -value;
+        return true;
+    }
     const auto [end, error] = std::from_chars(first, last, value);
     if (end != last) return false;
     if (error == std::errc::result_out_of_range) {

@@ -9,7 +9,8 @@
 // hold the delimiter, line breaks and doubled quotes (`"a ""b"", c"`). A quoted cell is text as
 // it stands: in a factor column it is never a missing value, whatever it says; in a numeric
 // column it is read as if it had no quotes. Numbers are read to the nearest double, ties to even,
-// in the forms `12`, `+2.5`, `.5`, `5.`, `-0`, `1e-310`, `1E+05`, `Inf`, `-inf`; blanks around an
+// in the forms `12`, `+2.5`, `.5`, `5.`, `-0`, `1e-310`, `1E+05`, `Inf`, `-inf`, `0x1A`, `-0x1.8p3`
+// (hexadecimal, as C and R read it); blanks around an
 // unquoted number are ignored. A value beyond the double range is +-INF, one below the smallest
 // subnormal +-0. Blank lines and lines that start with the comment prefix are skipped; line
 // numbers in messages count every line of the file from 1.
