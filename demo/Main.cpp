@@ -234,7 +234,7 @@ TfrmMain::TfrmMain(QWidget* AParent) : QMainWindow(AParent) {
     // File > Open data...: the "Your data" page with a file of the user's.
     QMenu* FileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     FileMenu->setObjectName(QStringLiteral("mnuFile"));
-    actOpenData = FileMenu->addAction(QStringLiteral("Open data..."));
+    actOpenData = FileMenu->addAction(QString::fromUtf8("Open data\u2026"));
     actOpenData->setObjectName(QStringLiteral("actOpenData"));
     actOpenData->setShortcut(QKeySequence::Open);
     connect(actOpenData, &QAction::triggered, this, Handler([this] { OpenDataClick(); }));

@@ -128,7 +128,7 @@ TfrmYourData::TfrmYourData(QWidget* AOwner)
     Left->setFixedWidth(190);
     auto* LeftLayout = new QVBoxLayout(Left);
     LeftLayout->setContentsMargins(4, 4, 4, 4);
-    btnOpen = new QPushButton(QStringLiteral("Open data..."), Left);
+    btnOpen = new QPushButton(QString::fromUtf8("Open data\u2026"), Left);
     btnOpen->setObjectName(QStringLiteral("btnOpen"));
     LeftLayout->addWidget(btnOpen);
     LeftLayout->addWidget(new QLabel(QStringLiteral("Variables:"), Left));
@@ -222,7 +222,7 @@ TfrmYourData::TfrmYourData(QWidget* AOwner)
     if (FTable.Cols() > 0)
         ShowTable();
     else
-        SetReport(QStringLiteral("<p>No data yet: <b>Open data...</b> reads a file.</p>"));
+        SetReport(QStringLiteral("<p>No data yet: <b>Open data&hellip;</b> reads a file.</p>"));
 }
 
 TfrmYourData::~TfrmYourData() = default;

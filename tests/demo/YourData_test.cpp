@@ -40,6 +40,8 @@ TEST_F(YourDataTest, FileOpenDataShowsTheTableUnderItsNames) {
     ASSERT_NE(Page, nullptr);
     EXPECT_TRUE(Errors.empty()) << Errors.front();
     EXPECT_EQ(Window.Label1->text(), QStringLiteral("Your data"));
+    EXPECT_EQ(Window.actOpenData->text(), QString::fromUtf8("Open data\u2026"));
+    EXPECT_EQ(Page->btnOpen->text(), QString::fromUtf8("Open data\u2026"));
     const TStringGrid& Grid = Page->grdData->Grid();
     ASSERT_EQ(Grid.ColCount(), 6);
     ASSERT_EQ(Grid.RowCount(), 61);
