@@ -15,6 +15,7 @@ const TPropertyList& TMtxAnova::Properties() const {
         Property("P", &T::P, &T::SetP).Default(0.0),
         Property("Alpha", &T::Alpha, &T::SetAlpha).Default(0.05),
         Property("FmtString", &T::FmtString, &T::SetFmtString).Default("0.0000"),
+        Property("MissingValues", &T::MissingValues, &T::SetMissingValues).Default(mvPropagate),
     });
     return List;
 }
@@ -32,6 +33,7 @@ void TMtxAnova::Assign(const TPersistent& Source) {
     FFmtString = S->FFmtString;
     FAlpha = S->FAlpha;
     FResultDest = S->FResultDest;
+    FMissingValues = S->FMissingValues;
     SetDirty(S->Dirty());
 }
 
@@ -73,10 +75,17 @@ void TMtxAnova::Recalc() {
         }
         ERaise("TMtxAnova.Recalc: Data is empty");
     }
-    if (FIsAnova1)
+    if (FIsAnova1 && FMissingValues == mvOmitRows) {
+        TMtx Kept;
+        const int LeftOut = detail::KeepCompleteRows(FData, nullptr, nullptr, Kept, nullptr, nullptr);
+        FTable1 = ANOVA1(Kept, FP, FAlpha);
+        FRowsLeftOut = LeftOut;
+    } else if (FIsAnova1) {
         FTable1 = ANOVA1(FData, FP, FAlpha);
-    else
+        FRowsLeftOut = 0;
+    } else {
         FTable2 = ANOVA2(FData, FP1, FP2, FP3, FReplications, FAlpha);
+    }
     WriteResultToGrid(FResultDest);
     SetDirty(false);
 }

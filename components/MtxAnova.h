@@ -6,6 +6,7 @@
 
 #include "Pellaro.h"
 #include "Regress.h"
+#include "MissingRows.h"
 #include "StatBase.h"
 #include "StringGrid.h"
 #include "Strings.h"
@@ -76,6 +77,15 @@ public:
     double P2() const noexcept { return FP2; }
     double P3() const noexcept { return FP3; }
     ///@}
+    /// With mvOmitRows the one-way analysis leaves out the rows of Data that hold a NaN; the
+    /// two-way layout (Replications rows per cell) cannot lose rows, so there a NaN propagates.
+    /// What Recalc does with rows that hold a NaN (see MissingRows.h); mvPropagate by default.
+    ///@{
+    TMissingValues MissingValues() const noexcept { return FMissingValues; }
+    void SetMissingValues(TMissingValues Value) { SetParameter(FMissingValues, Value); }
+    ///@}
+    /// Rows the last recomputation left out for missing values (0 with mvPropagate).
+    int RowsLeftOut() const noexcept { return FRowsLeftOut; }
 
 private:
     bool HasData() const noexcept { return FData.Rows() > 0 && FData.Cols() > 0; }
@@ -91,6 +101,8 @@ private:
     double FP1 = 0;
     double FP2 = 0;
     double FP3 = 0;
+    TMissingValues FMissingValues = mvPropagate;
+    int FRowsLeftOut = 0;
 };
 
 }  // namespace Tesmora

@@ -32,6 +32,7 @@ const TPropertyList& TMtxHypothesisTest::Properties() const {
         Property("ConfLower", &T::ConfLower, &T::SetConfLower).Default(NAN),
         Property("ConfUpper", &T::ConfUpper, &T::SetConfUpper).Default(NAN),
         Property("Result", &T::Result, &T::SetResult).Default(hrNan),
+        Property("MissingValues", &T::MissingValues, &T::SetMissingValues).Default(mvPropagate),
     });
     return List;
 }
@@ -50,6 +51,7 @@ void TMtxHypothesisTest::Assign(const TPersistent& Source) {
     FSigma = S->FSigma;
     FHypothesisMethod = S->FHypothesisMethod;
     StoreAutoUpdate(S->AutoUpdate());
+    FMissingValues = S->FMissingValues;
     SetDirty(S->Dirty());
 }
 
@@ -57,24 +59,40 @@ void TMtxHypothesisTest::Recalc() {
     // The tests write Result and Significance themselves; the interval is taken only from a
     // test that finished, so a failed test leaves the previous one.
     double Conf[2] = {NAN, NAN};
+    TVec Kept1, Kept2;
+    int LeftOut = 0;
+    if (FMissingValues == mvOmitRows) {
+        switch (FHypothesisMethod) {
+            case hmSignTestPaired:
+            case hmWilcoxonSignPaired:
+            case hmTTest2Paired: LeftOut = detail::KeepCompletePairs(FDataVec1, FDataVec2, Kept1, Kept2); break;
+            case hmTTest2Pooled: LeftOut = detail::KeepValues(FDataVec1, Kept1) + detail::KeepValues(FDataVec2, Kept2); break;
+            default: LeftOut = detail::KeepValues(FDataVec1, Kept1); break;
+        }
+    }
+    const bool TwoSamples = FHypothesisMethod == hmSignTestPaired || FHypothesisMethod == hmWilcoxonSignPaired ||
+                            FHypothesisMethod == hmTTest2Paired || FHypothesisMethod == hmTTest2Pooled;
+    const TVec& Data1 = FMissingValues == mvOmitRows ? Kept1 : FDataVec1;
+    const TVec& Data2 = FMissingValues == mvOmitRows && TwoSamples ? Kept2 : FDataVec2;
     switch (FHypothesisMethod) {
-        case hmSignTest: SignTest(FDataVec1, FMean, FSignificance, FResult, FHypothesisType, FAlpha); break;
-        case hmSignTestPaired: SignTest(FDataVec1, FDataVec2, FSignificance, FResult, FHypothesisType, FAlpha); break;
-        case hmWilcoxonSign: WilcoxonSign(FDataVec1, FMean, FResult, FSignificance, FHypothesisType, FAlpha); break;
+        case hmSignTest: SignTest(Data1, FMean, FSignificance, FResult, FHypothesisType, FAlpha); break;
+        case hmSignTestPaired: SignTest(Data1, Data2, FSignificance, FResult, FHypothesisType, FAlpha); break;
+        case hmWilcoxonSign: WilcoxonSign(Data1, FMean, FResult, FSignificance, FHypothesisType, FAlpha); break;
         case hmWilcoxonSignPaired:
-            WilcoxonSign(FDataVec1, FDataVec2, FResult, FSignificance, FHypothesisType, FAlpha);
+            WilcoxonSign(Data1, Data2, FResult, FSignificance, FHypothesisType, FAlpha);
             break;
-        case hmZTest: ZTest(FDataVec1, FMean, FSigma, FResult, FSignificance, Conf, FHypothesisType, FAlpha); break;
-        case hmTTest1: tTest(FDataVec1, FMean, FResult, FSignificance, Conf, FHypothesisType, FAlpha); break;
+        case hmZTest: ZTest(Data1, FMean, FSigma, FResult, FSignificance, Conf, FHypothesisType, FAlpha); break;
+        case hmTTest1: tTest(Data1, FMean, FResult, FSignificance, Conf, FHypothesisType, FAlpha); break;
         case hmTTest2Pooled:
-            tTest(FDataVec1, FDataVec2, FResult, FSignificance, Conf, false, FHypothesisType, FAlpha);
+            tTest(Data1, Data2, FResult, FSignificance, Conf, false, FHypothesisType, FAlpha);
             break;
         case hmTTest2Paired:
-            tTest(FDataVec1, FDataVec2, FResult, FSignificance, Conf, true, FHypothesisType, FAlpha);
+            tTest(Data1, Data2, FResult, FSignificance, Conf, true, FHypothesisType, FAlpha);
             break;
     }
     FConfLower = Conf[0];
     FConfUpper = Conf[1];
+    FRowsLeftOut = LeftOut;
     SetDirty(false);
 }
 

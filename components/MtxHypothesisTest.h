@@ -5,6 +5,7 @@
 
 #include "Math387.h"
 #include "Pellaro.h"
+#include "MissingRows.h"
 #include "StatBase.h"
 #include "Statistics.h"
 #include "TesmoraExport.h"
@@ -74,6 +75,15 @@ public:
     THypothesisResult Result() const noexcept { return FResult; }
     void SetResult(THypothesisResult) noexcept {}
     ///@}
+    /// With mvOmitRows a one-sample test leaves out the NaN of DataVec1, a paired test the pairs
+    /// with a NaN, the two-sample test the NaN of each sample; RowsLeftOut counts them all.
+    /// What Recalc does with rows that hold a NaN (see MissingRows.h); mvPropagate by default.
+    ///@{
+    TMissingValues MissingValues() const noexcept { return FMissingValues; }
+    void SetMissingValues(TMissingValues Value) { SetParameter(FMissingValues, Value); }
+    ///@}
+    /// Rows the last recomputation left out for missing values (0 with mvPropagate).
+    int RowsLeftOut() const noexcept { return FRowsLeftOut; }
 
 private:
     THypothesisType FHypothesisType = htTwoTailed;
@@ -87,6 +97,8 @@ private:
     double FConfLower = NAN;
     double FConfUpper = NAN;
     THypothesisResult FResult = hrNan;
+    TMissingValues FMissingValues = mvPropagate;
+    int FRowsLeftOut = 0;
 };
 
 }  // namespace Tesmora

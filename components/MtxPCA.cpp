@@ -23,6 +23,7 @@ const TPropertyList& TMtxPCA::Properties() const {
         Property("ZScores", &T::ZScores, &T::SetZScores).NotStored(),
         Property("EigValues", &T::EigValues, &T::SetEigValues).NotStored(),
         Property("TotalVarPct", &T::TotalVarPct, &T::SetTotalVarPct).NotStored(),
+        Property("MissingValues", &T::MissingValues, &T::SetMissingValues).Default(mvPropagate),
     });
     return List;
 }
@@ -35,13 +36,19 @@ void TMtxPCA::Assign(const TPersistent& Source) {
     }
     SetData(S->FData);
     FPCAMode = S->FPCAMode;
+    FMissingValues = S->FMissingValues;
     SetDirty(S->Dirty());
     StoreAutoUpdate(S->AutoUpdate());
 }
 
 void TMtxPCA::Recalc() {
-    if (FDataFormat == DataFormatRaw)
-        PCA(FData, FPC, FZScores, FEigValues, &FTotalVarPct, FPCAMode);
+    if (FDataFormat == DataFormatRaw && FMissingValues == mvOmitRows) {
+        TMtx Kept;
+        const int LeftOut = detail::KeepCompleteRows(FData, nullptr, nullptr, Kept, nullptr, nullptr);
+        PCA(Kept, FPC, FZScores, FEigValues, &FTotalVarPct, FPCAMode);
+        FRowsLeftOut = LeftOut;
+    } else if (FDataFormat == DataFormatRaw)
+        PCA(FData, FPC, FZScores, FEigValues, &FTotalVarPct, FPCAMode), FRowsLeftOut = 0;
     else
         PCA(FData, FPC, FEigValues, &FTotalVarPct);
     SetDirty(false);

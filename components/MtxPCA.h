@@ -5,6 +5,7 @@
 #include <span>
 
 #include "Pellaro.h"
+#include "MissingRows.h"
 #include "StatBase.h"
 #include "Statistics.h"
 #include "TesmoraExport.h"
@@ -55,6 +56,15 @@ public:
     const TVec& TotalVarPct() const noexcept { return FTotalVarPct; }
     void SetTotalVarPct(const TVec&) noexcept {}
     ///@}
+    /// With mvOmitRows and DataFormatRaw the observations that hold a NaN are left out (ZScores
+    /// has a row per observation kept); a correlation or covariance matrix loses no rows.
+    /// What Recalc does with rows that hold a NaN (see MissingRows.h); mvPropagate by default.
+    ///@{
+    TMissingValues MissingValues() const noexcept { return FMissingValues; }
+    void SetMissingValues(TMissingValues Value) { SetParameter(FMissingValues, Value); }
+    ///@}
+    /// Rows the last recomputation left out for missing values (0 with mvPropagate).
+    int RowsLeftOut() const noexcept { return FRowsLeftOut; }
 
 private:
     TMtx FData;
@@ -64,6 +74,8 @@ private:
     TMtx FZScores;
     TVec FEigValues;
     TVec FTotalVarPct;
+    TMissingValues FMissingValues = mvPropagate;
+    int FRowsLeftOut = 0;
 };
 
 }  // namespace Tesmora

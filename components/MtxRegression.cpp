@@ -106,6 +106,7 @@ const TPropertyList& TMtxMulLinReg::Properties() const {
         Property("UseWeights", &T::UseWeights, &T::SetUseWeights).Default(false),
         Property("RegressStatistics", &T::RegressStatistics, &T::SetRegressStatistics).NotStored(),
         Property("RegressResult", &T::RegressResult, &T::SetRegressResult).NotStored(),
+        Property("MissingValues", &T::MissingValues, &T::SetMissingValues).Default(mvPropagate),
     });
     return List;
 }
@@ -123,6 +124,7 @@ void TMtxMulLinReg::Assign(const TPersistent& Source) {
     StoreAutoUpdate(S->AutoUpdate());
     FUseWeights = S->FUseWeights;
     FAlpha = S->FAlpha;
+    FMissingValues = S->FMissingValues;
     SetDirty(S->Dirty());
 }
 
@@ -133,13 +135,23 @@ bool TMtxMulLinReg::ValidSystem() const noexcept {
 
 void TMtxMulLinReg::Recalc() {
     TRegResultClass& R = *FRegressResult;
+    TMtx KeptA;
+    TVec KeptY, KeptW;
+    const bool Omit = FMissingValues == mvOmitRows;
+    const int LeftOut = Omit ? detail::KeepCompleteRows(FA, &FY, FUseWeights ? &FWeights : nullptr, KeptA, &KeptY,
+                                                        FUseWeights ? &KeptW : nullptr)
+                             : 0;
+    const TMtx& A = Omit ? KeptA : FA;
+    const TVec& Y = Omit ? KeptY : FY;
+    const TVec& W = Omit && FUseWeights ? KeptW : FWeights;
     if (FUseWeights) {
-        MulLinRegress(FY, FA, R.FB, FWeights, FConstant, &R.FYCalc, &FV);
-        R.CalculateRegResults(FY, FV, FRegressStatistics.get(), &FWeights, FAlpha);
+        MulLinRegress(Y, A, R.FB, W, FConstant, &R.FYCalc, &FV);
+        R.CalculateRegResults(Y, FV, FRegressStatistics.get(), &W, FAlpha);
     } else {
-        MulLinRegress(FY, FA, R.FB, FConstant, &R.FYCalc, &FV);
-        R.CalculateRegResults(FY, FV, FRegressStatistics.get(), nullptr, FAlpha);
+        MulLinRegress(Y, A, R.FB, FConstant, &R.FYCalc, &FV);
+        R.CalculateRegResults(Y, FV, FRegressStatistics.get(), nullptr, FAlpha);
     }
+    FRowsLeftOut = LeftOut;
     SetDirty(false);
 }
 

@@ -10,6 +10,7 @@
 #include "Optimization.h"
 #include "Pellaro.h"
 #include "Regress.h"
+#include "MissingRows.h"
 #include "StatBase.h"
 #include "TesmoraExport.h"
 
@@ -127,6 +128,15 @@ public:
     ///@}
     /// The coefficient covariance matrix of the last recomputation.
     const TMtx& CovarianceMatrix() const noexcept { return FV; }
+    /// With mvOmitRows a row is left out when Y, a column of A or (with UseWeights) its weight
+    /// is NaN; YCalc and the residuals are then those of the rows kept.
+    /// What Recalc does with rows that hold a NaN (see MissingRows.h); mvPropagate by default.
+    ///@{
+    TMissingValues MissingValues() const noexcept { return FMissingValues; }
+    void SetMissingValues(TMissingValues Value) { SetParameter(FMissingValues, Value); }
+    ///@}
+    /// Rows the last recomputation left out for missing values (0 with mvPropagate).
+    int RowsLeftOut() const noexcept { return FRowsLeftOut; }
 
 private:
     double FAlpha = 0.05;
@@ -138,6 +148,8 @@ private:
     std::unique_ptr<TRegStatsClass> FRegressStatistics;
     std::unique_ptr<TRegResultClass> FRegressResult;
     TMtx FV;
+    TMissingValues FMissingValues = mvPropagate;
+    int FRowsLeftOut = 0;
 };
 
 /// Recalc: NLinRegress of RegressFunction to (X, Y) from the start values in B, which receives the

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -22,6 +23,7 @@
 #include "Logo.h"
 #include "PageHooks.h"
 #include "SourceView.h"
+#include "YourData.h"
 
 namespace Tesmora {
 
@@ -108,6 +110,7 @@ const std::vector<std::string>& ExampleTable() {
         "  TStatSpecialSeries;TfrmQQPlot;QQPlot",
         "  TQCSeries;TfrmQCXR;QC_XR",
         "Quick Start;TfrmQuickStart",
+        "Your data;TfrmYourData",
     };
     return Table;
 }
@@ -246,6 +249,14 @@ TfrmMain::TfrmMain(QWidget* AParent) : QMainWindow(AParent) {
     // screen; the tree's width came from the same store above.
     const QByteArray Geometry = LayoutSettings().value(GeometryKey).toByteArray();
     if (!Geometry.isEmpty()) restoreGeometry(Geometry);
+
+    // File > Open data...: the "Your data" page with a file of the user's.
+    QMenu* FileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    FileMenu->setObjectName(QStringLiteral("mnuFile"));
+    actOpenData = FileMenu->addAction(QString::fromUtf8("Open data\u2026"));
+    actOpenData->setObjectName(QStringLiteral("actOpenData"));
+    actOpenData->setShortcut(QKeySequence::Open);
+    connect(actOpenData, &QAction::triggered, this, Handler([this] { OpenDataClick(); }));
 
     // The browser opens on the first entry, the welcome page.
     SelectEntry(0);
@@ -479,6 +490,21 @@ void TfrmMain::btnPreviousClick() {
 void TfrmMain::btnNextClick() {
     const int Index = SelectedIndex();
     if (Index + 1 < static_cast<int>(FEntries.size())) SelectEntry(Index + 1);
+}
+
+TfrmYourData* TfrmMain::ShowYourData() {
+    for (int i = 0; i < static_cast<int>(FEntries.size()); ++i) {
+        const TExampleInfo* Record = Info(FEntries[static_cast<std::size_t>(i)]);
+        if (Record != nullptr && Record->ClassRef == &GetFormClass("TfrmYourData")) {
+            if (SelectedIndex() != i) SelectEntry(i);
+            return dynamic_cast<TfrmYourData*>(FHostedForm);
+        }
+    }
+    return nullptr;
+}
+
+void TfrmMain::OpenDataClick() {
+    if (TfrmYourData* Page = ShowYourData()) Page->OpenData();
 }
 
 void TfrmMain::Label3Click() { QDesktopServices::openUrl(QUrl::fromUserInput(Label3->text())); }

@@ -32,6 +32,7 @@
 namespace Tesmora {
 
 class TSourceViewer;
+class TfrmYourData;
 
 // The record of a tree entry that opens a page.
 struct TExampleInfo {
@@ -112,6 +113,12 @@ public:
     // Gives every tree caption that the tree's width cuts off its full text as a tooltip (and
     // takes it away from captions shown whole).
     void UpdateTreeToolTips();
+
+    // File > Open data...: selects "Your data" and asks its page for a file.
+    QAction* actOpenData = nullptr;
+    void OpenDataClick();
+    // Selects the "Your data" entry and returns its page (null when the tree has none).
+    TfrmYourData* ShowYourData();
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;

@@ -109,6 +109,7 @@ TWizardReport PCAReport(const TMtxPCA& PCA, const TPCAReportOptions& Options) {
     const TMtx& Data = PCA.Data();
     TWizardReport R;
     R.Add("Principal Components Analysis", rlTitle);
+    if (PCA.RowsLeftOut() > 0) R.Add(MissingRowsNote(PCA.RowsLeftOut()));
     R.Add("");
     R.Add("");
 
@@ -188,6 +189,7 @@ TWizardReport MulLinRegReport(const TMtxMulLinReg& Reg, const TMulLinRegReportOp
     const TRegStatsClass& Stats = *Reg.RegressStatistics();
     TWizardReport R;
     R.Add("Multiple linear regression", rlTitle);
+    if (Reg.RowsLeftOut() > 0) R.Add(MissingRowsNote(Reg.RowsLeftOut()));
     R.Add("");
     R.Add("");
 

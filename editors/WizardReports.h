@@ -10,6 +10,8 @@
 // underlined, section titles bold underlined, headers blue, fixed pitch).
 //
 // Nothing here uses Qt; ReportDocument.h turns a report into the QTextDocument a wizard shows.
+// A component that left rows out for missing values (MissingValues = mvOmitRows) gets the line
+// "3 rows with missing values left out" under the title.
 // Every number goes through the report's number format (FormatFloat patterns); values the
 // analysis could not give are written as "NAN" or "INF".
 #pragma once

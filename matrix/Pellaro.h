@@ -521,6 +521,9 @@ private:
     void TakeStorage(TMtx& Source) noexcept;
 
 public:
+    /// Exchanges values, shape and storage with Other; the other properties stay. Never fails:
+    /// the way a result built apart takes the place of a matrix's contents.
+    void SwapStorage(TMtx& Other) noexcept { TakeStorage(Other); }
 
 private:
     friend class TVec;

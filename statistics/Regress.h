@@ -6,7 +6,8 @@
 // coefficients, in the order of the coefficient vector; RegressTest scales it by the residual
 // variance. Preconditions raise their fixed messages unchanged; the computation runs under the
 // routine's prefix "Name : " (detail/Guard.h). Degenerate data give NaN or infinities; a
-// singular design is raised, never returned as numbers.
+// singular design is raised, never returned as numbers. A NaN in the data propagates to the
+// results (docs/MISSING_VALUES.md); the components can leave incomplete rows out instead.
 #pragma once
 
 #include <functional>

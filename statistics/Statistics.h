@@ -5,6 +5,8 @@
 // Preconditions raise their fixed messages unchanged; the computation itself runs under the
 // routine's prefix "Name : " (detail/Guard.h), so an error from a nested routine reaches the
 // caller with every prefix on its way. Degenerate data give NaN or infinities, not errors.
+// What each routine does with a NaN in its input (propagates, sorts last, ignored, raises) is
+// listed in docs/MISSING_VALUES.md; the default is that it propagates.
 //
 // The declarations are grouped by subject; each group's routines live in their own source file.
 #pragma once

@@ -30,8 +30,9 @@ TEST_F(RenderTest, PicturesEveryPage) {
     EXPECT_TRUE(Result.Pictures[0].endsWith("01-Welcome_to_Statistics_v1.png"));
     const QImage Picture(Result.Pictures[0]);
     EXPECT_EQ(Picture.size(), Asked);
-    // The banner's colour at its top-right corner.
-    EXPECT_EQ(Picture.pixelColor(Picture.width() - 4, 4), QColor(0, 100, 151));
+    // The banner's colour at its top-right corner (below the menu bar).
+    const int BannerTop = Window.Panel2->mapTo(&Window, QPoint(0, 0)).y();
+    EXPECT_EQ(Picture.pixelColor(Picture.width() - 4, BannerTop + 4), QColor(0, 100, 151));
     // The first pictures: the welcome and function-list pages, then "Random number generators"
     // and its source.
     EXPECT_TRUE(Result.Pictures[3].endsWith("03-Random_number_generators-source.png"));

@@ -1213,5 +1213,24 @@ TEST(Wizards, DegenerateDataGiveNaNOrAMessageNeverAHang) {
     }
 }
 
+// A component that left incomplete rows out says so under the report's title; one that left
+// none out has the report it always had.
+TEST(WizardReports, RowsLeftOutForMissingValuesAreSaid) {
+    TMtxMulLinReg Reg;
+    Reg.SetA(Testing::Mtx(6, 1, {1, 2, NAN, 4, 5, 6}));
+    Reg.SetY(Testing::Vec({2, 4.1, 6, NAN, 10.5, 11.9}));
+    Reg.SetMissingValues(mvOmitRows);
+    Reg.Recalc();
+    EXPECT_EQ(MulLinRegReport(Reg, {}).Lines[1].Text, "2 rows with missing values left out");
+    TMtxPCA P;
+    P.SetData(Testing::Mtx(4, 2, {1, 2, 2, 4.5, NAN, 1, 4, 7.5}));
+    P.SetMissingValues(mvOmitRows);
+    P.Recalc();
+    EXPECT_EQ(PCAReport(P, {}).Lines[1].Text, "1 row with missing values left out");
+    P.SetData(Testing::Mtx(3, 2, {1, 2, 2, 4.5, 4, 7.5}));
+    P.Recalc();
+    EXPECT_EQ(PCAReport(P, {}).Lines[1].Text, "");
+}
+
 }  // namespace
 }  // namespace Tesmora
