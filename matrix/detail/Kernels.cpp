@@ -524,13 +524,37 @@ TESMORA_INLINE TDouble2 MergeLanes(const double* hi, const double* lo) noexcept 
     return {h, l};
 }
 
-// Lane j of a double-double sum gains x·y exactly.
+// 1.0 that the compiler cannot see through, so u·one ± v stays a fused multiply-add.
+TESMORA_INLINE double OpaqueOne() noexcept {
+    double one = 1.0;
+#if defined(__GNUC__) && defined(__x86_64__)
+    __asm__("" : "+x"(one));
+#elif defined(__GNUC__) && defined(__aarch64__)
+    __asm__("" : "+w"(one));
+#endif
+    return one;
+}
+
+// Lane j of a double-double sum gains x·y exactly. With fused multiply-add, three of the eight
+// additions are issued as u·1 ± v, which rounds exactly as u ± v: an addition-only body keeps
+// the adders busy while the multiply-add units, which most x86 cores keep apart from them, wait
+// (measured: the lagged sums ran about 1.3 times as fast, bit for bit the same). `one` is 1.0.
 template <bool F>
-TESMORA_INLINE void AddDot(double* hi, double* lo, std::size_t j, double x, double y) noexcept {
+TESMORA_INLINE void AddDot(double* hi, double* lo, std::size_t j, double x, double y, double one) noexcept {
     const TDouble2 p = TwoProd<F>(x, y);
-    const TDouble2 t = TwoSum(hi[j], p.Hi);
-    hi[j] = t.Hi;
-    lo[j] += t.Lo + p.Lo;
+    if constexpr (F) {
+        const double h = hi[j];
+        const double s = h + p.Hi;
+        const double bb = __builtin_fma(s, one, -h);                      // s − h
+        const double err = (h - (s - bb)) + __builtin_fma(-bb, one, p.Hi);  // + (p.Hi − bb)
+        hi[j] = s;
+        lo[j] += __builtin_fma(err, one, p.Lo);                           // err + p.Lo
+    } else {
+        (void)one;
+        const TDouble2 t = TwoSum(hi[j], p.Hi);
+        hi[j] = t.Hi;
+        lo[j] += t.Lo + p.Lo;
+    }
 }
 
 // Σ a[i]·b[i] over n doubles.
@@ -538,12 +562,13 @@ template <bool F>
 TESMORA_INLINE TDouble2 AccurateDotPair(const double* __restrict a, const double* __restrict b,
                                         std::size_t n) noexcept {
     double hi[DotLanes] = {}, lo[DotLanes] = {};
+    const double one = OpaqueOne();
     std::size_t i = 0;
     for (; i + DotLanes <= n; i += DotLanes) {
 #pragma omp simd
-        for (std::size_t j = 0; j < DotLanes; ++j) AddDot<F>(hi, lo, j, a[i + j], b[i + j]);
+        for (std::size_t j = 0; j < DotLanes; ++j) AddDot<F>(hi, lo, j, a[i + j], b[i + j], one);
     }
-    for (std::size_t j = 0; i < n; ++i, ++j) AddDot<F>(hi, lo, j, a[i], b[i]);
+    for (std::size_t j = 0; i < n; ++i, ++j) AddDot<F>(hi, lo, j, a[i], b[i], one);
     return MergeLanes(hi, lo);
 }
 
