@@ -410,6 +410,14 @@ const std::vector<TVecCase>& VecCases() {
     static const std::vector<TVecCase> cases = {
         {" X.Complex = true ", [](const TVec& x, TVec& r) { GammaPDF(x, 2.5, 1.5, r); },
          [](double x) { return GammaPDF(x, 2.5, 1.5); }},
+        // The shape's two branches (a − 1 and a as the Poisson count), a deep tail and a scale
+        // (subnormal) under which x/b overflows for the larger x.
+        {" X.Complex = true ", [](const TVec& x, TVec& r) { GammaPDF(x, 0.5, 1.5, r); },
+         [](double x) { return GammaPDF(x, 0.5, 1.5); }},
+        {" X.Complex = true ", [](const TVec& x, TVec& r) { GammaPDF(x, 40, 0.01, r); },
+         [](double x) { return GammaPDF(x, 40, 0.01); }},
+        {" X.Complex = true ", [](const TVec& x, TVec& r) { GammaPDF(x, 3, 5e-309, r); },
+         [](double x) { return GammaPDF(x, 3, 5e-309); }},
         {" X.Complex = true ", [](const TVec& x, TVec& r) { WeibullPDF(x, 2, 1.5, r); },
          [](double x) { return WeibullPDF(x, 2, 1.5); }},
         {" P.Complex = true ", [](const TVec& x, TVec& r) { WeibullCDFInv(x, 2, 1.5, r); },
