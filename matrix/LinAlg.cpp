@@ -1345,6 +1345,15 @@ void ApplyCompactQ(const TMtx& QR, const TVec& Tau, bool adjoint, lapack_int col
     if (info != 0) ERaise("QRApplyQ: LAPACK info " + std::to_string(info));
 }
 
+// The same for a matrix or a vector c in either kind.
+template <class TStore>
+void ApplyCompactQ(const TMtx& QR, const TVec& Tau, bool adjoint, lapack_int cols, TStore& c) {
+    if (QR.Complex())
+        ApplyCompactQ<TCplx>(QR, Tau, adjoint, cols, Ptr<TCplx>(c));
+    else
+        ApplyCompactQ<double>(QR, Tau, adjoint, cols, Ptr<double>(c));
+}
+
 void CheckCompactQ(const TMtx& QR, const TVec& Tau) {
     if (Tau.Length() != std::min(QR.Rows(), QR.Cols())) ERaise("Tau.Length <> min(Rows, Cols)");
     if (Tau.Complex() != QR.Complex()) ERaise("fComplex <> Tau.Complex");
@@ -1393,10 +1402,7 @@ const TMtx& TMtx::QRApplyQ(const TVec& Tau, TMtx& B, bool Adjoint) const {
     if (B.Length() == 0 || Tau.Length() == 0) return *this;
     TMtxTemp c;
     TransposeMtx<false>(B, *c);  // row-major cols x m = column-major m x cols
-    if (FComplex)
-        ApplyCompactQ<TCplx>(*this, Tau, Adjoint, B.Cols(), Ptr<TCplx>(*c));
-    else
-        ApplyCompactQ<double>(*this, Tau, Adjoint, B.Cols(), Ptr<double>(*c));
+    ApplyCompactQ(*this, Tau, Adjoint, B.Cols(), *c);
     TransposeMtx<false>(*c, B);
     return *this;
 }
@@ -1409,10 +1415,7 @@ const TMtx& TMtx::QRApplyQ(const TVec& Tau, TVec& B, bool Adjoint) const {
     // Worked on a copy, so B is unchanged when the product fails.
     TVecTemp c;
     c->Copy(B);
-    if (FComplex)
-        ApplyCompactQ<TCplx>(*this, Tau, Adjoint, 1, Ptr<TCplx>(*c));
-    else
-        ApplyCompactQ<double>(*this, Tau, Adjoint, 1, Ptr<double>(*c));
+    ApplyCompactQ(*this, Tau, Adjoint, 1, *c);
     B.Copy(*c);
     return *this;
 }
