@@ -431,8 +431,9 @@ public:
     TMtx& LQRCompact(TMtx& QR, TVec& Tau);
     /// B := Q·B, or Qᴴ·B with Adjoint, for the Q of a compact QR held in Self (as LQRCompact
     /// leaves it, Tau its reflector scalars); B has Rows rows, like the factored matrix.
-    /// Raises "Tau.Length <> min(Rows, Cols)", "fRows <> B.Rows" (B.Length for a vector) or
-    /// "fComplex <> B.Complex". Q is orthogonal (unitary) to rounding: ‖Qᴴ·Q − I‖ ≈ 1e-15.
+    /// Raises "Tau.Length <> min(Rows, Cols)", "fComplex <> Tau.Complex", "fRows <> B.Rows"
+    /// ("fRows <> B.Length" for a vector) or "fComplex <> B.Complex", B unchanged. Q is orthogonal
+    /// (unitary) to rounding: ‖Qᴴ·Q − I‖ ≈ 1e-15.
     const TMtx& QRApplyQ(const TVec& Tau, TMtx& B, bool Adjoint = false) const;
     /// The vector form of QRApplyQ(Tau, B, Adjoint): B := Q·B, or Qᴴ·B.
     const TMtx& QRApplyQ(const TVec& Tau, TVec& B, bool Adjoint = false) const;
