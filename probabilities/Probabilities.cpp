@@ -476,8 +476,9 @@ namespace {
 // their continued fraction (y ≥ a + 1), for n terms instead of its iterations. The top term is
 // the gamma prefactor over y and the others follow from it by (j + ½)/y, all positive; erfc(√y)
 // is below the top term by about y^−n, so √y's rounding (relative y·ε in erfc) stays below ε of
-// the sum. ν = 1 (erfc alone) keeps the fraction. Up to HalfIntegerMaxNu, the larger shapes'
-// fractions converge in fewer iterations than the sum has terms.
+// the sum. ν = 1 (erfc alone) keeps the fraction. Up to HalfIntegerMaxNu, the range its
+// accuracy was checked over (against 40-digit values, for x up to 1600): per point over x from
+// ν to 4ν the sum took 30 ns at ν = 5 and 59 ns at ν = 61, the fraction 124 and 88 ns.
 constexpr int HalfIntegerMaxNu = 61;
 
 bool HalfIntegerUpper(double x, int Nu, double& q) {
