@@ -505,7 +505,7 @@ TESMORA_INLINE void SqrtArray(double* x, std::size_t n) noexcept {
 // its one chain of additions; the error-free transformations fill the slots it leaves idle.
 // The autocorrelation's lags go in groups over each stretch of the series (AccurateLags), with
 // a third of the additions moved to the multiply-add units (AddDot): 10^4 doubles and 11 lags
-// in about 0.65 of the time of one lag after another, the sums unchanged bit for bit.
+// in about 0.7 of the time of one lag after another, the sums unchanged bit for bit.
 
 constexpr std::size_t DotLanes = 8;
 
