@@ -1297,6 +1297,68 @@ void QRTyped(const TMtx& Self, TMtx* Q, TMtx* R, TMtx* P, bool MinSize, int& Sta
     }
 }
 
+// c := op(Q)·c for the m x cols column-major c, Q from k reflectors column-major in a.
+template <class T>
+lapack_int Ormqr(bool adjoint, lapack_int m, lapack_int cols, lapack_int k, const T* a, const T* tau, T* c) {
+    T query{};
+    TVecTemp work;
+    if constexpr (IsCplx<T>) {
+        const char trans = adjoint ? 'C' : 'N';
+        lapack_int info = LAPACKE_zunmqr_work(COL, 'L', trans, m, cols, k, Lz(a), m, Lz(tau), Lz(c), m, Lz(&query), -1);
+        if (info != 0) return info;
+        const lapack_int lwork = std::max<lapack_int>(cols, QueriedSize(query));
+        return LAPACKE_zunmqr_work(COL, 'L', trans, m, cols, k, Lz(a), m, Lz(tau), Lz(c), m,
+                                   Lz(Workspace<T>(*work, lwork)), lwork);
+    } else {
+        const char trans = adjoint ? 'T' : 'N';
+        lapack_int info = LAPACKE_dormqr_work(COL, 'L', trans, m, cols, k, a, m, tau, c, m, &query, -1);
+        if (info != 0) return info;
+        const lapack_int lwork = std::max<lapack_int>(cols, QueriedSize(query));
+        return LAPACKE_dormqr_work(COL, 'L', trans, m, cols, k, a, m, tau, c, m, Workspace<T>(*work, lwork), lwork);
+    }
+}
+
+template <class T>
+void CompactQRTyped(const TMtx& Self, TMtx& QR, TVec& Tau, int& Status) {
+    const lapack_int m = Self.Rows();
+    const lapack_int n = Self.Cols();
+    const lapack_int k = std::min(m, n);
+    TMtxTemp a;
+    TransposeMtx<false>(Self, *a);  // row-major n x m = column-major m x n
+    TVecTemp tau;
+    T* t = Workspace<T>(*tau, k);
+    Status = Geqrf<T>(m, n, Ptr<T>(*a), nullptr, t);  // as LQR, so R is LQR's R
+    if (Status != 0) return;
+    TransposeMtx<false>(*a, QR);
+    Tau.Size(k, Self.Complex());
+    std::copy(t, t + k, Ptr<T>(Tau));
+}
+
+// c (column-major m x cols) := op(Q)·c, Q held in the row-major compact QR.
+template <class T>
+void ApplyCompactQ(const TMtx& QR, const TVec& Tau, bool adjoint, lapack_int cols, T* c) {
+    const lapack_int m = QR.Rows();
+    const lapack_int k = std::min(m, static_cast<lapack_int>(QR.Cols()));
+    TMtxTemp a;
+    TransposeMtx<false>(QR, *a);
+    const lapack_int info = Ormqr<T>(adjoint, m, cols, k, Ptr<T>(static_cast<const TMtx&>(*a)), Ptr<T>(Tau), c);
+    if (info != 0) ERaise("QRApplyQ: LAPACK info " + std::to_string(info));
+}
+
+// The same for a matrix or a vector c in either kind.
+template <class TStore>
+void ApplyCompactQ(const TMtx& QR, const TVec& Tau, bool adjoint, lapack_int cols, TStore& c) {
+    if (QR.Complex())
+        ApplyCompactQ<TCplx>(QR, Tau, adjoint, cols, Ptr<TCplx>(c));
+    else
+        ApplyCompactQ<double>(QR, Tau, adjoint, cols, Ptr<double>(c));
+}
+
+void CheckCompactQ(const TMtx& QR, const TVec& Tau) {
+    if (Tau.Length() != std::min(QR.Rows(), QR.Cols())) ERaise("Tau.Length <> min(Rows, Cols)");
+    if (Tau.Complex() != QR.Complex()) ERaise("fComplex <> Tau.Complex");
+}
+
 }  // namespace
 
 TMtx& TMtx::LQR(TMtx* Q, TMtx* R, TMtx* P, bool MinSize) {
@@ -1315,6 +1377,46 @@ TMtx& TMtx::LQR(TMtx* Q, TMtx* R, TMtx* P, bool MinSize) {
         QRTyped<TCplx>(*this, Q, R, P, MinSize, FStatus);
     else
         QRTyped<double>(*this, Q, R, P, MinSize, FStatus);
+    return *this;
+}
+
+TMtx& TMtx::LQRCompact(TMtx& QR, TVec& Tau) {
+    FStatus = 0;
+    if (Length() == 0) {
+        QR.Size(FRows, FCols, FComplex);
+        Tau.Size(0, FComplex);
+        return *this;
+    }
+    // Self is read into a transposed copy first, so QR may be Self itself.
+    if (FComplex)
+        CompactQRTyped<TCplx>(*this, QR, Tau, FStatus);
+    else
+        CompactQRTyped<double>(*this, QR, Tau, FStatus);
+    return *this;
+}
+
+const TMtx& TMtx::QRApplyQ(const TVec& Tau, TMtx& B, bool Adjoint) const {
+    CheckCompactQ(*this, Tau);
+    if (B.Rows() != FRows) ERaise("fRows <> B.Rows");
+    if (B.Complex() != FComplex) ERaise("fComplex <> B.Complex");
+    if (B.Length() == 0 || Tau.Length() == 0) return *this;
+    TMtxTemp c;
+    TransposeMtx<false>(B, *c);  // row-major cols x m = column-major m x cols
+    ApplyCompactQ(*this, Tau, Adjoint, B.Cols(), *c);
+    TransposeMtx<false>(*c, B);
+    return *this;
+}
+
+const TMtx& TMtx::QRApplyQ(const TVec& Tau, TVec& B, bool Adjoint) const {
+    CheckCompactQ(*this, Tau);
+    if (B.Length() != FRows) ERaise("fRows <> B.Length");
+    if (B.Complex() != FComplex) ERaise("fComplex <> B.Complex");
+    if (B.Length() == 0 || Tau.Length() == 0) return *this;
+    // Worked on a copy, so B is unchanged when the product fails.
+    TVecTemp c;
+    c->Copy(B);
+    ApplyCompactQ(*this, Tau, Adjoint, 1, *c);
+    B.Copy(*c);
     return *this;
 }
 

@@ -471,6 +471,21 @@ public:
     /// matrix), Self = Q·R otherwise. Q and R may be null.
     /// MinSize: Q is Rows × k and R is k × Cols (k = min(Rows, Cols)); else Q is Rows × Rows, R Rows × Cols.
     TMtx& LQR(TMtx* Q, TMtx* R, TMtx* P, bool MinSize = true);
+    /// Householder QR of Self with Q kept implicit, as k = min(Rows, Cols) reflectors
+    /// H(i) = I − Tau[i]·v·vᴴ with Q = H(0)·H(1)…H(k−1); costs about half of LQR with Q formed.
+    /// QR: receives Rows × Cols: R on and above the diagonal, below it the reflector vectors
+    ///        v (their leading 1 implied); may be Self.
+    /// Tau: receives the k reflector scalars.
+    /// Status() is the factorization's status (0 on success). R is the one LQR gives (unpivoted).
+    TMtx& LQRCompact(TMtx& QR, TVec& Tau);
+    /// B := Q·B, or Qᴴ·B with Adjoint, for the Q of a compact QR held in Self (as LQRCompact
+    /// leaves it, Tau its reflector scalars); B has Rows rows, like the factored matrix.
+    /// Raises "Tau.Length <> min(Rows, Cols)", "fComplex <> Tau.Complex", "fRows <> B.Rows"
+    /// ("fRows <> B.Length" for a vector) or "fComplex <> B.Complex", B unchanged. Q is orthogonal
+    /// (unitary) to rounding: ‖Qᴴ·Q − I‖ ≈ 1e-15.
+    const TMtx& QRApplyQ(const TVec& Tau, TMtx& B, bool Adjoint = false) const;
+    /// The vector form of QRApplyQ(Tau, B, Adjoint): B := Q·B, or Qᴴ·B.
+    const TMtx& QRApplyQ(const TVec& Tau, TVec& B, bool Adjoint = false) const;
     /// Self := the matrices of Src stacked vertically (equal column counts and kinds; empty ones skipped).
     ///@{
     TMtx& ConcatVert(std::span<const TMtx* const> Src);

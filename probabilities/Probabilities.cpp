@@ -469,13 +469,43 @@ double StudentCCDFInv(double q, int Nu) {
 
 // ------------------------------------------------------------------ chi-square
 
+namespace {
+
+// Odd ν: the shape a = n + ½ (y = x/2) has a finite upper tail,
+// Q(a, y) = erfc(√y) + Σ_{j<n} y^(j+½)·e^(−y)/Γ(j + 3/2), taken where the gamma ratios would run
+// their continued fraction (y ≥ a + 1), for n terms instead of its iterations. The top term is
+// the gamma prefactor over y and the others follow from it by (j + ½)/y, all positive; erfc(√y)
+// is below the top term by about y^−n, so √y's rounding (relative y·ε in erfc) stays below ε of
+// the sum. ν = 1 (erfc alone) keeps the fraction. Up to HalfIntegerMaxNu, the range its
+// accuracy was checked over (against 40-digit values, for x up to 1600): per point over x from
+// ν to 4ν the sum took 30 ns at ν = 5 and 59 ns at ν = 61, the fraction 124 and 88 ns.
+constexpr int HalfIntegerMaxNu = 61;
+
+bool HalfIntegerUpper(double x, int Nu, double& q) {
+    if (Nu % 2 == 0 || Nu < 3 || Nu > HalfIntegerMaxNu) return false;
+    const double a = 0.5 * Nu, y = 0.5 * x;
+    if (!(y >= a + 1.0) || std::isinf(y)) return false;
+    double term = detail::GammaPrefactor(a, y) / y;  // y^(n−½)·e^(−y)/Γ(n + ½)
+    double sum = term;
+    for (int j = (Nu - 3) / 2; j >= 1; --j) {
+        term *= (j + 0.5) / y;
+        sum += term;
+    }
+    q = sum + std::erfc(std::sqrt(y));
+    return true;
+}
+
+}  // namespace
+
 double ChiSquareCDF(double x, int Nu) {
     if (Nu <= 0) return NAN;
+    if (double q = 0; HalfIntegerUpper(x, Nu, q)) return 1.0 - q;
     return GammaCDF(x, 0.5 * Nu, 2.0);
 }
 
 double ChiSquareCCDF(double x, int Nu) {
     if (Nu <= 0) return NAN;
+    if (double q = 0; HalfIntegerUpper(x, Nu, q)) return q;
     return GammaCCDF(x, 0.5 * Nu, 2.0);
 }
 

@@ -1,6 +1,7 @@
 // Regression: LinRegress on 10^6 points, MulLinRegress on 10^5 x 20 with a constant (QR refined
-// in double-double, with fitted values and covariance factor), the matrix layer's QR with an
-// explicit Q of the same design (LQR; MulLinRegress has a row-blocked QR of its own), ANOVA1 of 10 groups x 10^5, and
+// in double-double, with fitted values and covariance factor), the matrix layer's QR of the same
+// design with Q kept as reflectors (LQRCompact, the work R's qr does; MulLinRegressQROnly) and
+// with Q formed (LQR, MulLinRegressQRFormedQ; MulLinRegress has a row-blocked QR of its own), ANOVA1 of 10 groups x 10^5, and
 // NLinRegress of the Misra1a model (y = b1·(1 − exp(−b2·x))) on 10^4 points with each method:
 // the three prescribed ones with the model per point, the trust region with the model per point
 // (NLinRegressTrustRegion) and as a vector model on the vector kernels (NLinRegressTrustRegionVector).
@@ -63,8 +64,9 @@ void MulLinRegressRefined(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations() * State.range(0) * 21);
 }
 
-void QRFactorOnly(benchmark::State& State) {
-    TMtx a, m, q, r;
+// The design with its constant column.
+void QRDesign(benchmark::State& State, TMtx& m) {
+    TMtx a;
     TVec y;
     DesignData(static_cast<int>(State.range(0)), 20, a, y);
     m.Size(a.Rows(), 21, false);
@@ -72,6 +74,22 @@ void QRFactorOnly(benchmark::State& State) {
         m.Values(i)[0] = 1;
         for (int j = 0; j < 20; ++j) m.Values(i)[j + 1] = a.Values(i)[j];
     }
+}
+
+void QRFactorOnly(benchmark::State& State) {
+    TMtx m, qr;
+    TVec tau;
+    QRDesign(State, m);
+    for (auto _ : State) {
+        m.LQRCompact(qr, tau);
+        benchmark::DoNotOptimize(qr.Values1D());
+    }
+    State.SetItemsProcessed(State.iterations() * State.range(0) * 21);
+}
+
+void QRFormedQ(benchmark::State& State) {
+    TMtx m, q, r;
+    QRDesign(State, m);
     for (auto _ : State) {
         m.LQR(&q, &r, nullptr, true);
         benchmark::DoNotOptimize(r.Values1D());
@@ -199,6 +217,7 @@ void NLinRegressTrustRegionMisra(benchmark::State& State) {
 BENCHMARK(LinRegressLine)->Name("LinRegress")->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MulLinRegressRefined)->Name("MulLinRegress")->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(QRFactorOnly)->Name("MulLinRegressQROnly")->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(QRFormedQ)->Name("MulLinRegressQRFormedQ")->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Anova1Groups)->Name("ANOVA1")->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(NLinRegressMisra<optSimplex>)->Name("NLinRegressSimplex")->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(NLinRegressMisra<optBFGS>)->Name("NLinRegressBFGS")->Arg(10'000)->Unit(benchmark::kMillisecond);

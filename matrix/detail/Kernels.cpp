@@ -503,6 +503,9 @@ TESMORA_INLINE void SqrtArray(double* x, std::size_t n) noexcept {
 // Cost: none measurable (bench VecAutoCorrNormal, 10^4 doubles in cache and 10^6 from memory,
 // AVX-512: within 5% of the plain sum, either way). The plain reduction waits on the latency of
 // its one chain of additions; the error-free transformations fill the slots it leaves idle.
+// The autocorrelation's lags go in groups over each stretch of the series (AccurateLags), with
+// a third of the additions moved to the multiply-add units (AddDot): 10^4 doubles and 11 lags
+// in about 0.7 of the time of one lag after another, the sums unchanged bit for bit.
 
 constexpr std::size_t DotLanes = 8;
 
@@ -524,13 +527,37 @@ TESMORA_INLINE TDouble2 MergeLanes(const double* hi, const double* lo) noexcept 
     return {h, l};
 }
 
-// Lane j of a double-double sum gains x·y exactly.
+// 1.0 that the compiler cannot see through, so u·one ± v stays a fused multiply-add.
+TESMORA_INLINE double OpaqueOne() noexcept {
+    double one = 1.0;
+#if defined(__GNUC__) && defined(__x86_64__)
+    __asm__("" : "+x"(one));
+#elif defined(__GNUC__) && defined(__aarch64__)
+    __asm__("" : "+w"(one));
+#endif
+    return one;
+}
+
+// Lane j of a double-double sum gains x·y exactly. With fused multiply-add, three of the eight
+// additions are issued as u·1 ± v, which rounds exactly as u ± v: an addition-only body keeps
+// the adders busy while the multiply-add units, which most x86 cores keep apart from them, wait
+// (measured: the lagged sums ran about 1.3 times as fast, bit for bit the same). `one` is 1.0.
 template <bool F>
-TESMORA_INLINE void AddDot(double* hi, double* lo, std::size_t j, double x, double y) noexcept {
+TESMORA_INLINE void AddDot(double* hi, double* lo, std::size_t j, double x, double y, double one) noexcept {
     const TDouble2 p = TwoProd<F>(x, y);
-    const TDouble2 t = TwoSum(hi[j], p.Hi);
-    hi[j] = t.Hi;
-    lo[j] += t.Lo + p.Lo;
+    if constexpr (F) {
+        const double h = hi[j];
+        const double s = h + p.Hi;
+        const double bb = __builtin_fma(s, one, -h);                      // s − h
+        const double err = (h - (s - bb)) + __builtin_fma(-bb, one, p.Hi);  // + (p.Hi − bb)
+        hi[j] = s;
+        lo[j] += __builtin_fma(err, one, p.Lo);                           // err + p.Lo
+    } else {
+        (void)one;
+        const TDouble2 t = TwoSum(hi[j], p.Hi);
+        hi[j] = t.Hi;
+        lo[j] += t.Lo + p.Lo;
+    }
 }
 
 // Σ a[i]·b[i] over n doubles.
@@ -538,13 +565,67 @@ template <bool F>
 TESMORA_INLINE TDouble2 AccurateDotPair(const double* __restrict a, const double* __restrict b,
                                         std::size_t n) noexcept {
     double hi[DotLanes] = {}, lo[DotLanes] = {};
+    const double one = OpaqueOne();
     std::size_t i = 0;
     for (; i + DotLanes <= n; i += DotLanes) {
 #pragma omp simd
-        for (std::size_t j = 0; j < DotLanes; ++j) AddDot<F>(hi, lo, j, a[i + j], b[i + j]);
+        for (std::size_t j = 0; j < DotLanes; ++j) AddDot<F>(hi, lo, j, a[i + j], b[i + j], one);
     }
-    for (std::size_t j = 0; i < n; ++i, ++j) AddDot<F>(hi, lo, j, a[i], b[i]);
+    for (std::size_t j = 0; i < n; ++i, ++j) AddDot<F>(hi, lo, j, a[i], b[i], one);
     return MergeLanes(hi, lo);
+}
+
+// Lagged sums Σ x[i+k]·x[i] over begin ≤ i < min(end, n − k) for the lags k = lag0, lag0 + 1,
+// …, lag0 + count − 1 (count ≤ LagGroup), into out[k − lag0]: the lags of a group share each
+// load of x[i] and run side by side, which gives the adders independent chains to overlap. Each
+// lag's lanes see the same elements in the same order as AccurateDotPair over its own range,
+// so the pairs are those of the one-lag loop bit for bit.
+constexpr std::size_t LagGroup = 4;
+
+template <bool F, std::size_t G>
+TESMORA_INLINE void AccurateLagGroup(const double* __restrict x, std::size_t begin, std::size_t end,
+                                     std::size_t n, std::size_t lag0, TDouble2* out) noexcept {
+    double hi[G][DotLanes] = {}, lo[G][DotLanes] = {};
+    const double one = OpaqueOne();
+    std::size_t len[G];
+    for (std::size_t g = 0; g < G; ++g) {
+        const std::size_t k = lag0 + g;
+        const std::size_t stop = std::min(end, n > k ? n - k : 0);
+        len[g] = stop > begin ? stop - begin : 0;
+    }
+    const double* b = x + begin;
+    // The last lag has the shortest range: its full vectors are everyone's.
+    const std::size_t shared = len[G - 1] - len[G - 1] % DotLanes;
+    for (std::size_t i = 0; i < shared; i += DotLanes) {
+        for (std::size_t g = 0; g < G; ++g) {
+            const double* a = b + lag0 + g;
+#pragma omp simd
+            for (std::size_t j = 0; j < DotLanes; ++j) AddDot<F>(hi[g], lo[g], j, a[i + j], b[i + j], one);
+        }
+    }
+    for (std::size_t g = 0; g < G; ++g) {
+        const double* a = b + lag0 + g;
+        std::size_t i = shared;
+        for (; i + DotLanes <= len[g]; i += DotLanes) {
+#pragma omp simd
+            for (std::size_t j = 0; j < DotLanes; ++j) AddDot<F>(hi[g], lo[g], j, a[i + j], b[i + j], one);
+        }
+        for (std::size_t j = 0; i < len[g]; ++i, ++j) AddDot<F>(hi[g], lo[g], j, a[i], b[i], one);
+        out[g] = MergeLanes(hi[g], lo[g]);
+    }
+}
+
+template <bool F>
+TESMORA_INLINE void AccurateLags(const double* __restrict x, std::size_t begin, std::size_t end, std::size_t n,
+                                 std::size_t lag0, std::size_t count, TDouble2* out) noexcept {
+    for (; count >= LagGroup; count -= LagGroup, lag0 += LagGroup, out += LagGroup)
+        AccurateLagGroup<F, LagGroup>(x, begin, end, n, lag0, out);
+    switch (count) {
+        case 3: AccurateLagGroup<F, 3>(x, begin, end, n, lag0, out); break;
+        case 2: AccurateLagGroup<F, 2>(x, begin, end, n, lag0, out); break;
+        case 1: AccurateLagGroup<F, 1>(x, begin, end, n, lag0, out); break;
+        default: break;
+    }
 }
 
 template <bool F>
@@ -652,6 +733,10 @@ TESMORA_VARIANTS(AccurateCrossImpl, (const double* a, const double* b, std::size
                  out = AccurateCrossArray<F>(a, b, n))
 TESMORA_VARIANTS(AccurateDotPairImpl, (const double* a, const double* b, std::size_t n, TDouble2& out),
                  out = AccurateDotPair<F>(a, b, n))
+TESMORA_VARIANTS(AccurateLagsImpl,
+                 (const double* x, std::size_t begin, std::size_t end, std::size_t n, std::size_t lag0,
+                  std::size_t count, TDouble2* out),
+                 AccurateLags<F>(x, begin, end, n, lag0, count, out))
 TESMORA_VARIANTS(AccurateCrossPairImpl, (const double* a, const double* b, std::size_t n, TDouble2& out),
                  out = AccurateCrossPair<F>(a, b, n))
 
@@ -1545,12 +1630,18 @@ void AccurateDotPairInto(const double* a, const double* b, size_t n, TDouble2& r
     TESMORA_DISPATCH(AccurateDotPairImpl, a, b, n, r);
 }
 
+void AccurateLagsInto(const double* x, size_t begin, size_t end, size_t n, size_t lag0, size_t count,
+                      TDouble2* out) noexcept {
+    TESMORA_DISPATCH(AccurateLagsImpl, x, begin, end, n, lag0, count, out);
+}
+
 void AccurateCrossPairInto(const double* a, const double* b, size_t n, TDouble2& r) noexcept {
     TESMORA_DISPATCH(AccurateCrossPairImpl, a, b, n, r);
 }
 
 // The autocorrelation of a long series goes piece by piece of the series, all lags of a piece
-// together while it is in cache (one pass over memory instead of one per lag), each lag's
+// together while it is in cache (one pass over memory instead of one per lag; within the piece
+// the lags run in groups that share their loads, AccurateLags), each lag's
 // piece sum as an unrounded double-double pair; the pairs are joined in piece order by TwoSum,
 // which keeps the twice-the-precision accuracy of the one-pass sum. Up to CorrMaxLags lags; more
 // lags share the work one lag per task instead, each lag summed as on one thread.
@@ -1586,8 +1677,19 @@ void LagsApart(std::size_t lags, Lag lag) noexcept {
 
 void AutoCorr(double* __restrict r, const double* __restrict x, size_t n, size_t lags) noexcept {
     auto serial = [&](size_t k) noexcept { r[k] = AccurateDot(x + k, x, n > k ? n - k : 0); };
-    if (!Shared(n) || lags == 0) {
-        for (size_t k = 0; k < lags; ++k) serial(k);
+    if (lags == 0) return;
+    if (!Shared(n)) {
+        // The whole series as one piece, the lags in groups over it.
+        for (size_t k0 = 0; k0 < lags; k0 += CorrMaxLags) {
+            const size_t count = std::min(CorrMaxLags, lags - k0);
+            TDouble2 p[CorrMaxLags];
+            AccurateLagsInto(x, 0, n, n, k0, count, p);
+            for (size_t g = 0; g < count; ++g) {
+                const size_t k = k0 + g;
+                const double v = p[g].Hi + p[g].Lo;
+                r[k] = std::isfinite(v) ? v : PlainDot(x + k, x, n > k ? n - k : 0);
+            }
+        }
         return;
     }
     if (lags > CorrMaxLags) return LagsApart(lags, serial);
@@ -1599,12 +1701,11 @@ void AutoCorr(double* __restrict r, const double* __restrict x, size_t n, size_t
         return;
     }
     ForFixedPieces(n, CorrPiece, [&](size_t t, size_t begin, size_t end) noexcept {
+        TDouble2 p[CorrMaxLags];
+        AccurateLagsInto(x, begin, end, n, 0, lags, p);
         for (size_t k = 0; k < lags; ++k) {
-            const size_t stop = std::min(end, n > k ? n - k : 0);
-            TDouble2 p{0, 0};
-            if (stop > begin) AccurateDotPairInto(x + begin + k, x + begin, stop - begin, p);
-            part[t * stride + 2 * k] = p.Hi;
-            part[t * stride + 2 * k + 1] = p.Lo;
+            part[t * stride + 2 * k] = p[k].Hi;
+            part[t * stride + 2 * k + 1] = p[k].Lo;
         }
     });
     for (size_t k = 0; k < lags; ++k) {

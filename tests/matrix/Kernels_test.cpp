@@ -330,6 +330,33 @@ TEST(KernelsAutoCorr, LaggedProductsSummedInTwiceTheWorkingPrecision) {
     });
 }
 
+// Every lag sums exactly its own range: small integers make every sum exact, so an element
+// counted twice, left out or taken from the wrong lag changes the result. Lags run in groups
+// over shared vectors and finish their own ranges apart; the lengths put the groups' ends on
+// and beside the vector boundaries, and the long series goes through the pieces of the shared
+// path.
+TEST(KernelsAutoCorr, EachLagSumsItsOwnRange) {
+    std::mt19937 gen(11);
+    std::uniform_int_distribution<int> small(-9, 9);
+    auto check = [&](std::size_t n, std::size_t lags) {
+        std::vector<double> x(n);
+        for (double& v : x) v = small(gen);
+        std::vector<double> r(lags, -1.0);
+        kern::AutoCorr(r.data(), x.data(), n, lags);
+        for (std::size_t k = 0; k < lags; ++k) {
+            double expected = 0;
+            for (std::size_t i = 0; i + k < n; ++i) expected += x[i + k] * x[i];
+            EXPECT_EQ(r[k], expected) << "n " << n << " lag " << k;
+        }
+    };
+    ForEachSimd([&] {
+        for (std::size_t n = 1; n <= 41; ++n)
+            for (std::size_t lags : {1, 2, 3, 4, 5, 9, 13}) check(n, std::min(lags, n));
+        check(100'003, 7);
+        check(100'003, 70);
+    });
+}
+
 // An overflowing product makes the compensation inf − inf; such sums fall back to the plain
 // one, so infinities and NaN come out as a plain sum gives them.
 TEST(KernelsAutoCorr, NonFiniteSumsPropagateAsInAPlainSum) {

@@ -1070,6 +1070,111 @@ TEST_F(LinAlgQR, FactorsReproduceTheMatrix) {
     EXPECT_EQ(MaxDiff(qSelf, q2), 0.0);
 }
 
+// The compact form holds LQR's own R (the same factorization) and a Q that, applied to the
+// identity, is LQR's Q in its first k columns and unitary in full.
+TEST_F(LinAlgQR, CompactFormHoldsTheSameFactors) {
+    for (bool cplx : {false, true})
+        for (auto shape : {std::pair{7, 4}, std::pair{4, 6}, std::pair{5, 5}, std::pair{6, 1}}) {
+            const int rows = shape.first, cols = shape.second, k = std::min(rows, cols);
+            SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(cols) + (cplx ? " complex" : " real"));
+            TMtx a = Random(rows, cols, cplx);
+            TMtx q, r, qr;
+            TVec tau;
+            a.LQR(&q, &r, nullptr, true);
+            a.LQRCompact(qr, tau);
+            EXPECT_EQ(a.Status(), 0);
+            ASSERT_EQ(qr.Rows(), rows);
+            ASSERT_EQ(qr.Cols(), cols);
+            ASSERT_EQ(tau.Length(), k);
+            EXPECT_EQ(tau.Complex(), cplx);
+            TMtx upper;
+            upper.Size(k, cols, cplx);
+            for (int i = 0; i < k; ++i)
+                for (int j = 0; j < cols; ++j) Set(upper, i, j, j >= i ? At(qr, i, j) : C_ZERO);
+            EXPECT_EQ(MaxDiff(upper, r), 0.0);
+
+            TMtx full = Identity(rows, cplx);
+            qr.QRApplyQ(tau, full);
+            EXPECT_LT(MaxDiff(NaiveMul(full, full, opHerm, opNone), Identity(rows, cplx)), 1e-15);
+            TMtx leading;
+            leading.Size(rows, k, cplx);
+            for (int i = 0; i < rows; ++i)
+                for (int j = 0; j < k; ++j) Set(leading, i, j, At(full, i, j));
+            EXPECT_LT(MaxDiff(leading, q), 1e-15);
+
+            // Qᴴ·A is R padded with zero rows; the vector form agrees with the matrix form.
+            TMtx qha = a;
+            qr.QRApplyQ(tau, qha, true);
+            TMtx padded;
+            padded.Size(rows, cols, cplx);
+            for (int i = 0; i < rows; ++i)
+                for (int j = 0; j < cols; ++j) Set(padded, i, j, i < k ? At(r, i, j) : C_ZERO);
+            EXPECT_LT(MaxDiff(qha, padded), 4e-15);
+            const TVec v = RandomVec(rows, cplx);
+            for (bool adjoint : {false, true}) {
+                TVec w = v;
+                qr.QRApplyQ(tau, w, adjoint);
+                TMtx column = FromVec(v);
+                qr.QRApplyQ(tau, column, adjoint);
+                EXPECT_LT(MaxDiff(FromVec(w), column), 1e-15);
+            }
+        }
+}
+
+TEST_F(LinAlgQR, CompactFormRefusesMismatchedOperands) {
+    TMtx a = Random(5, 3, false);
+    TMtx qr;
+    TVec tau;
+    a.LQRCompact(qr, tau);
+    TMtx b = Random(5, 2, false);
+    const TMtx before = b;
+    const TVec shortTau = RandomVec(2, false);
+    TVec v = RandomVec(5, false);
+    const struct {
+        std::function<void()> Call;
+        const char* Message;
+    } cases[] = {
+        {[&] { qr.QRApplyQ(shortTau, b); }, "Tau.Length <> min(Rows, Cols)"},
+        {[&] { qr.QRApplyQ(RandomVec(3, true), b); }, "fComplex <> Tau.Complex"},
+        {[&] {
+             TMtx wrongRows = Random(4, 2, false);
+             qr.QRApplyQ(tau, wrongRows);
+         },
+         "fRows <> B.Rows"},
+        {[&] {
+             TMtx cb = Random(5, 2, true);
+             qr.QRApplyQ(tau, cb);
+         },
+         "fComplex <> B.Complex"},
+        {[&] {
+             TVec wrong = RandomVec(4, false);
+             qr.QRApplyQ(tau, wrong);
+         },
+         "fRows <> B.Length"},
+        {[&] {
+             TVec cv = RandomVec(5, true);
+             qr.QRApplyQ(tau, cv);
+         },
+         "fComplex <> B.Complex"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RaisedMessage(c.Call), c.Message);
+    EXPECT_EQ(MaxDiff(b, before), 0.0);
+
+    // Self may receive the compact form; an empty matrix gives an empty one and no reflectors.
+    TMtx self = a;
+    self.LQRCompact(self, tau);
+    EXPECT_EQ(MaxDiff(self, qr), 0.0);
+    TMtx empty;
+    empty.Size(0, 3, false);
+    empty.LQRCompact(qr, tau);
+    EXPECT_EQ(qr.Rows(), 0);
+    EXPECT_EQ(qr.Cols(), 3);
+    EXPECT_EQ(tau.Length(), 0);
+    TVec none;
+    qr.QRApplyQ(tau, none);
+    EXPECT_EQ(none.Length(), 0);
+}
+
 // ================================================================== concatenation and detection
 
 TEST_F(LinAlgMisc, ConcatVert) {

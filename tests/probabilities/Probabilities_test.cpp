@@ -106,6 +106,24 @@ TEST(Probabilities, EdgeValues) {
     }
 }
 
+// Odd degrees of freedom sum the finite upper tail of the half-integer shape where the gamma
+// ratios run their continued fraction (x/2 ≥ ν/2 + 1); the two methods agree to a few ulps,
+// from that boundary down to tails of 1e-280, at the ends of the range of ν that uses the sum
+// and past them. (A missing or misplaced term is off by more than 1e-3.)
+TEST(Probabilities, ChiSquareOddDegreesAgreeWithTheGammaRatios) {
+    for (int nu : {1, 3, 5, 7, 31, 61, 63}) {
+        const double a = 0.5 * nu;
+        for (double x = 2 * (a + 1); x < 1400; x = x * 1.3 + 1) {
+            const double q = GammaCCDF(x, a, 2), p = GammaCDF(x, a, 2);
+            EXPECT_NEAR(ChiSquareCCDF(x, nu), q, 2e-15 * q) << nu << " " << x;
+            EXPECT_NEAR(ChiSquareCDF(x, nu), p, 1e-15 * p) << nu << " " << x;
+        }
+    }
+    EXPECT_EQ(ChiSquareCDF(INF, 5), 1.0);
+    EXPECT_EQ(ChiSquareCCDF(INF, 5), 0.0);
+    EXPECT_TRUE(std::isnan(ChiSquareCCDF(NAN, 5)));
+}
+
 TEST(Probabilities, DefiningIdentities) {
     for (double t : {-50.0, -3.0, -0.5, 0.25, 2.0, 40.0})
         EXPECT_NEAR(StudentCDF(t, 1), 0.5 + std::atan(t) / PI, 1e-15) << t;
@@ -410,6 +428,14 @@ const std::vector<TVecCase>& VecCases() {
     static const std::vector<TVecCase> cases = {
         {" X.Complex = true ", [](const TVec& x, TVec& r) { GammaPDF(x, 2.5, 1.5, r); },
          [](double x) { return GammaPDF(x, 2.5, 1.5); }},
+        // The shape's two branches (a − 1 and a as the Poisson count), a deep tail and a scale
+        // (subnormal) under which x/b overflows for the larger x.
+        {" X.Complex = true ", [](const TVec& x, TVec& r) { GammaPDF(x, 0.5, 1.5, r); },
+         [](double x) { return GammaPDF(x, 0.5, 1.5); }},
+        {" X.Complex = true ", [](const TVec& x, TVec& r) { GammaPDF(x, 40, 0.01, r); },
+         [](double x) { return GammaPDF(x, 40, 0.01); }},
+        {" X.Complex = true ", [](const TVec& x, TVec& r) { GammaPDF(x, 3, 5e-309, r); },
+         [](double x) { return GammaPDF(x, 3, 5e-309); }},
         {" X.Complex = true ", [](const TVec& x, TVec& r) { WeibullPDF(x, 2, 1.5, r); },
          [](double x) { return WeibullPDF(x, 2, 1.5); }},
         {" P.Complex = true ", [](const TVec& x, TVec& r) { WeibullCDFInv(x, 2, 1.5, r); },
