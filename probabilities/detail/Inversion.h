@@ -25,6 +25,7 @@
 // inversions.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 #include "Math387.h"
@@ -77,7 +78,11 @@ double SolveIncreasing(TEval Eval, double Start, double Low, double High) {
             const double c = res.Curvature / res.Slope;
             if (step * step * std::fabs(step) * (1.0 + c * c) <= 1e-17 * scale) return next;
         }
-        finishing = newton && std::fabs(step) < (halley ? 1e-6 : 1e-8) * scale;
+        // The step's relative size is measured against the residual's own scale of change as
+        // well: for a narrow distribution (a gamma of shape 1e12 is 1e-6 wide in ln x) a step far
+        // below 1e-8·|t| can still be many widths from quadratic convergence.
+        const double curvature = std::isfinite(res.Curvature) ? std::fabs(res.Curvature / res.Slope) : 0.0;
+        finishing = newton && std::fabs(step) * std::max(1.0, curvature * scale) < (halley ? 1e-6 : 1e-8) * scale;
         t = next;
     }
     ERaise("Failed to converge!");

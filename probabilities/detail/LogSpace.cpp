@@ -57,17 +57,20 @@ inline double Bd0Impl(double x, double np) {
     }
     if (x == 0) return np;
     const double diff = x - np;
-    if (std::fabs(diff) < 0.25 * (x + np)) {
+    // Halved where the sum would overflow (both near the largest double): v is the same ratio.
+    const double scale = x + np > std::numeric_limits<double>::max() ? 0.5 : 1.0;
+    const double total = scale * x + scale * np;
+    if (std::fabs(scale * diff) < 0.25 * total) {
         // bd0 = (x−np)·v + 2x·Σ_{j≥1} v^(2j+1)/(2j+1), v = (x−np)/(x+np), |v| < ¼ (x/np between
         // 0.6 and 1.67). The sum's terms are below |v|/3 of the first, so nothing cancels; the
         // closed form x·ln(x/np) − (x − np) would lose a factor x·|ln(x/np)|/bd0 to
         // cancellation, 10 just outside |v| = 0.1 (a Poisson tail of 1e-150 at λ = 1e4 was off by
         // 5e-13 with the series stopping there). Beyond ¼ the factor is below 4.6 and falls
         // to 2.5 at |v| = ½, where the series would need twice its 13 terms.
-        double v = diff / (x + np);
+        double v = (scale * diff) / total;
         double s = diff * v;
         if (std::fabs(s) < std::numeric_limits<double>::min()) return s;
-        double ej = 2 * x * v;
+        double ej = x * (2 * v);
         v *= v;
         for (int j = 1; j < 200; ++j) {  // |v|² < 1/16: 13 terms reach ε; 200 is a hard stop
             ej *= v;

@@ -103,6 +103,64 @@ constexpr double NormalFarDen[] = {1.0,               61.39296276544309, 1321.40
 // Φ(−38.5) is below half the smallest subnormal: the tail rounds to 0 from here on.
 constexpr double NORMAL_TAIL_ZERO = 38.5;
 
+// Uniform expansion of the gamma ratios for large shapes (N. M. Temme, "The asymptotic expansion
+// of the incomplete gamma functions", SIAM J. Math. Anal. 10 (1979) 757-766): with λ = x/a and
+// η = sign(λ − 1)·√(2(λ − 1 − ln λ)),
+//     Q(a, x) = ½·erfc(η·√(a/2)) + e^(−a·η²/2)/√(2πa) · Σ_k c_k(η)·a^(−k).
+// The c_k are power series in η whose Taylor coefficients (constant first) come from
+// scripts/refdata/gamma_temme_coefficients.py; within |η| ≤ TemmeEtaLimit their omitted terms
+// are below 1e-18.
+constexpr double TemmeC0[] = {
+    -0.3333333333333333, 0.08333333333333333, -0.014814814814814815, 0.0011574074074074073,
+    0.0003527336860670194, -0.0001787551440329218, 3.919263178522438e-05, -2.185448510679992e-06,
+    -1.85406221071516e-06, 8.296711340953087e-07, -1.7665952736826078e-07, 6.707853543401498e-09,
+    1.0261809784240309e-08, -4.382036018453353e-09, 9.14769958223679e-10, -2.5514193994946248e-11,
+    -5.830772132550426e-11, 2.4361948020667415e-11, -5.0276692801141755e-12, 1.1004392031956135e-13,
+    3.371763262400985e-13, -1.392388722418162e-13, 2.8534893807047445e-14, -5.139111834242572e-16,
+    -1.9752288294349442e-15, 8.099521156704561e-16, -1.6522531216398162e-16, 2.5305430097478883e-18,
+    1.1686939738559576e-17, -4.770037049820485e-18};
+constexpr double TemmeC1[] = {
+    -0.001851851851851852, -0.003472222222222222, 0.0026455026455026454, -0.0009902263374485596,
+    0.00020576131687242798, -4.018775720164609e-07, -1.8098550334489977e-05, 7.64916091608111e-06,
+    -1.6120900894563446e-06, 4.647127802807434e-09, 1.378633446915721e-07, -5.752545603517705e-08,
+    1.1951628599778148e-08, -1.7543241719747647e-11, -1.0091543710600413e-09, 4.162792991842583e-10,
+    -8.56390702649298e-11, 6.067215101604758e-14, 7.1624989648114856e-12, -2.933186643771437e-12,
+    5.996696365683689e-13, -2.1671786527323313e-16, -4.978339972369262e-14, 2.0291628823713425e-14,
+    -4.13125571381061e-15, 8.286516239883097e-19, 3.4100308869333327e-16, -1.3854195302893971e-16};
+constexpr double TemmeC2[] = {
+    0.004133597883597883, -0.0026813271604938273, 0.0007716049382716049, 2.0093878600823047e-06,
+    -0.0001073665322636516, 5.2923448829120125e-05, -1.2760635188618728e-05, 3.423578734096138e-08,
+    1.3721957309062934e-06, -6.298992138380055e-07, 1.4280614206064242e-07, -2.0477098421990866e-10,
+    -1.409252991086752e-08, 6.228974084922022e-09, -1.3670488396617114e-09, 9.428356159014678e-13,
+    1.2872252400089318e-10, -5.5645956134363323e-11, 1.197593554636698e-11, -4.1689782251838634e-15,
+    -1.0940640427884595e-12, 4.662239946390136e-13, -9.905105763906907e-14, 1.8931876768373515e-17,
+    8.859221872591127e-15, -3.737820398046405e-15};
+constexpr double TemmeC3[] = {
+    0.0006494341563786008, 0.00022947209362139917, -0.0004691894943952557, 0.00026772063206283885,
+    -7.561801671883977e-05, -2.396505113867297e-07, 1.1082654115347302e-05, -5.6749528269915965e-06,
+    1.4230900732435883e-06, -2.7861080291528143e-11, -1.6958404091930278e-07, 8.099464905388083e-08,
+    -1.9111168485973655e-08, 2.3928620439808118e-12, 2.0620131815488797e-09, -9.460496661855133e-10,
+    2.1541049775774907e-10, -1.388823336813903e-14, -2.1894761681963938e-11, 9.790998951171684e-12,
+    -2.178219188018096e-12, 6.208819573407901e-17, 2.126978363279737e-13, -9.344688791517433e-14};
+constexpr double TemmeC4[] = {
+    -0.0008618882909167117, 0.0007840392217200666, -0.0002990724803031902, -1.4638452578843418e-06,
+    6.641498215465122e-05, -3.968365047179435e-05, 1.1375726970678419e-05, 2.507497226237533e-10,
+    -1.6954149536558305e-06, 8.907507532205309e-07, -2.292934834000805e-07, 2.956794137544049e-11,
+    2.8865829742708783e-08, -1.4189739437803219e-08, 3.4463580499464896e-09, -2.3024517174528067e-13,
+    -3.9409233028046403e-10, 1.86023389685045e-10, -4.356323005056618e-11, 1.278600101629623e-15,
+    4.67927502665792e-12, -2.149246470613483e-12};
+constexpr double TemmeC5[] = {
+    -0.00033679855336635813, -6.972813758365857e-05, 0.0002772753244959392, -0.00019932570516188847,
+    6.797780477937208e-05, 1.419062920643967e-07, -1.3594048189768693e-05, 8.018470256334202e-06,
+    -2.291481176508095e-06, -3.252473551298454e-10, 3.4652846491085265e-07, -1.8447187191171344e-07,
+    4.8240967037894184e-08, -1.7989466721743514e-14, -6.306194500013523e-09, 3.162417628774568e-09,
+    -7.840924253697429e-10, 5.192679165254041e-15, 9.358944242306784e-11, -4.513426216163278e-11};
+constexpr double TemmeEtaLimit = 0.8;
+// From this shape on the expansion replaces the series and fraction near the centre, where their
+// length grows like √a (and where, beyond 1e9, their rounding grows with it); its first omitted
+// term, c_6·a^(−6), is then below 1e-33.
+constexpr double TemmeShape = 1e5;
+
 int IterationBound(double parameter) {
     const double bound = 500.0 + 60.0 * std::sqrt(std::max(parameter, 0.0));
     return bound > 1e7 ? 10000000 : static_cast<int>(bound);
@@ -143,6 +201,52 @@ double GammaContFracValue(double a, double x) {
         if (std::fabs(del - 1.0) < EPS) break;
     }
     return h;
+}
+
+// e^(w²/2)·Φ(−w) for w ≥ 0: the normal tail with its Gaussian factor taken out (the rational
+// parts of NormalTails), finite for every w.
+double NormalTailScaled(double w) {
+    if (w < NORMAL_CENTRE_END) {
+        const double s = w * w;
+        return (0.5 - w * (Horner(NormalCentreNum, s) / Horner(NormalCentreDen, s))) * std::exp(0.5 * s);
+    }
+    if (w <= NORMAL_MIDDLE_END) return Horner(NormalMiddleNum, w) / Horner(NormalMiddleDen, w);
+    if (std::isinf(w)) return 0.0;
+    const double t = 1.0 / w / w;  // w² may overflow where 1/w² is still 0 or tiny
+    return Horner(NormalFarNum, t) / Horner(NormalFarDen, t) / w;
+}
+
+// The tail of the gamma pair that lies away from the centre's larger side (Q for x ≥ a, P below)
+// by the uniform expansion, for a ≥ TemmeShape; false outside |η| ≤ TemmeEtaLimit. The tail is
+// e^(−s)·bracket with s = a·η²/2 = Bd0(a, x) (computed without the cancellation of
+// a·ln(a/x) + x − a), so its logarithm −s + ln(bracket) stays finite where the tail underflows.
+bool GammaLargeShapeTail(double a, double x, double& Tail, double& LogTail, bool& UpperTail) {
+    if (!(a >= TemmeShape) || std::isinf(a) || !(x > 0) || std::isinf(x)) return false;
+    if (!(x > 0.3 * a && x < 2.2 * a)) return false;  // |η| > 0.8 there
+    const double s = Bd0(a, x);
+    const double w = std::sqrt(2.0 * s);
+    const double rootA = std::sqrt(a);
+    const double eta = (x < a ? -w : w) / rootA;
+    if (!(std::fabs(eta) <= TemmeEtaLimit)) return false;
+    const double inv = 1.0 / a;
+    // Σ c_k(η)·a^(−k), innermost first; for a ≥ 1e9 the terms from c_2 on are below 1e-18.
+    double sum;
+    if (a >= 1e9) {
+        sum = Horner(TemmeC0, eta) + inv * Horner(TemmeC1, eta);
+    } else {
+        sum = Horner(TemmeC5, eta);
+        sum = Horner(TemmeC4, eta) + inv * sum;
+        sum = Horner(TemmeC3, eta) + inv * sum;
+        sum = Horner(TemmeC2, eta) + inv * sum;
+        sum = Horner(TemmeC1, eta) + inv * sum;
+        sum = Horner(TemmeC0, eta) + inv * sum;
+    }
+    UpperTail = x >= a;
+    const double correction = sum / (SQRT2PI * rootA);
+    const double bracket = NormalTailScaled(w) + (UpperTail ? correction : -correction);
+    Tail = std::exp(-s) * bracket;
+    LogTail = std::log(bracket) - s;
+    return true;
 }
 
 void ExactSquare(double z, double& hi, double& lo) {
@@ -214,6 +318,12 @@ TTailPair GammaRatios(double a, double x, double* Prefactor) {
     if (a <= 0 || x <= 0) return {0.0, 1.0};
     if (std::isinf(x)) return std::isinf(a) ? TTailPair{NAN, NAN} : TTailPair{1.0, 0.0};
     if (std::isinf(a)) return {0.0, 1.0};
+    double tail, logTail;
+    bool upperTail;
+    if (GammaLargeShapeTail(a, x, tail, logTail, upperTail)) {
+        if (Prefactor) *Prefactor = GammaPrefactor(a, x);
+        return upperTail ? TTailPair{1.0 - tail, tail} : TTailPair{tail, 1.0 - tail};
+    }
     const double prefactor = GammaPrefactor(a, x);
     if (Prefactor) *Prefactor = prefactor;
     if (x < a + 1.0) {
