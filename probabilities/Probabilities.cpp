@@ -99,6 +99,9 @@ double PolishStep(const TEval& Eval, double t) {
     return std::isfinite(step) && std::fabs(step) < 1e-9 ? step : 0.0;
 }
 
+// From this shape on the gamma quantile is searched in standard units about the mean.
+constexpr double LargeShapeQuantile = 1e5;
+
 // Standard gamma quantile (scale 1) for 0 < p < 1: the x with P(a, x) = p.
 double GammaQuantileStd(const TTailPair& Target, double a) {
     const bool lowerSide = Target.Lower <= 0.5;
@@ -114,6 +117,32 @@ double GammaQuantileStd(const TTailPair& Target, double a) {
     } else {
         const double t = std::log(a * a + a);
         start = 2.0 * std::log(a) - 0.5 * t + (t - 2.0 * std::log(a)) * z;
+    }
+    if (a >= LargeShapeQuantile) {
+        // Large shapes: the search runs in u = (x − a)/√a, where the root is resolved to the
+        // doubles around it; in ln x the rounding of the logarithm (|ln x|·ε relative in x) would
+        // exceed the distribution's width (1/√a relative) from a ≈ 1e26 on. Start from
+        // Wilson–Hilferty, x = a·(1 + w)³ with w = z·√c − c, in the form without cancellation.
+        const double rootA = std::sqrt(a);
+        const double w = z * std::sqrt(c) - c;
+        const double startU = rootA * (w * (3.0 + w * (3.0 + w)));
+        auto evalU = [&](double u) {
+            double prefactor = 0.0;
+            const double x = a + rootA * u;
+            const TTailPair value = detail::GammaRatios(a, x, &prefactor);
+            // dF/du = density·√a = prefactor·√a/x; d ln(density)/du = √a·((a − 1)/x − 1).
+            return TailResidual(Target, value, prefactor / x * rootA, rootA * ((a - 1.0) / x - 1.0));
+        };
+        // x = a + √a·u moves only by its own spacing, about ε·a: steps in u below ε·√a are void.
+        // The root lies within 40 standard units of the mean for every target above the smallest
+        // double (60 with the skewness at a = 1e5).
+        const double u = detail::SolveIncreasing(evalU, startU, std::max(-rootA, -100.0), 100.0, EPS * rootA);
+        return a + rootA * u;
+    }
+    if (!lowerSide && a < 1) {
+        // Shapes so small that the upper tail is already below the target at the smallest positive
+        // x (Q(a, x) ≈ a·E1(x), 3.7e-321 at a = 5e-324): the quantile lies below it, 0.
+        if (detail::GammaRatios(a, std::numeric_limits<double>::denorm_min()).Upper <= Target.Upper) return 0.0;
     }
     if (lowerSide) {
         // Lower tail P ≈ x^a/Γ(a+1), an upper bound of P: its root lies left of the true one.
@@ -313,7 +342,15 @@ TTailPair StudentTails(double x, double nu) {
 struct TPoissonCdf {
     double Lambda;
     TTailPair operator()(double k) const {
-        // P(X ≤ k) = Q(k + 1, λ), P(X > k) = P(k + 1, λ).
+        // P(X ≤ k) = Q(k + 1, λ), P(X > k) = P(k + 1, λ). From 2^53 on k + 1 rounds to k, so
+        // the shape stays k and the step to k + 1 is taken by Q(k + 1, λ) = Q(k, λ) + the Poisson
+        // term at k (whose size, 1/√(2πλ) near the centre, the rounding would drop).
+        if (k + 1.0 - k != 1.0) {
+            const TTailPair g = detail::GammaRatios(k, Lambda);
+            const double term = detail::PoissonTerm(k, Lambda);
+            return g.Lower <= 0.5 ? TTailPair{1.0 - (g.Lower - term), g.Lower - term}
+                                  : TTailPair{g.Upper + term, 1.0 - (g.Upper + term)};
+        }
         const TTailPair g = detail::GammaRatios(k + 1.0, Lambda);
         return {g.Upper, g.Lower};
     }
@@ -689,13 +726,27 @@ double WeibullPDF(double x, double a, double b) {
     return result;
 }
 
+namespace {
+
+// (L/a)^(1/b), in logarithms where L/a overflows (a subnormal) or underflows while the root
+// may not.
+double WeibullRoot(double L, double a, double b) {
+    const double ratio = L / a;
+    if (ratio > 0 && ratio <= std::numeric_limits<double>::max() && ratio >= std::numeric_limits<double>::min())
+        return std::pow(ratio, 1.0 / b);
+    if (!(L > 0)) return std::pow(ratio, 1.0 / b);
+    return std::exp((std::log(L) - std::log(a)) / b);
+}
+
+}  // namespace
+
 double WeibullCDFInv(double p, double a, double b) {
     if (AnyNan(p, a, b) || a <= 0 || b <= 0 || p < 0 || p > 1) return NAN;
     if (p == 1) return INF;
     if (p == 0) return 0.0;
     // −ln(1 − p) through log1p: exact to the last digit for small p.
     // The base is positive or 0 here, where the library's Power and std::pow agree.
-    return std::pow(-std::log1p(-p) / a, 1.0 / b);
+    return WeibullRoot(-std::log1p(-p), a, b);
 }
 
 double WeibullCCDF(double x, double a, double b) {
@@ -718,7 +769,7 @@ double WeibullCCDFInv(double q, double a, double b) {
     if (q == 1) return 0.0;
     // −ln q; near 1 through log1p of q − 1, which is exact there.
     const double minusLog = q >= 0.5 ? -std::log1p(q - 1.0) : -std::log(q);
-    return std::pow(minusLog / a, 1.0 / b);
+    return WeibullRoot(minusLog, a, b);
 }
 
 // ------------------------------------------------------------------ binomial

@@ -44,8 +44,10 @@ inline constexpr int NewtonIterationLimit = 100;
 // 0 for p outside (0, 1]). Defined with the scalar functions, used by the vector FCDFInv.
 double FQuantileReal(double p, double Nu1, double Nu2);
 
+// Resolution: the smallest change of t that moves the quantile (0: the rounding of t decides), for
+// a variable whose quantile rounds more coarsely than t itself.
 template <class TEval>
-double SolveIncreasing(TEval Eval, double Start, double Low, double High) {
+double SolveIncreasing(TEval Eval, double Start, double Low, double High, double Resolution = 0.0) {
     double t = Start < Low ? Low : (Start > High ? High : Start);
     bool finishing = false;
     for (int iteration = 0; iteration < NewtonIterationLimit; ++iteration) {
@@ -67,10 +69,14 @@ double SolveIncreasing(TEval Eval, double Start, double Low, double High) {
                 halley = true;
             }
         }
+        const double resolution = std::max(4.0 * EPS * scale, Resolution);
+        // A Newton step at the resolution is the root (it may round onto the bracket's end,
+        // which would otherwise send the search to bisection).
+        if (std::isfinite(next) && res.Slope > 0 && std::fabs(next - t) <= resolution) return next;
         const bool newton = std::isfinite(next) && res.Slope > 0 && next > Low && next < High;
         if (!newton) next = 0.5 * (Low + High);
         const double step = next - t;
-        if (std::fabs(step) <= 4.0 * EPS * scale || High - Low <= 4.0 * EPS * scale) return next;
+        if (std::fabs(step) <= resolution || High - Low <= resolution) return next;
         if (finishing && newton) return next;
         if (halley && newton) {
             // Halley leaves an error of about |step|³·(r''/r')²/4 (plus a third-derivative term

@@ -102,7 +102,7 @@ double PoissonTerm(double k, double lambda) {
     if (k <= lambda * std::numeric_limits<double>::min()) return std::exp(-lambda);
     if (lambda < k * std::numeric_limits<double>::min())
         return std::exp(-lambda + k * std::log(lambda) - LogGamma(k + 1));
-    return std::exp(-StirlingErrorImpl(k) - Bd0Impl(k, lambda)) / std::sqrt(TWOPI * k);
+    return std::exp(-StirlingErrorImpl(k) - Bd0Impl(k, lambda)) / (SQRT2PI * std::sqrt(k));  // 2π·k overflows near the largest double
 }
 
 double BinomialTermABConstant(double a, double b) {
@@ -135,8 +135,10 @@ inline double BinomialCoreImpl(double a, double b, double Constant, double x, do
     // bd0 at m = c·z from m's rounded value and its remainder lo: bd0 changes by (1 − k/m) per
     // unit of m, so the remainder enters to first order. For k in the millions and z many
     // standard deviations from k/c, m − k is ~1e5 and the bare rounding of m would cost ~1e-11.
-    const double bx = Bd0Impl(a, mx) + (mx - a) / mx * loX;
-    const double by = Bd0Impl(b, my) + (my - b) / my * loY;
+    // (m − k)/m·lo written as lo − k·(lo/m): |lo/m| ≤ ε, so it cannot overflow where m is far
+    // below k (the ratio alone would, and times a zero remainder give NaN).
+    const double bx = Bd0Impl(a, mx) + (loX - a * (loX / mx));
+    const double by = Bd0Impl(b, my) + (loY - b * (loY / my));
     return std::exp(Constant - bx - by);
 }
 
@@ -227,7 +229,7 @@ double GammaPrefactor(double a, double x) {
         thread_local TLast last;
         if (a != last.A) {
             last.Stirling = StirlingErrorImpl(a);
-            last.Scale = a / std::sqrt(TWOPI * a);
+            last.Scale = std::sqrt(a) / SQRT2PI;  // a/√(2πa) without the overflow of 2π·a
             last.A = a;
         }
         return last.Scale * std::exp(-last.Stirling - Bd0Impl(a, x));
@@ -239,7 +241,9 @@ double BetaPrefactor(double x, double y, double a, double b) {
     if (x <= 0 || y <= 0) return 0.0;
     // x^a·y^b/B(a,b) = a·b/(a+b) · C(a+b, a)·x^a·y^b, the last factor a binomial term with a
     // and b kept apart (the count a + b would round).
-    return a * b / (a + b) * BinomialTermABCached(a, b, x, y);
+    // a·b/(a+b) as the smaller over 1 + smaller/larger: the product overflows for huge shapes.
+    const double small = a < b ? a : b, large = a < b ? b : a;
+    return small / (1.0 + small / large) * BinomialTermABCached(a, b, x, y);
 }
 
 }  // namespace Tesmora::detail

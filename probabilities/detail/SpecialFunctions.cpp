@@ -324,13 +324,30 @@ TTailPair GammaRatios(double a, double x, double* Prefactor) {
         if (Prefactor) *Prefactor = GammaPrefactor(a, x);
         return upperTail ? TTailPair{1.0 - tail, tail} : TTailPair{tail, 1.0 - tail};
     }
+    if (a < SmallShape && x < a + 1.0) {
+        // Tiny shapes: P = x^a·e^-x/Γ(a+1)·Σ_n x^n/((a+1)···(a+n)), the factor in front taken
+        // in one exponential of small terms (the prefactor over a would overflow for a near the
+        // smallest double); most of the mass is below x here, so the upper tail, small, is
+        // computed on its own.
+        if (Prefactor) *Prefactor = GammaPrefactor(a, x);
+        double term = 1.0, sum = 1.0;
+        for (int n = 1; n < 200; ++n) {  // x < 1.1: 30 terms reach ε
+            term *= x / (a + n);
+            const double next = sum + term;
+            if (next == sum) break;
+            sum = next;
+        }
+        const double p = std::min(std::exp(a * std::log(x) - x - LogGamma1p(a)) * sum, 1.0);
+        if (p > 0.5) return {p, SmallShapeUpper(a, x)};
+        return {p, 1.0 - p};
+    }
     const double prefactor = GammaPrefactor(a, x);
     if (Prefactor) *Prefactor = prefactor;
+    // The side the series or fraction delivers is the prefactor times a sum of moderate size
+    // (at most about a/|x − a| away from the centre): an underflowed prefactor makes it 0.
+    if (prefactor == 0) return x < a + 1.0 ? TTailPair{0.0, 1.0} : TTailPair{1.0, 0.0};
     if (x < a + 1.0) {
         const double p = GammaSeriesSum(a, x) * prefactor;
-        // Tiny shapes put most of the mass below x < a + 1: the upper tail is then small and
-        // computed on its own.
-        if (a < SmallShape && p > 0.5) return {p, SmallShapeUpper(a, x)};
         return {p, 1.0 - p};
     }
     const double q = GammaContFracValue(a, x) * prefactor;
@@ -452,6 +469,17 @@ TTailPair BetaRatios(double x, double y, double a, double b, double* Prefactor) 
     // x may round to 1 while y = 1 − x is still positive (y from a ratio): y decides.
     if (x == 0) return {0.0, 1.0};
     if (y <= 0) return {1.0, 0.0};
+    // One shape 1: I_x(a, 1) = x^a and I_x(1, b) = 1 − y^b, with the logarithm of the larger of
+    // x and y through log1p of the smaller (which is exact).
+    if (a == 1 || b == 1) {
+        if (Prefactor) *Prefactor = BetaPrefactor(x, y, a, b);
+        if (b == 1) {
+            const double logX = x > 0.5 ? std::log1p(-y) : std::log(x);
+            return {std::exp(a * logX), -std::expm1(a * logX)};
+        }
+        const double logY = y > 0.5 ? std::log1p(-x) : std::log(y);
+        return {-std::expm1(b * logY), std::exp(b * logY)};
+    }
     const double prefactor = BetaPrefactor(x, y, a, b);
     if (Prefactor) *Prefactor = prefactor;
     // The usual split: the lower fraction converges fast for x < (a+1)/(a+b+2). Close to the
@@ -461,9 +489,12 @@ TTailPair BetaRatios(double x, double y, double a, double b, double* Prefactor) 
     // choice goes to it.
     const double split = (a + 1.0) / (a + b + 2.0);
     bool lower = x < split;
-    const double band = 2.0 * std::sqrt(a * b / (a + b + 1.0)) / (a + b);
+    // 2·√(a·b/(a+b+1))/(a+b), in factors that do not overflow for shapes near the largest double.
+    const double band = 2.0 * std::sqrt(a / (a + b)) * std::sqrt(b / (a + b + 1.0)) / std::sqrt(a + b);
     if (!lower && 100.0 * a < b && b > 1000.0 && x < split + band) lower = true;
     if (lower && 100.0 * b < a && a > 1000.0 && y < (b + 1.0) / (a + b + 2.0) + band) lower = false;
+    // As for the gamma ratios: the directly computed side is 0 once its prefactor underflows.
+    if (prefactor == 0) return lower ? TTailPair{0.0, 1.0} : TTailPair{1.0, 0.0};
     if (lower) {
         // A ratio that rounds above 1 (shapes so small that the prefactor is the whole value)
         // would leave a negative complement.

@@ -136,7 +136,15 @@ void CheckTable(const std::vector<TRefRow>& rows, double Tolerance,
     for (const TRefRow& row : rows) {
         const auto it = Functions().find(row.Func);
         ASSERT_NE(it, Functions().end()) << "unknown function " << row.Func << " on line " << row.Line;
-        const double value = it->second.Eval(row);
+        double value = NAN;
+        try {
+            value = it->second.Eval(row);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << std::setprecision(17) << row.Func << "(" << row.X << "; " << row.P1 << ", " << row.P2
+                          << ", " << row.P3 << ") raised \"" << e.what() << "\" (line " << row.Line << ")";
+            ++failures;
+            continue;
+        }
         const double error = RelativeError(value, row.Expected);
         worst[row.Func] = std::max(worst[row.Func], error);
         ++counted[row.Func];
