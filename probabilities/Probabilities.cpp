@@ -171,6 +171,11 @@ double GammaQuantileStd(const TTailPair& Target, double a) {
 struct TBetaRoot {
     double X;
     double Y;  // 1 − X, to full relative precision
+    // The root's log-odds ln(X/Y) as the search left it and its final Newton correction (NaN and
+    // 0 where the root was not searched): where X or Y is subnormal they hold more digits than
+    // it, so that a quantile formed from their ratio keeps its precision.
+    double LogOdds = NAN;
+    double Step = 0.0;
 };
 
 TBetaRoot LogitToPair(double t) {
@@ -241,14 +246,20 @@ TBetaRoot BetaQuantile(const TTailPair& Target, double a, double b, double Start
     if (std::isnan(t)) return {NAN, NAN};
     // A root beyond the subnormal range ends the search at the bracket's edge, still on the
     // near side of the root: the small member of the pair underflows to 0.
-    const TBetaRoot pair = LogitToPair(t);
+    TBetaRoot pair = LogitToPair(t);
+    pair.LogOdds = t;
     constexpr double tiny = std::numeric_limits<double>::min();
-    if (pair.Y < tiny && eval(t).Value < 0) return {1.0, 0.0};
-    if (pair.X < tiny && eval(t).Value > 0) return {0.0, 1.0};
-    if (std::fabs(t) > PolishFrom && pair.X >= tiny && pair.Y >= tiny) {
+    // Only a search that ended on the bracket's edge has its root beyond it.
+    if (t >= limit && pair.Y < tiny && eval(t).Value < 0) return {1.0, 0.0};
+    if (t <= -limit && pair.X < tiny && eval(t).Value > 0) return {0.0, 1.0};
+    if (std::fabs(t) > PolishFrom) {
         // d ln x/dt = y and d ln y/dt = −x.
-        const double step = PolishStep(eval, t);
-        return {pair.X * std::exp(step * pair.Y), pair.Y * std::exp(-step * pair.X)};
+        pair.Step = PolishStep(eval, t);
+        if (pair.X >= tiny && pair.Y >= tiny) {
+            const double x = pair.X * std::exp(pair.Step * pair.Y);
+            pair.Y *= std::exp(-pair.Step * pair.X);
+            pair.X = x;
+        }
     }
     return pair;
 }
@@ -276,6 +287,13 @@ double FQuantileInterior(const TTailPair& Target, double Nu1, double Nu2) {
     if (std::isnan(root.X) || std::isnan(root.Y)) return NAN;
     if (root.X == 0) return INF;  // the beta root underflowed: the quantile overflows
     if (root.Y == 0) return 0.0;
+    constexpr double tiny = std::numeric_limits<double>::min();
+    if ((root.X < tiny || root.Y < tiny) && std::isfinite(root.LogOdds)) {
+        // A subnormal member of the pair has lost digits; Y/X = e^(−t) from the log-odds itself,
+        // in two halves (t/2 is exact) so that e^(−t) cannot overflow on its own.
+        const double half = std::exp(-0.5 * root.LogOdds);
+        return (Nu2 / Nu1) * half * std::exp(-root.Step) * half;
+    }
     const double quantile = (Nu2 / Nu1) * (root.Y / root.X);
     if (quantile > 0 && quantile <= std::numeric_limits<double>::max() &&
         quantile >= std::numeric_limits<double>::min())
@@ -424,6 +442,43 @@ double DiscreteQuantile(const TTailPair& Target, double start, const TCdf& Cdf) 
     return high;
 }
 
+// The quantile where it lies beyond 2^52, as the real count at which the CDF (read at real
+// counts, as the beta ratio allows) crosses the target: the integers there are not all doubles,
+// so the smallest integer reaching the target is this crossing to the precision a double holds.
+// A doubling bracket from the start, then bisection to adjacent doubles (about 60 evaluations).
+template <class TCdf>
+double LargeCountQuantile(const TTailPair& Target, double start, const TCdf& Cdf) {
+    auto reaches = [&](double k) {
+        const TTailPair v = Cdf(k);
+        if (std::isnan(v.Lower)) return true;
+        return Target.Lower <= 0.5 ? v.Lower >= Target.Lower : v.Upper <= Target.Upper;
+    };
+    double low = std::max(start, HugeCount), high = low;
+    if (reaches(low)) {
+        if (low == HugeCount) return DiscreteQuantile(Target, HugeCount, Cdf);
+        do {
+            high = low;
+            low = std::max(0.5 * low, HugeCount);
+        } while (low > HugeCount && reaches(low));
+        if (reaches(low)) return DiscreteQuantile(Target, HugeCount, Cdf);
+    } else {
+        do {
+            low = high;
+            high *= 2.0;
+            if (!(high <= std::numeric_limits<double>::max())) return INF;
+        } while (!reaches(high));
+    }
+    for (int iteration = 0; iteration < 200; ++iteration) {
+        const double mid = low + 0.5 * (high - low);
+        if (!(mid > low && mid < high)) break;
+        if (reaches(mid))
+            high = mid;
+        else
+            low = mid;
+    }
+    return high;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ normal
@@ -539,7 +594,9 @@ TTailPair FTails(double x, int Nu1, int Nu2) {
         y = r / (1.0 + r);
         t = 1.0 / (1.0 + r);
     } else {
-        const double inv = 1.0 / r;
+        // ν2/(ν1·x) from the ratio of the degrees of freedom: ν1·x overflows for x near the
+        // largest double while the tail (7.97e-154 at x = 1e306, ν1 = 202) does not underflow.
+        const double inv = std::isinf(r) ? (static_cast<double>(Nu2) / Nu1) / x : 1.0 / r;
         y = 1.0 / (1.0 + inv);
         t = inv / (1.0 + inv);
     }
@@ -954,14 +1011,6 @@ double HypQuantileNearStart(double p, int M, int K, int N) {
 
 }  // namespace
 
-double HypGeometricCDFInv(double p, int M, int K, int N) {
-    if (std::isnan(p) || M < 0 || K < 0 || N < 0 || N > M || K > M || p < 0 || p > 1) return NAN;
-    // 0 + ε already reaches p: the defining loop never counts.
-    if (p <= EPS || N == 0 || K == 0) return 0.0;
-    if (std::min(N, K) <= HypSumLimit) return HypQuantileBySum(p, M, K, N);
-    return HypQuantileNearStart(p, M, K, N);
-}
-
 namespace {
 
 // Tail pair {P(X ≤ k), P(X > k)} for an integer k. The tail that does not hold the mode is summed
@@ -1005,6 +1054,21 @@ struct THypTails {
 };
 
 }  // namespace
+
+double HypGeometricCDFInv(double p, int M, int K, int N) {
+    if (std::isnan(p) || M < 0 || K < 0 || N < 0 || N > M || K > M || p < 0 || p > 1) return NAN;
+    if (p == 0 || N == 0 || K == 0) return 0.0;
+    // Below ε the margin of ε would reach p at 0 even where 0 lies below the support: the
+    // quantile there is the smallest count whose CDF reaches p itself, found on the exact tails
+    // from the support's lower end.
+    if (p <= EPS) {
+        const double lo = std::max(0.0, static_cast<double>(N) + K - M);
+        return DiscreteQuantile(detail::TargetFromP(p), lo, THypTails{M, K, N});
+    }
+    if (std::min(N, K) <= HypSumLimit) return HypQuantileBySum(p, M, K, N);
+    return HypQuantileNearStart(p, M, K, N);
+}
+
 
 double HypGeometricCCDF(double x, int M, int K, int N) {
     if (std::isnan(x) || M < 0 || K < 0 || N < 0 || N > M || K > M) return NAN;
@@ -1068,7 +1132,9 @@ double NegBinomCDFInv(double p, int R, double P) {
     const double skew = (2.0 - P) / std::sqrt(R * q);
     const double z = detail::NormalQuantile(p);
     const double start = mean + sd * (z + skew * (z * z - 1.0) / 6.0) - 0.5;
-    return DiscreteQuantile(detail::TargetFromP(p), start, TNegBinomCdf{static_cast<double>(R), P, q});
+    const TNegBinomCdf cdf{static_cast<double>(R), P, q};
+    if (start > HugeCount) return LargeCountQuantile(detail::TargetFromP(p), start, cdf);
+    return DiscreteQuantile(detail::TargetFromP(p), start, cdf);
 }
 
 double NegBinomCCDF(double x, int R, double P) {
@@ -1088,7 +1154,9 @@ double NegBinomCCDFInv(double q, int R, double P) {
     const double skew = (2.0 - P) / std::sqrt(R * oneMinusP);
     const double z = -detail::NormalQuantile(q);
     const double start = mean + sd * (z + skew * (z * z - 1.0) / 6.0) - 0.5;
-    return DiscreteQuantile(detail::TargetFromQ(q), start, TNegBinomCdf{static_cast<double>(R), P, oneMinusP});
+    const TNegBinomCdf cdf{static_cast<double>(R), P, oneMinusP};
+    if (start > HugeCount) return LargeCountQuantile(detail::TargetFromQ(q), start, cdf);
+    return DiscreteQuantile(detail::TargetFromQ(q), start, cdf);
 }
 
 // ------------------------------------------------------------------ complex-parameter normal quantile

@@ -337,12 +337,14 @@ TEST(Probabilities, DiscreteQuantilesAreTheFirstCountReachingP) {
     }
 }
 
-// The defining summation: every term from 0 on, directly evaluated.
+// The defining summation: every term from 0 on, directly evaluated. Below ε the margin is
+// dropped (it would reach p at 0, below the support): the smallest count whose CDF reaches p.
 double HypQuantileBySummation(double p, int M, int K, int N) {
+    const double margin = p <= EPS ? 0.0 : EPS;
     double result = 0, cum = HypGeometricPDF(0, M, K, N);
     for (int i = 0; p > cum && i < N && i < K;) {
         ++i;
-        if (cum + EPS < p) result += 1;
+        if (cum + margin < p) result += 1;
         cum += HypGeometricPDF(i, M, K, N);
     }
     return result;
