@@ -480,6 +480,23 @@ TTailPair BetaRatios(double x, double y, double a, double b, double* Prefactor) 
         const double logY = y > 0.5 ? std::log1p(-x) : std::log(y);
         return {-std::expm1(b * logY), std::exp(b * logY)};
     }
+    // One shape beyond 2^52 and the other small against its two-thirds power: b·X tends to a
+    // gamma variable, and with the shifted scale β = b + (a − 1)/2 and u = −ln(1 − x),
+    // I_x(a, b) = P(a, β·u)·(1 + O(a·(a + 700)²/b²)) in both tails (the shift cancels the first
+    // order; 700 bounds β·u − a where the tails are above the underflow). There the fractions
+    // cannot resolve the terms of size 1/b they are made of (1% off for b = 1e20, a = 2).
+    constexpr double Huge = 4503599627370496.0;  // 2^52
+    if (b >= Huge && a * (a + 700.0) * (a + 700.0) < 1e-17 * b * b) {
+        if (Prefactor) *Prefactor = BetaPrefactor(x, y, a, b);
+        const double u = x <= 0.5 ? -std::log1p(-x) : -std::log(y);
+        return GammaRatios(a, (b + 0.5 * (a - 1.0)) * u);
+    }
+    if (a >= Huge && b * (b + 700.0) * (b + 700.0) < 1e-17 * a * a) {
+        if (Prefactor) *Prefactor = BetaPrefactor(x, y, a, b);
+        const double u = y <= 0.5 ? -std::log1p(-y) : -std::log(x);
+        const TTailPair g = GammaRatios(b, (a + 0.5 * (b - 1.0)) * u);
+        return {g.Upper, g.Lower};
+    }
     const double prefactor = BetaPrefactor(x, y, a, b);
     if (Prefactor) *Prefactor = prefactor;
     // The usual split: the lower fraction converges fast for x < (a+1)/(a+b+2). Close to the

@@ -41,8 +41,9 @@ def inverse(p, n):
     return r
 
 
-def main():
-    n = ORDER + 2 * TERMS + 4
+def coefficients(order=ORDER, terms=TERMS):
+    """Taylor coefficients (Fractions, constant first) of c_0 .. c_{terms-1}."""
+    n = order + 2 * terms + 4
     # h(μ) = (μ − ln(1+μ))·2/μ² = Σ_{j≥0} 2(−1)^j μ^j/(j+2); η = μ·√h(μ).
     h = [F(2 * (-1) ** j, j + 2) for j in range(n + 2)]
     # √h by the series square root (h[0] = 1).
@@ -72,7 +73,7 @@ def main():
     inv_q = inverse(q, n)
     # c_0 = (1/q − 1)/η: drop the constant 1 and shift.
     c = [[inv_q[i + 1] for i in range(n - 1)]]
-    for k in range(1, TERMS):
+    for k in range(1, terms):
         prev = c[-1]
         g = -prev[1]
         deriv = [prev[i] * i for i in range(1, len(prev))]  # d/dη, index shift by one
@@ -80,10 +81,11 @@ def main():
         # g/μ = (g/η)·inv_q: its pole g·inv_q[0]/η cancels deriv[0]/η.
         nxt = [deriv[i + 1] + g * inv_q[i + 1] for i in range(len(deriv) - 1)]
         c.append(nxt)
-    out = []
-    for k, ck in enumerate(c):
-        keep = ORDER - 2 * k
-        out.append(ck[:keep])
+    return [ck[: order - 2 * k] for k, ck in enumerate(c)]
+
+
+def main():
+    out = coefficients()
     for k, ck in enumerate(out):
         print(f"// c_{k}: {len(ck)} coefficients")
         print("{" + ", ".join(repr(float(v)) for v in ck) + "},")

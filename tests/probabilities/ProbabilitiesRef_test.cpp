@@ -84,6 +84,11 @@ const std::map<std::string, TFuncSpec>& Functions() {
          {[](const TRefRow& r) {
              return HypGeometricPDF(r.X, static_cast<int>(r.P1), static_cast<int>(r.P2), static_cast<int>(r.P3));
          }}},
+        {"HypGeometricCDFInv",
+         {[](const TRefRow& r) {
+              return HypGeometricCDFInv(r.X, static_cast<int>(r.P1), static_cast<int>(r.P2), static_cast<int>(r.P3));
+          },
+          true}},
         {"PoissonCDFInv", {[](const TRefRow& r) { return PoissonCDFInv(r.X, r.P1); }, true}},
         {"NegBinomCDFInv", {[](const TRefRow& r) { return NegBinomCDFInv(r.X, static_cast<int>(r.P1), r.P2); }, true}},
         {"NormalCCDF", {[](const TRefRow& r) { return NormalCCDF(r.X, r.P1, r.P2); }}},
@@ -150,7 +155,10 @@ void CheckTable(const std::vector<TRefRow>& rows, double Tolerance,
         ++counted[row.Func];
         const auto own = PerFunction.find(row.Func);
         const double tolerance = own == PerFunction.end() ? Tolerance : own->second;
-        const bool ok = it->second.Exact ? value == row.Expected : error <= tolerance;
+        // Beyond 2^53 not every count is a double: a discrete quantile there is held to its
+        // tolerance like a continuous one.
+        const bool exact = it->second.Exact && std::fabs(row.Expected) <= 9007199254740992.0;
+        const bool ok = exact ? value == row.Expected : error <= tolerance;
         if (!ok && ++failures <= 40) {
             ADD_FAILURE() << std::setprecision(17) << row.Func << "(" << row.X << "; " << row.P1 << ", " << row.P2
                           << ", " << row.P3 << ") = " << value << ", expected " << row.Expected
@@ -182,6 +190,15 @@ TEST(ProbabilitiesReference, UpperTailsDownTo1e300) {
     // hundreds of ulps per ulp of x. The normal tail is held to a few ulps.
     const std::map<std::string, double> tolerances = {{"NormalCCDF", 1e-15}, {"NormalCCDFInv", 1e-15}};
     CheckTable(rows, 1e-12, tolerances);
+}
+
+TEST(ProbabilitiesReference, ExtremeParameters) {
+    // Shapes and means from 1e9 to 1e300 near the centre, F tails where ν1·x overflows, discrete
+    // quantiles beyond 2^53 or below ε, and parameters whose products overflow on the way
+    // (tests/data/prob_extreme_ref.csv, 60-digit values from scripts/refdata/prob_extreme_ref.py).
+    const std::vector<TRefRow> rows = LoadReference("prob_extreme_ref.csv", 3);
+    ASSERT_GT(rows.size(), 300u) << "reference table missing or truncated";
+    CheckTable(rows, 1e-12);
 }
 
 }  // namespace
