@@ -23,6 +23,11 @@ report("BetaCDF", best(pbeta(x1, 2.5, 4)))
 report("BetaCDFInv", best(qbeta(p, 2.5, 4)))
 report("GammaCDF", best(pgamma(x30, 3, scale = 2)))
 report("GammaCDFInv", best(qgamma(p, 3, scale = 2)))
+xg <- runif(N, 1e14 - 5e7, 1e14 + 5e7)
+report("GammaCCDFShape1e14", best(pgamma(xg, 1e14, lower.tail = FALSE)))
+report("GammaCCDFInvShape1e12", best(qgamma(p, 1e12, lower.tail = FALSE)))
+report("GammaCCDFInvShape1e308", best(qgamma(p, 1e308, lower.tail = FALSE)))
+report("BetaCCDFInvShape1e300", best(qbeta(p, 1e300, 1, lower.tail = FALSE)))
 
 # Vector overloads; Weibull(a, b) with CDF 1 - exp(-a x^b) is R's shape b, scale a^(-1/b).
 x3 <- runif(N, 0, 3)

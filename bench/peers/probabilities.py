@@ -38,6 +38,11 @@ report("BetaCDF", best(lambda: stats.beta.cdf(x1, 2.5, 4)))
 report("BetaCDFInv", best(lambda: stats.beta.ppf(p, 2.5, 4)))
 report("GammaCDF", best(lambda: stats.gamma.cdf(x30, 3, scale=2)))
 report("GammaCDFInv", best(lambda: stats.gamma.ppf(p, 3, scale=2)))
+xg = u(1e14 - 5e7, 1e14 + 5e7)
+report("GammaCCDFShape1e14", best(lambda: stats.gamma.sf(xg, 1e14)))
+report("GammaCCDFInvShape1e12", best(lambda: stats.gamma.isf(p, 1e12)))
+report("GammaCCDFInvShape1e308", best(lambda: stats.gamma.isf(p, 1e308)))
+report("BetaCCDFInvShape1e300", best(lambda: stats.beta.isf(p, 1e300, 1)))
 
 # Vector overloads. Weibull(a, b) here has CDF 1 - exp(-a x^b): scipy's shape b, scale a^(-1/b).
 report("VecBetaPDF", best(lambda: stats.beta.pdf(x1, 2.5, 4)))
