@@ -61,6 +61,7 @@ using detail::TTailPair;
 namespace {
 
 constexpr double LN_MAX = 709.782712893384;  // ln of the largest double
+constexpr double LN2 = 0.69314718055994530942;
 // Below ln of the smallest subnormal (−745.13): a root found there means the quantile underflows.
 constexpr double LN_MIN = -750.0;
 
@@ -1157,6 +1158,126 @@ double NegBinomCCDFInv(double q, int R, double P) {
     const TNegBinomCdf cdf{static_cast<double>(R), P, oneMinusP};
     if (start > HugeCount) return LargeCountQuantile(detail::TargetFromQ(q), start, cdf);
     return DiscreteQuantile(detail::TargetFromQ(q), start, cdf);
+}
+
+// ------------------------------------------------------------------ log probabilities
+
+double NormalLogCDF(double x, double Mu, double Sigma) {
+    if (AnyNan(x, Mu, Sigma) || !(Sigma > 0)) return NAN;
+    return detail::NormalLogTails((x - Mu) / Sigma).Lower;
+}
+
+double NormalLogCCDF(double x, double Mu, double Sigma) {
+    if (AnyNan(x, Mu, Sigma) || !(Sigma > 0)) return NAN;
+    return detail::NormalLogTails((x - Mu) / Sigma).Upper;
+}
+
+namespace {
+
+// {ln P(T ≤ x), ln P(T > x)} of Student's t: the two-sided beta tail halved, as StudentTails.
+TTailPair StudentLogTails(double x, int Nu) {
+    if (Nu == 1) {
+        // Cauchy: the tail beyond |x| is arctan(1/|x|)/π, which keeps its digits for large |x|.
+        const double ax = std::fabs(x);
+        const double logTail = ax > 1 ? std::log(std::atan(1.0 / ax) / PI) : std::log(0.5 - std::atan(ax) / PI);
+        const double logCentre = std::log1p(-std::exp(logTail));
+        return x < 0 ? TTailPair{logTail, logCentre} : TTailPair{logCentre, logTail};
+    }
+    if (x == 0) return {-LN2, -LN2};
+    const double nu = Nu;
+    const double ax = std::fabs(x);
+    double t, y;
+    if (ax * ax <= nu) {
+        const double s = ax * ax / nu;
+        t = 1.0 / (1.0 + s);
+        y = s / (1.0 + s);
+    } else {
+        const double r = (nu / ax) / ax;
+        t = r / (1.0 + r);
+        y = 1.0 / (1.0 + r);
+    }
+    const TTailPair ratio = detail::BetaLogRatios(t, y, 0.5 * nu, 0.5);
+    const double logHalf = ratio.Lower - LN2;           // ln P(T > |x|)
+    const double logCentre = std::log1p(-std::exp(logHalf));  // the half is at most ½
+    return x < 0 ? TTailPair{logHalf, logCentre} : TTailPair{logCentre, logHalf};
+}
+
+// {ln P(X ≤ x), ln P(X > x)} of F(ν1, ν2) at x > 0, the arguments formed as in FTails.
+TTailPair FLogTails(double x, int Nu1, int Nu2) {
+    const double r = (static_cast<double>(Nu1) * x) / Nu2;
+    double y, t;
+    if (r <= 1) {
+        y = r / (1.0 + r);
+        t = 1.0 / (1.0 + r);
+    } else {
+        const double inv = std::isinf(r) ? (static_cast<double>(Nu2) / Nu1) / x : 1.0 / r;
+        y = 1.0 / (1.0 + inv);
+        t = inv / (1.0 + inv);
+    }
+    const TTailPair ratio = detail::BetaLogRatios(t, y, 0.5 * Nu2, 0.5 * Nu1);
+    return {ratio.Upper, ratio.Lower};
+}
+
+}  // namespace
+
+double StudentLogCDF(double x, int Nu) {
+    if (std::isnan(x) || Nu < 1) return NAN;
+    return StudentLogTails(x, Nu).Lower;
+}
+
+double StudentLogCCDF(double x, int Nu) {
+    if (std::isnan(x) || Nu < 1) return NAN;
+    return StudentLogTails(x, Nu).Upper;
+}
+
+double ChiSquareLogCDF(double x, int Nu) {
+    if (Nu <= 0) return NAN;
+    return GammaLogCDF(x, 0.5 * Nu, 2.0);
+}
+
+double ChiSquareLogCCDF(double x, int Nu) {
+    if (Nu <= 0) return NAN;
+    return GammaLogCCDF(x, 0.5 * Nu, 2.0);
+}
+
+double FLogCDF(double x, int Nu1, int Nu2) {
+    if (std::isnan(x) || Nu1 <= 0 || Nu2 <= 0) return NAN;
+    if (x <= 0) return -INF;
+    if (std::isinf(x)) return 0.0;
+    return FLogTails(x, Nu1, Nu2).Lower;
+}
+
+double FLogCCDF(double x, int Nu1, int Nu2) {
+    if (std::isnan(x) || Nu1 <= 0 || Nu2 <= 0) return NAN;
+    if (x <= 0) return 0.0;
+    if (std::isinf(x)) return -INF;
+    return FLogTails(x, Nu1, Nu2).Upper;
+}
+
+double GammaLogCDF(double x, double a, double b) {
+    if (AnyNan(x, a, b) || a <= 0 || b <= 0) return NAN;
+    if (x <= 0) return -INF;
+    return detail::GammaLogRatios(a, x / b).Lower;
+}
+
+double GammaLogCCDF(double x, double a, double b) {
+    if (AnyNan(x, a, b) || a <= 0 || b <= 0) return NAN;
+    if (x <= 0) return 0.0;
+    return detail::GammaLogRatios(a, x / b).Upper;
+}
+
+double BetaLogCDF(double x, double a, double b) {
+    if (AnyNan(x, a, b) || a <= 0 || b <= 0) return NAN;
+    if (x >= 1) return 0.0;
+    if (x <= 0) return -INF;
+    return detail::BetaLogRatios(x, 1.0 - x, a, b).Lower;
+}
+
+double BetaLogCCDF(double x, double a, double b) {
+    if (AnyNan(x, a, b) || a <= 0 || b <= 0) return NAN;
+    if (x >= 1) return -INF;
+    if (x <= 0) return 0.0;
+    return detail::BetaLogRatios(x, 1.0 - x, a, b).Upper;
 }
 
 // ------------------------------------------------------------------ complex-parameter normal quantile

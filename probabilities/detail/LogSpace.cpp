@@ -114,7 +114,7 @@ double BinomialTermABConstant(double a, double b) {
 
 namespace {
 
-inline double BinomialCoreImpl(double a, double b, double Constant, double x, double y) {
+inline double BinomialCoreLogImpl(double a, double b, double Constant, double x, double y) {
     // Loader's form with a and b kept apart: c = a + b may round, but bd0(a, c·x) + bd0(b, c·y)
     // does not move with c to first order (its c-derivative is x + y − (a + b)/c = 0), while
     // forming b as c − a would cost (c's rounding)·ln(b/(c·y)).
@@ -131,7 +131,7 @@ inline double BinomialCoreImpl(double a, double b, double Constant, double x, do
     else
         loX -= c * d;
     if (!(mx >= std::numeric_limits<double>::min() && my >= std::numeric_limits<double>::min()) || std::isinf(c))
-        return std::exp(a * std::log(x) + b * std::log(y) + LogGamma(c + 1.0) - LogGamma(a + 1.0) - LogGamma(b + 1.0));
+        return a * std::log(x) + b * std::log(y) + LogGamma(c + 1.0) - LogGamma(a + 1.0) - LogGamma(b + 1.0);
     // bd0 at m = c·z from m's rounded value and its remainder lo: bd0 changes by (1 − k/m) per
     // unit of m, so the remainder enters to first order. For k in the millions and z many
     // standard deviations from k/c, m − k is ~1e5 and the bare rounding of m would cost ~1e-11.
@@ -139,7 +139,11 @@ inline double BinomialCoreImpl(double a, double b, double Constant, double x, do
     // below k (the ratio alone would, and times a zero remainder give NaN).
     const double bx = Bd0Impl(a, mx) + (loX - a * (loX / mx));
     const double by = Bd0Impl(b, my) + (loY - b * (loY / my));
-    return std::exp(Constant - bx - by);
+    return Constant - bx - by;
+}
+
+inline double BinomialCoreImpl(double a, double b, double Constant, double x, double y) {
+    return std::exp(BinomialCoreLogImpl(a, b, Constant, x, y));
 }
 
 }  // namespace
@@ -244,6 +248,31 @@ double BetaPrefactor(double x, double y, double a, double b) {
     // a·b/(a+b) as the smaller over 1 + smaller/larger: the product overflows for huge shapes.
     const double small = a < b ? a : b, large = a < b ? b : a;
     return small / (1.0 + small / large) * BinomialTermABCached(a, b, x, y);
+}
+
+double LogBinomialTermAB(double a, double b, double x, double y) {
+    if (std::isnan(a) || std::isnan(b) || std::isnan(x) || std::isnan(y)) return NAN;
+    if (a < 0 || b < 0) return -INF;
+    if (x <= 0) return a == 0 ? b * std::log1p(-x) : -INF;
+    if (y <= 0) return b == 0 ? a * std::log1p(-y) : -INF;
+    if (a == 0) return b * (x <= y ? std::log1p(-x) : std::log(y));
+    if (b == 0) return a * (y <= x ? std::log1p(-y) : std::log(x));
+    return BinomialCoreLogImpl(a, b, BinomialTermABConstant(a, b), x, y);
+}
+
+double LogGammaPrefactor(double a, double x) {
+    if (std::isnan(a) || std::isnan(x)) return NAN;
+    if (x <= 0) return -INF;
+    constexpr double tiny = std::numeric_limits<double>::min();
+    if (a > 0 && a < INF && x < INF && a > x * tiny && x >= a * tiny)
+        return std::log(std::sqrt(a) / SQRT2PI) - StirlingErrorImpl(a) - Bd0Impl(a, x);
+    return a * std::log(x) - x - LogGamma(a);
+}
+
+double LogBetaPrefactor(double x, double y, double a, double b) {
+    if (x <= 0 || y <= 0) return -INF;
+    const double small = a < b ? a : b, large = a < b ? b : a;
+    return std::log(small / (1.0 + small / large)) + LogBinomialTermAB(a, b, x, y);
 }
 
 }  // namespace Tesmora::detail

@@ -454,6 +454,24 @@ double BetaContFracImpl(double a, double b, double x, double y) {
     return h;
 }
 
+// The usual split: the lower fraction converges fast for x < (a+1)/(a+b+2). Close to the
+// split both fractions converge, and the one whose first parameter is the smaller is the
+// better conditioned (the other loses up to 1e-11 for shapes like 91 and 1e5, partly through
+// the rounding of the complement it reads); within two standard deviations of the split the
+// choice goes to it.
+bool BetaLowerSide(double x, double y, double a, double b) {
+    const double split = (a + 1.0) / (a + b + 2.0);
+    bool lower = x < split;
+    // 2·√(a·b/(a+b+1))/(a+b), in factors that do not overflow for shapes near the largest double.
+    const double band = 2.0 * std::sqrt(a / (a + b)) * std::sqrt(b / (a + b + 1.0)) / std::sqrt(a + b);
+    if (!lower && 100.0 * a < b && b > 1000.0 && x < split + band) lower = true;
+    if (lower && 100.0 * b < a && a > 1000.0 && y < (b + 1.0) / (a + b + 2.0) + band) lower = false;
+    return lower;
+}
+
+// ln(1 − e^l) for l ≤ 0 without cancellation on either side of −ln 2.
+double Log1mExp(double l) { return l > -0.6931471805599453 ? std::log(-std::expm1(l)) : std::log1p(-std::exp(l)); }
+
 }  // namespace
 
 double BetaContFracPair(double a, double b, double x, double y) { return BetaContFracImpl(a, b, x, y); }
@@ -499,17 +517,7 @@ TTailPair BetaRatios(double x, double y, double a, double b, double* Prefactor) 
     }
     const double prefactor = BetaPrefactor(x, y, a, b);
     if (Prefactor) *Prefactor = prefactor;
-    // The usual split: the lower fraction converges fast for x < (a+1)/(a+b+2). Close to the
-    // split both fractions converge, and the one whose first parameter is the smaller is the
-    // better conditioned (the other loses up to 1e-11 for shapes like 91 and 1e5, partly through
-    // the rounding of the complement it reads); within two standard deviations of the split the
-    // choice goes to it.
-    const double split = (a + 1.0) / (a + b + 2.0);
-    bool lower = x < split;
-    // 2·√(a·b/(a+b+1))/(a+b), in factors that do not overflow for shapes near the largest double.
-    const double band = 2.0 * std::sqrt(a / (a + b)) * std::sqrt(b / (a + b + 1.0)) / std::sqrt(a + b);
-    if (!lower && 100.0 * a < b && b > 1000.0 && x < split + band) lower = true;
-    if (lower && 100.0 * b < a && a > 1000.0 && y < (b + 1.0) / (a + b + 2.0) + band) lower = false;
+    const bool lower = BetaLowerSide(x, y, a, b);
     // As for the gamma ratios: the directly computed side is 0 once its prefactor underflows.
     if (prefactor == 0) return lower ? TTailPair{0.0, 1.0} : TTailPair{1.0, 0.0};
     if (lower) {
@@ -626,6 +634,89 @@ double NormalQuantile(double p) {
         return NAN;
     }
     return NormalQuantileInterior(p);
+}
+
+// ------------------------------------------------------------------ logarithms of the tails
+
+TTailPair NormalLogTails(double u) {
+    if (std::isnan(u)) return {NAN, NAN};
+    const double w = std::fabs(u);
+    double logTail;
+    if (w < NORMAL_CENTRE_END) {
+        logTail = std::log(NormalTails(-w).Lower);
+    } else {
+        // ln Φ(−w) = −w²/2 + ln(e^(w²/2)·Φ(−w)) with w² = hi + lo exact: finite far beyond the
+        // underflow of Φ(−w) near w = 38.5.
+        double hi, lo;
+        ExactSquare(w, hi, lo);
+        logTail = std::isinf(w) ? -INF : (-0.5 * hi - 0.5 * lo) + std::log(NormalTailScaled(w));
+    }
+    const double logCentre = Log1mExp(logTail);
+    return u < 0 ? TTailPair{logTail, logCentre} : TTailPair{logCentre, logTail};
+}
+
+TTailPair GammaLogRatios(double a, double x) {
+    if (std::isnan(a) || std::isnan(x)) return {NAN, NAN};
+    if (a <= 0 || x <= 0) return {-INF, 0.0};
+    if (std::isinf(x)) return std::isinf(a) ? TTailPair{NAN, NAN} : TTailPair{0.0, -INF};
+    if (std::isinf(a)) return {-INF, 0.0};
+    double tail, logTail;
+    bool upperTail;
+    if (GammaLargeShapeTail(a, x, tail, logTail, upperTail)) {
+        const double other = Log1mExp(logTail);
+        return upperTail ? TTailPair{other, logTail} : TTailPair{logTail, other};
+    }
+    if (a < SmallShape && x < a + 1.0) {
+        // As in GammaRatios: the series with its factor in one exponential, the upper tail on
+        // its own where it is the small one.
+        double term = 1.0, sum = 1.0;
+        for (int n = 1; n < 200; ++n) {
+            term *= x / (a + n);
+            const double next = sum + term;
+            if (next == sum) break;
+            sum = next;
+        }
+        const double logP = std::min(a * std::log(x) - x - LogGamma1p(a) + std::log(sum), 0.0);
+        if (logP > -0.6931471805599453) return {logP, std::log(SmallShapeUpper(a, x))};
+        return {logP, Log1mExp(logP)};
+    }
+    const double logPrefactor = LogGammaPrefactor(a, x);
+    if (x < a + 1.0) {
+        const double logP = std::min(logPrefactor + std::log(GammaSeriesSum(a, x)), 0.0);
+        return {logP, Log1mExp(logP)};
+    }
+    const double logQ = std::min(logPrefactor + std::log(GammaContFracValue(a, x)), 0.0);
+    return {Log1mExp(logQ), logQ};
+}
+
+TTailPair BetaLogRatios(double x, double y, double a, double b) {
+    if (std::isnan(x) || std::isnan(y) || std::isnan(a) || std::isnan(b)) return {NAN, NAN};
+    if (!(a > 0 && b > 0 && x >= 0) || x > 1) return {-INF, 0.0};
+    if (std::isinf(a) || std::isinf(b)) return {NAN, NAN};
+    if (x == 0) return {-INF, 0.0};
+    if (y <= 0) return {0.0, -INF};
+    if (b == 1) {
+        const double logLower = a * (x > 0.5 ? std::log1p(-y) : std::log(x));
+        return {logLower, Log1mExp(logLower)};
+    }
+    if (a == 1) {
+        const double logUpper = b * (y > 0.5 ? std::log1p(-x) : std::log(y));
+        return {Log1mExp(logUpper), logUpper};
+    }
+    constexpr double Huge = 4503599627370496.0;  // 2^52, as in BetaRatios
+    if (b >= Huge && a * (a + 700.0) * (a + 700.0) < 1e-17 * b * b)
+        return GammaLogRatios(a, (b + 0.5 * (a - 1.0)) * (x <= 0.5 ? -std::log1p(-x) : -std::log(y)));
+    if (a >= Huge && b * (b + 700.0) * (b + 700.0) < 1e-17 * a * a) {
+        const TTailPair g = GammaLogRatios(b, (a + 0.5 * (b - 1.0)) * (y <= 0.5 ? -std::log1p(-y) : -std::log(x)));
+        return {g.Upper, g.Lower};
+    }
+    const double logPrefactor = LogBetaPrefactor(x, y, a, b);
+    if (BetaLowerSide(x, y, a, b)) {
+        const double logP = std::min(logPrefactor + std::log(BetaContFracImpl(a, b, x, y) / a), 0.0);
+        return {logP, Log1mExp(logP)};
+    }
+    const double logQ = std::min(logPrefactor + std::log(BetaContFracImpl(b, a, y, x) / b), 0.0);
+    return {Log1mExp(logQ), logQ};
 }
 
 }  // namespace Tesmora::detail
