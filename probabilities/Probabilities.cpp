@@ -32,7 +32,13 @@
 //
 // Accuracy against the reference tables (tests/data/prob_ref.csv, 6061 values from R): relative
 // error below 1e-12 everywhere on the grids, body and tails down to 1e-300 alike; the largest
-// are 8e-13 (GammaCDF, GammaPDF, BinomCDF deep in a tail). Against 60-digit values with shapes
+// are 8e-13 (GammaCDF, GammaPDF, BinomCDF deep in a tail). At extreme parameters
+// (tests/data/prob_extreme_ref.csv: gamma and Poisson shapes and means up to 1e300, F where ν1·x
+// overflows, discrete quantiles beyond 2^53 or below ε) below 5e-13, the gamma quantiles for
+// shapes from 1e5 on searched in standard units about the mean (in ln x the logarithm's rounding
+// exceeds the distribution's width from about 1e26 on). The log probabilities
+// (<Family>LogCDF/LogCCDF) agree with R's log.p = TRUE to 1e-13 and better where the logarithm
+// is not close to 0; close to 0, ln(1 − q) ≈ −q is as accurate as the tail q itself. Against 60-digit values with shapes
 // and degrees of freedom up to 1e7 (tests/data/prob_hard_ref.csv, beta shapes equal or far
 // apart, probabilities down to 1e-300): below 8e-13 for BetaPDF, BetaCDF, StudentCDF, FCDF,
 // BinomCDF, GammaCDF, GammaPDF and below 1e-13 for their quantiles. The normal functions are within a

@@ -17,10 +17,12 @@
 // evaluations suffice. The correction factor is used only while it lies within [½, 2], otherwise
 // the step is Newton's.
 //
-// Stopping: once a step is below 1e-8 (Newton) or 1e-6 (Halley) relative to max(1, |t|) the
-// iteration is in its quadratic (cubic) range, so one further step reaches the rounding level;
+// Stopping: once a step is below 1e-8 (Newton) or 1e-6 (Halley) relative to max(1, |t|), and
+// also relative to the residual's own scale of change |r'/r''| (a narrow distribution changes
+// over much less than |t|), the iteration is in its quadratic (cubic) range, so one further step
+// reaches the rounding level;
 // that step is the last. A Halley step whose cube (scaled by the squared relative curvature) is
-// below 1e-17·max(1, |t|) leaves an error under the rounding level and is returned at once. A step at the rounding level of t ends the search at once. The search
+// below 1e-17·max(1, |t|) leaves an error under the rounding level and is returned at once. A step at the rounding level of t (or at the caller's Resolution, the step below which the quantile no longer moves) ends the search at once. The search
 // gives up with "Failed to converge!" after 100 evaluations, the unit's limit for its Newton
 // inversions.
 #pragma once

@@ -45,9 +45,15 @@
 // Accuracy (checked against R in tests/data/prob_ref.csv and against 60-digit values for shapes
 // up to 1e7 in tests/data/prob_hard_ref.csv): relative error below 1e-14 in the body, below
 // about 1e-13 for tail probabilities down to 1e-300, below 6e-13 for shapes up to 1e7 (equal or
-// far apart) down to 1e-300. Shapes far beyond that (1e9 and more) are not covered: near the
-// centre the fractions' length grows like the square root of the shape, and their iteration
-// bound then ends them early.
+// far apart) down to 1e-300. Gamma shapes from 1e5 on take Temme's uniform expansion within
+// |η| ≤ 0.8 of the centre (where the fractions' length grows like the square root of the shape
+// and their rounding with it: 0.66 for 0.5 at a = 1e14 before): below 5e-13 against 60-digit
+// values for shapes up to 1e300 (tests/data/prob_extreme_ref.csv); outside that band the
+// prefactor has underflowed for such shapes. A beta shape beyond 2^52 with the other small goes
+// through the gamma limit with the shifted scale b + (a − 1)/2 (the fractions cannot resolve
+// their terms of size 1/b there). The logarithms of the pairs (NormalLogTails, GammaLogRatios,
+// BetaLogRatios) take the same paths with the logarithm of each prefactor in place of the
+// prefactor, so they stay finite where the tails underflow.
 //
 // Iteration bounds: the series and fractions stop on their relative-change test; a hard bound
 // (a few hundred plus a multiple of the square root of the largest parameter, which is how their
