@@ -475,6 +475,8 @@ bool BetaLowerSide(double x, double y, double a, double b) {
     return lower;
 }
 
+constexpr double LN2 = 0.69314718055994530942;
+
 // ln(1 − e^l) for l ≤ 0 without cancellation on either side of −ln 2.
 double Log1mExp(double l) { return l > -0.6931471805599453 ? std::log(-std::expm1(l)) : std::log1p(-std::exp(l)); }
 
@@ -493,6 +495,13 @@ TTailPair BetaRatios(double x, double y, double a, double b, double* Prefactor) 
     // x may round to 1 while y = 1 − x is still positive (y from a ratio): y decides.
     if (x == 0) return {0.0, 1.0};
     if (y <= 0) return {1.0, 0.0};
+    if (a + b > std::numeric_limits<double>::max()) {
+        // Shapes whose sum overflows: a standard deviation below 1e-154, far under the spacing of
+        // the doubles about the mean a/(a + b), so the law is a step there.
+        const double mean = 1.0 / (1.0 + b / a);
+        if (Prefactor) *Prefactor = 0.0;
+        return x < mean ? TTailPair{0.0, 1.0} : (x > mean ? TTailPair{1.0, 0.0} : TTailPair{0.5, 0.5});
+    }
     // One shape 1: I_x(a, 1) = x^a and I_x(1, b) = 1 − y^b, with the logarithm of the larger of
     // x and y through log1p of the smaller (which is exact).
     if (a == 1 || b == 1) {
@@ -525,14 +534,19 @@ TTailPair BetaRatios(double x, double y, double a, double b, double* Prefactor) 
     if (Prefactor) *Prefactor = prefactor;
     const bool lower = BetaLowerSide(x, y, a, b);
     // As for the gamma ratios: the directly computed side is 0 once its prefactor underflows.
-    if (prefactor == 0) return lower ? TTailPair{0.0, 1.0} : TTailPair{1.0, 0.0};
+    if (prefactor == 0 && a >= 1e-290 && b >= 1e-290) return lower ? TTailPair{0.0, 1.0} : TTailPair{1.0, 0.0};
+    // The prefactor over a (or b) as b/(a + b) (or a/(a + b)) times the binomial term: for shapes
+    // near the smallest double the prefactor itself is subnormal or 0 while the ratio is ½.
+    const bool tiny = a < 1e-290 || b < 1e-290;
     if (lower) {
         // A ratio that rounds above 1 (shapes so small that the prefactor is the whole value)
         // would leave a negative complement.
-        const double p = std::min(prefactor * BetaContFracImpl(a, b, x, y) / a, 1.0);
+        const double scaled = tiny ? b / (a + b) * BinomialTermABCached(a, b, x, y) : prefactor / a;
+        const double p = std::min(scaled * BetaContFracImpl(a, b, x, y), 1.0);
         return {p, 1.0 - p};
     }
-    const double q = std::min(prefactor * BetaContFracImpl(b, a, y, x) / b, 1.0);
+    const double scaled = tiny ? a / (a + b) * BinomialTermABCached(a, b, x, y) : prefactor / b;
+    const double q = std::min(scaled * BetaContFracImpl(b, a, y, x), 1.0);
     return {1.0 - q, q};
 }
 
@@ -655,7 +669,8 @@ TTailPair NormalLogTails(double u) {
         // underflow of Φ(−w) near w = 38.5.
         double hi, lo;
         ExactSquare(w, hi, lo);
-        logTail = std::isinf(w) ? -INF : (-0.5 * hi - 0.5 * lo) + std::log(NormalTailScaled(w));
+        // Beyond 1e154 the square overflows, and so does ln Φ(−w) ≈ −w²/2.
+        logTail = std::isinf(hi) ? -INF : (-0.5 * hi - 0.5 * lo) + std::log(NormalTailScaled(w));
     }
     const double logCentre = Log1mExp(logTail);
     return u < 0 ? TTailPair{logTail, logCentre} : TTailPair{logCentre, logTail};
@@ -683,7 +698,11 @@ TTailPair GammaLogRatios(double a, double x) {
             sum = next;
         }
         const double logP = std::min(a * std::log(x) - x - LogGamma1p(a) + std::log(sum), 0.0);
-        if (logP > -0.6931471805599453) return {logP, std::log(SmallShapeUpper(a, x))};
+        if (logP > -0.6931471805599453) {
+            // P near 1: its logarithm from the directly computed upper tail, ln(1 − Q).
+            const double q = SmallShapeUpper(a, x);
+            return {std::log1p(-q), std::log(q)};
+        }
         return {logP, Log1mExp(logP)};
     }
     const double logPrefactor = LogGammaPrefactor(a, x);
@@ -716,12 +735,17 @@ TTailPair BetaLogRatios(double x, double y, double a, double b) {
         const TTailPair g = GammaLogRatios(b, (a + 0.5 * (b - 1.0)) * (y <= 0.5 ? -std::log1p(-y) : -std::log(x)));
         return {g.Upper, g.Lower};
     }
-    const double logPrefactor = LogBetaPrefactor(x, y, a, b);
+    if (a + b > std::numeric_limits<double>::max()) {
+        const double mean = 1.0 / (1.0 + b / a);  // a step at the mean, as in BetaRatios
+        return x < mean ? TTailPair{-INF, 0.0} : (x > mean ? TTailPair{0.0, -INF} : TTailPair{-LN2, -LN2});
+    }
+    // ln(prefactor/a) = ln(b/(a + b)) + ln(binomial term), and likewise over b.
+    const double logTerm = LogBinomialTermAB(a, b, x, y);
     if (BetaLowerSide(x, y, a, b)) {
-        const double logP = std::min(logPrefactor + std::log(BetaContFracImpl(a, b, x, y) / a), 0.0);
+        const double logP = std::min(std::log(b / (a + b)) + logTerm + std::log(BetaContFracImpl(a, b, x, y)), 0.0);
         return {logP, Log1mExp(logP)};
     }
-    const double logQ = std::min(logPrefactor + std::log(BetaContFracImpl(b, a, y, x) / b), 0.0);
+    const double logQ = std::min(std::log(a / (a + b)) + logTerm + std::log(BetaContFracImpl(b, a, y, x)), 0.0);
     return {Log1mExp(logQ), logQ};
 }
 
