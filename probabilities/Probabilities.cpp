@@ -460,7 +460,9 @@ double LargeCountQuantile(const TTailPair& Target, double start, const TCdf& Cdf
         if (std::isnan(v.Lower)) return true;
         return Target.Lower <= 0.5 ? v.Lower >= Target.Lower : v.Upper <= Target.Upper;
     };
-    double low = std::max(start, HugeCount), high = low;
+    // A start that overflowed (a mean beyond the doubles) begins at the largest double; at most
+    // about a thousand halvings or doublings lie between it and 2^52.
+    double low = start >= HugeCount ? std::min(start, std::numeric_limits<double>::max()) : HugeCount, high = low;
     if (reaches(low)) {
         if (low == HugeCount) return DiscreteQuantile(Target, HugeCount, Cdf);
         do {
@@ -498,11 +500,14 @@ double NormalCDF(double x, double Mu, double Sigma) {
 
 double NormalCDFInv(double p, double Mu, double Sigma) {
     // The common case first, with one test per argument (each false for NaN).
-    if (p > 0 && p < 1 && Sigma > 0 && Mu == Mu) return Mu + Sigma * detail::NormalQuantileInterior(p);
+    if (p > 0 && p < 1 && Sigma > 0 && std::isfinite(Mu) && Sigma < INF) return Mu + Sigma * detail::NormalQuantileInterior(p);
     if (AnyNan(p, Mu, Sigma) || p < 0 || p > 1 || !(Sigma > 0)) return NAN;
     if (p == 0) return -INF;
     if (p == 1) return INF;
-    return Mu + Sigma * detail::NormalQuantile(p);
+    // Infinite parameters: ∞ − ∞ (or ∞·0 at p = ½) has no value; the library's NAN, not the
+    // processor's.
+    const double value = Mu + Sigma * detail::NormalQuantile(p);
+    return std::isnan(value) ? NAN : value;
 }
 
 double NormalCCDF(double x, double Mu, double Sigma) {
@@ -516,7 +521,8 @@ double NormalCCDFInv(double q, double Mu, double Sigma) {
     if (q == 0) return INF;
     if (q == 1) return -INF;
     // −Φ⁻¹(q): the quantile function reads q itself when q < ½, so a tiny q keeps its digits.
-    return Mu - Sigma * detail::NormalQuantileInterior(q);
+    const double value = Mu - Sigma * detail::NormalQuantileInterior(q);
+    return std::isnan(value) ? NAN : value;
 }
 
 // ------------------------------------------------------------------ Student t
@@ -563,6 +569,7 @@ double StudentCCDF(double x, int Nu) { return StudentCDF(-x, Nu); }
 
 double StudentCCDFInv(double q, int Nu) {
     const double x = StudentCDFInv(q, Nu);
+    if (std::isnan(x)) return NAN;  // −NAN would carry the sign bit
     return x == 0 ? 0.0 : -x;
 }
 
@@ -709,6 +716,9 @@ double BetaPDF(double x, double a, double b) {
     if (a > 0 && b > 0 && x > 0 && x < 1) {
         if (std::isinf(a) || std::isinf(b)) return NAN;
         const double y = 1.0 - x;
+        // Shapes whose sum overflows: a spike narrower than the spacing of the doubles at the
+        // mean (see BetaRatios); its density is 0 at every other double.
+        if (a + b > std::numeric_limits<double>::max()) return x == 1.0 / (1.0 + b / a) ? INF : 0.0;
         if (a >= 1 && b >= 1) {
             // (a+b−1)·C(a+b−2, a−1)·x^(a−1)·y^(b−1): the saddle-point binomial term.
             return (a + b - 1.0) * detail::BinomialTermABCached(a - 1.0, b - 1.0, x, y);
@@ -799,7 +809,8 @@ double WeibullRoot(double L, double a, double b) {
     if (ratio > 0 && ratio <= std::numeric_limits<double>::max() && ratio >= std::numeric_limits<double>::min())
         return std::pow(ratio, 1.0 / b);
     if (!(L > 0)) return std::pow(ratio, 1.0 / b);
-    return std::exp((std::log(L) - std::log(a)) / b);
+    const double root = std::exp((std::log(L) - std::log(a)) / b);
+    return std::isnan(root) ? NAN : root;  // infinite a and b: ∞/∞ has no value
 }
 
 }  // namespace

@@ -83,7 +83,10 @@ inline double Bd0Impl(double x, double np) {
     // Farther from np the cancellation is mild; ln(x/np) through log1p keeps the ratio's rounding
     // out of the logarithm when x/np is between 1/2 and 2.
     const double ratio = x / np;
-    const double logRatio = (ratio > 0.5 && ratio < 2.0) ? std::log1p(diff / np) : std::log(ratio);
+    // Where the ratio underflows or overflows (x near the smallest double), the logarithms apart.
+    const double logRatio = (ratio > 0.5 && ratio < 2.0)                                            ? std::log1p(diff / np)
+                            : (ratio >= std::numeric_limits<double>::min() && ratio < INF) ? std::log(ratio)
+                                                                                             : std::log(x) - std::log(np);
     return x * logRatio - diff;
 }
 
@@ -100,8 +103,14 @@ double PoissonTerm(double k, double lambda) {
     if (k == 0) return std::exp(-lambda);
     if (std::isinf(k)) return 0.0;
     if (k <= lambda * std::numeric_limits<double>::min()) return std::exp(-lambda);
-    if (lambda < k * std::numeric_limits<double>::min())
+    if (lambda < k * std::numeric_limits<double>::min()) {
+        // k·ln λ − lnΓ(k+1) in Stirling form, k·(ln λ − ln k + 1) − ½·ln(2πk) − δ(k): each part
+        // finite for k up to the largest double (k·ln λ and lnΓ(k+1) overflow there).
+        if (k >= 1)
+            return std::exp(-lambda + k * (std::log(lambda) - std::log(k) + 1.0) - 0.5 * (std::log(TWOPI) + std::log(k)) -
+                            StirlingErrorImpl(k));
         return std::exp(-lambda + k * std::log(lambda) - LogGamma(k + 1));
+    }
     return std::exp(-StirlingErrorImpl(k) - Bd0Impl(k, lambda)) / (SQRT2PI * std::sqrt(k));  // 2π·k overflows near the largest double
 }
 
@@ -266,6 +275,9 @@ double LogGammaPrefactor(double a, double x) {
     constexpr double tiny = std::numeric_limits<double>::min();
     if (a > 0 && a < INF && x < INF && a > x * tiny && x >= a * tiny)
         return std::log(std::sqrt(a) / SQRT2PI) - StirlingErrorImpl(a) - Bd0Impl(a, x);
+    // a·ln x − lnΓ(a) in Stirling form for a ≥ 1, as in PoissonTerm.
+    if (a >= 1 && a < INF && x < INF)
+        return a * (std::log(x) - std::log(a) + 1.0) + 0.5 * std::log(a) - x - LNSQRT2PI - StirlingErrorImpl(a);
     return a * std::log(x) - x - LogGamma(a);
 }
 

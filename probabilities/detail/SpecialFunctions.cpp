@@ -351,7 +351,7 @@ TTailPair GammaRatios(double a, double x, double* Prefactor) {
     if (Prefactor) *Prefactor = prefactor;
     // The side the series or fraction delivers is the prefactor times a sum of moderate size
     // (at most about a/|x − a| away from the centre): an underflowed prefactor makes it 0.
-    if (prefactor == 0) return x < a + 1.0 ? TTailPair{0.0, 1.0} : TTailPair{1.0, 0.0};
+    if (!(prefactor > 0)) return x < a + 1.0 ? TTailPair{0.0, 1.0} : TTailPair{1.0, 0.0};
     if (x < a + 1.0) {
         const double p = GammaSeriesSum(a, x) * prefactor;
         return {p, 1.0 - p};
