@@ -762,6 +762,9 @@ double BetaCDFInv(double p, double a, double b) {
     if (AnyNan(p, a, b) || p < 0 || p > 1 || a <= 0 || b <= 0) return NAN;
     if (p == 0 || p == 1) return p;
     if (std::isinf(a) || std::isinf(b)) return NAN;
+    // One shape 1: I_x(a, 1) = x^a and I_x(1, b) = 1 − (1 − x)^b invert in closed form.
+    if (b == 1) return std::exp(std::log(p) / a);
+    if (a == 1) return -std::expm1(std::log1p(-p) / b);
     return BetaQuantile(detail::TargetFromP(p), a, b).X;
 }
 
@@ -778,6 +781,9 @@ double BetaCCDFInv(double q, double a, double b) {
     if (q == 0) return 1.0;
     if (q == 1) return 0.0;
     if (std::isinf(a) || std::isinf(b)) return NAN;
+    // As in BetaCDFInv: x^a = 1 − q, or (1 − x)^b = q.
+    if (b == 1) return std::exp(std::log1p(-q) / a);
+    if (a == 1) return -std::expm1(std::log(q) / b);
     return BetaQuantile(detail::TargetFromQ(q), a, b).X;
 }
 
