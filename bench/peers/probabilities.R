@@ -28,6 +28,10 @@ report("GammaCCDFShape1e14", best(pgamma(xg, 1e14, lower.tail = FALSE)))
 report("GammaCCDFInvShape1e12", best(qgamma(p, 1e12, lower.tail = FALSE)))
 report("GammaCCDFInvShape1e308", best(qgamma(p, 1e308, lower.tail = FALSE)))
 report("BetaCCDFInvShape1e300", best(qbeta(p, 1e300, 1, lower.tail = FALSE)))
+xl <- runif(N, -60, 6); xk <- runif(N, 0, 3000)
+report("NormalLogCDF", best(pnorm(xl, log.p = TRUE)))
+report("GammaLogCCDF", best(pgamma(xk, 3, scale = 2, lower.tail = FALSE, log.p = TRUE)))
+report("BetaLogCDF", best(pbeta(x1, 2.5, 4, log.p = TRUE)))
 
 # Vector overloads; Weibull(a, b) with CDF 1 - exp(-a x^b) is R's shape b, scale a^(-1/b).
 x3 <- runif(N, 0, 3)

@@ -43,6 +43,10 @@ report("GammaCCDFShape1e14", best(lambda: stats.gamma.sf(xg, 1e14)))
 report("GammaCCDFInvShape1e12", best(lambda: stats.gamma.isf(p, 1e12)))
 report("GammaCCDFInvShape1e308", best(lambda: stats.gamma.isf(p, 1e308)))
 report("BetaCCDFInvShape1e300", best(lambda: stats.beta.isf(p, 1e300, 1)))
+xl, xk = u(-60, 6), u(0, 3000)
+report("NormalLogCDF", best(lambda: stats.norm.logcdf(xl)))
+report("GammaLogCCDF", best(lambda: stats.gamma.logsf(xk, 3, scale=2)))
+report("BetaLogCDF", best(lambda: stats.beta.logcdf(x1, 2.5, 4)))
 
 # Vector overloads. Weibull(a, b) here has CDF 1 - exp(-a x^b): scipy's shape b, scale a^(-1/b).
 report("VecBetaPDF", best(lambda: stats.beta.pdf(x1, 2.5, 4)))

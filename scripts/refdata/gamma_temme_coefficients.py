@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Coefficients of the uniform expansion of the incomplete gamma ratios for large shapes
-(probabilities/detail/SpecialFunctions.cpp, GammaRatiosLargeShape).
+(probabilities/detail/SpecialFunctions.cpp, GammaLargeShapeTail).
 
 With λ = x/a and η = sign(λ − 1)·√(2(λ − 1 − ln λ)),
     Q(a, x) = ½ erfc(η √(a/2)) + e^(−a η²/2)/√(2πa) · Σ_k c_k(η) a^(−k),
