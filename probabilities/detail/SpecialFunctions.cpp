@@ -477,6 +477,70 @@ bool BetaLowerSide(double x, double y, double a, double b) {
 
 constexpr double LN2 = 0.69314718055994530942;
 
+// Both beta shapes large (each at least BothLargeShapes): the leading term of the uniform
+// expansion (N. M. Temme, "Incomplete Laplace integrals: uniform asymptotic expansion with
+// application to the incomplete beta function", SIAM J. Math. Anal. 18 (1987) 1638-1663). With
+// r = a + b, p = a/r, d = r·x − a, S = bd0(a, a + d) + bd0(b, b − d) = r·η²/2 and w = d/√(ab),
+//     I_x(a, b) = Φ(η√r) − φ(η√r)/√r · c_0(η),   c_0 = √(pq)/(x − p) − 1/η = (η − w)/(w·η),
+// and η − w = (2/r)·(S − d²(1/a + 1/b)/2)/(η + w) from the series of the deviance beyond its
+// square, so that nothing cancels. The omitted term is about φ·c_1/r^(3/2) with c_1 of the order
+// of ((q − p)/(pq))²: against 60-digit fractions 2.5e-13 at the mean for a = 2e9, b = 1e11 and
+// about 1e-15 for equal shapes, where the fractions themselves are off by 5e-12 (their length
+// grows like √min(a, b), and their rounding with it).
+constexpr double BothLargeShapes = 1e9;
+
+bool BetaLargeShapesTail(double x, double y, double a, double b, double& Tail, double& LogTail, bool& UpperTail) {
+    if (!(a >= BothLargeShapes && b >= BothLargeShapes) || !(a + b <= std::numeric_limits<double>::max())) return false;
+    const double r = a + b;
+    // d = r·x − a = x·b − y·a, to the last digit: near the mean it is far below the rounding of
+    // r·x (r itself rounds by up to 2^-53·r). The products' remainders come from fma, and of x
+    // and y the smaller is taken as exact and the larger as its complement (their sum's
+    // deviation from 1 by two-sum), as for the binomial terms.
+    const double sum = x + y;
+    const double deviation = (sum - 1.0) + ((x - (sum - (sum - x))) + (y - (sum - x)));
+    const double xb = x * b;
+    double d = std::fma(-y, a, xb) + std::fma(x, b, -xb);
+    d += x <= y ? deviation * a : -deviation * b;
+    // S = bd0(a, a + d) + bd0(b, b − d) = Σ_{k≥2} (a·(−d/a)^k + b·(d/b)^k)/k: within 40 standard
+    // deviations |d|/a and |d|/b are below 40/√min(a, b) ≤ 1.3e-3, so the series converges in a
+    // few terms and keeps S to its last digit even where S is far below 1 (the deviance formed
+    // from logarithms would keep it only to absolute precision, and near the mean that is all of
+    // it). t is the part beyond the square.
+    const double ra = d / a, rb = d / b;
+    if (!(std::fabs(ra) < 0.05 && std::fabs(rb) < 0.05)) return false;
+    double t = 0.0, pa = ra * ra, pb = rb * rb;
+    const double square = 0.5 * (a * pa + b * pb);
+    for (int k = 3; k < 40; ++k) {
+        pa *= -ra;  // (−d/a)^k
+        pb *= rb;
+        // The odd terms cancel for equal shapes, so the test waits for both powers to be small.
+        const double term = (a * pa + b * pb) / k;
+        t += term;
+        if (std::fabs(pa) + std::fabs(pb) <= 1e-18 * (ra * ra + rb * rb)) break;
+    }
+    const double s = square + t;
+    const double rootA = std::sqrt(a), rootB = std::sqrt(b), rootR = std::sqrt(r);
+    double c0;
+    if (d == 0) {
+        c0 = (a - b) / (3.0 * rootA * rootB);
+    } else {
+        // η − w = (2/r)·t/(η + w), solved by iteration from η = w (the correction is far below
+        // w, so two steps settle it): η from S itself would carry S's rounding, which for d near
+        // 0 is all of it.
+        const double w = d / (rootA * rootB);
+        double delta = 0.0;
+        for (int step = 0; step < 3; ++step) delta = (2.0 / r) * t / (2.0 * w + delta);
+        c0 = delta / (w * (w + delta));
+    }
+    UpperTail = d > 0;
+    const double z = std::sqrt(2.0 * s);
+    const double correction = c0 / (SQRT2PI * rootR);
+    const double bracket = NormalTailScaled(z) + (UpperTail ? correction : -correction);
+    Tail = std::exp(-s) * bracket;
+    LogTail = std::log(bracket) - s;
+    return true;
+}
+
 // ln(1 − e^l) for l ≤ 0 without cancellation on either side of −ln 2.
 double Log1mExp(double l) { return l > -0.6931471805599453 ? std::log(-std::expm1(l)) : std::log1p(-std::exp(l)); }
 
@@ -529,6 +593,12 @@ TTailPair BetaRatios(double x, double y, double a, double b, double* Prefactor) 
         const double u = y <= 0.5 ? -std::log1p(-y) : -std::log(x);
         const TTailPair g = GammaRatios(b, (a + 0.5 * (b - 1.0)) * u);
         return {g.Upper, g.Lower};
+    }
+    double tail, logTail;
+    bool upperTail;
+    if (BetaLargeShapesTail(x, y, a, b, tail, logTail, upperTail)) {
+        if (Prefactor) *Prefactor = BetaPrefactor(x, y, a, b);
+        return upperTail ? TTailPair{1.0 - tail, tail} : TTailPair{tail, 1.0 - tail};
     }
     const double prefactor = BetaPrefactor(x, y, a, b);
     if (Prefactor) *Prefactor = prefactor;
@@ -738,6 +808,12 @@ TTailPair BetaLogRatios(double x, double y, double a, double b) {
     if (a + b > std::numeric_limits<double>::max()) {
         const double mean = 1.0 / (1.0 + b / a);  // a step at the mean, as in BetaRatios
         return x < mean ? TTailPair{-INF, 0.0} : (x > mean ? TTailPair{0.0, -INF} : TTailPair{-LN2, -LN2});
+    }
+    double tail, logTail;
+    bool upperTail;
+    if (BetaLargeShapesTail(x, y, a, b, tail, logTail, upperTail)) {
+        const double other = Log1mExp(logTail);
+        return upperTail ? TTailPair{other, logTail} : TTailPair{logTail, other};
     }
     // ln(prefactor/a) = ln(b/(a + b)) + ln(binomial term), and likewise over b.
     const double logTerm = LogBinomialTermAB(a, b, x, y);

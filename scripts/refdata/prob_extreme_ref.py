@@ -17,6 +17,8 @@ Source: mpmath (Debian package python3-mpmath) at 60 significant digits.
   - Negative binomial with integer R: P(X ≤ k) = 1 − Σ_{j<R} C(k+R, j) P^j (1−P)^(k+R−j), exact
     integers k searched by bisection.
   - Hypergeometric: exact binomial coefficients.
+  - Beta with both shapes from 1e9 to 1e15: the 60-digit continued fractions of
+    prob_hard_ref.py (beta_tails), on the side where each converges.
 
 Every point is the double given in the table (x, parameters) taken exactly.
 
@@ -32,6 +34,7 @@ import mpmath as mp
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from gamma_temme_coefficients import coefficients  # noqa: E402
+from prob_hard_ref import beta_tails  # noqa: E402
 
 mp.mp.dps = 60
 PATH = "tests/data/prob_extreme_ref.csv"
@@ -226,6 +229,18 @@ def main():
     # Hypergeometric quantiles below ε: inside the support.
     for p, m, k, n in [(1e-17, 603, 589, 29), (1e-30, 603, 589, 29), (2e-16, 603, 589, 29), (1e-300, 1000, 900, 200)]:
         add("HypGeometricCDFInv", p, m, k, n, hyp_quantile(p, m, k, n))
+    # Both beta shapes large, about the mean: the 60-digit fractions of prob_hard_ref.py.
+    for a, b in [(1e9, 3e9), (2e9, 1e11), (1e12, 1e12), (3e13, 1e15)]:
+        r = a + b
+        sd = math.sqrt(a * b / (r * r * (r + 1)))
+        for z in [-30, -5, -1, -0.1, 0, 0.3, 2, 10, 35]:
+            x = a / r + z * sd
+            lo, up = beta_tails(x, a, b)
+            add("BetaCDF", x, a, b, 0, lo)
+            add("BetaCCDF", x, a, b, 0, up)
+            # The logarithm of the side near 1 from the small side (1 − small has lost it).
+            add("BetaLogCDF", x, a, b, 0, mp.log(lo) if lo < up else mp.log1p(-up))
+            add("BetaLogCCDF", x, a, b, 0, mp.log(up) if up < lo else mp.log1p(-lo))
     # Overflow and underflow on the way.
     tiny = 5e-324
     add("WeibullCCDFInv", 0.5, tiny, 2.0, 0, mp.sqrt(mp.log(2) / mp.mpf(tiny)))

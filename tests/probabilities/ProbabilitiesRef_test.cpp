@@ -256,14 +256,16 @@ TEST(ProbabilitiesReference, LogProbabilitiesMatchR) {
 }
 
 TEST(ProbabilitiesReference, ExtremeParameters) {
-    // Shapes and means from 1e9 to 1e300 near the centre, F tails where ν1·x overflows, discrete
+    // Shapes and means from 1e9 to 1e300 near the centre (beta with both shapes from 1e9 to 1e15
+    // included), F tails where ν1·x overflows, discrete
     // quantiles beyond 2^53 or below ε, and parameters whose products overflow on the way
     // (tests/data/prob_extreme_ref.csv, 60-digit values from scripts/refdata/prob_extreme_ref.py).
     const std::vector<TRefRow> rows = LoadReference("prob_extreme_ref.csv", 3);
     ASSERT_GT(rows.size(), 300u) << "reference table missing or truncated";
     // About four times the largest error measured per function (counts beyond 2^53 included).
     const std::map<std::string, double> tolerances = {
-        {"BetaCCDF", 4.4e-16},         {"BetaCCDFInv", 4.4e-16},    {"FCCDF", 1e-12},           {"FCCDFInv", 1.8e-13},
+        {"BetaCCDF", 5e-13},           {"BetaCCDFInv", 4.4e-16},    {"BetaCDF", 6.1e-13},       {"BetaLogCCDF", 6e-13},
+        {"BetaLogCDF", 3.7e-13},       {"FCCDF", 1e-12},            {"FCCDFInv", 1.8e-13},
         {"GammaCCDF", 4.9e-13},        {"GammaCCDFInv", 7.9e-16},   {"GammaCDF", 3e-13},        {"GammaCDFInv", 7.9e-16},
         {"NegBinomCCDF", 4.4e-16},     {"NegBinomCCDFInv", 7.9e-16}, {"NegBinomCDFInv", 1.7e-15}, {"PoissonCCDF", 7e-14},
         {"WeibullCCDFInv", 1.5e-14},   {"WeibullCDFInv", 1.5e-14}};
