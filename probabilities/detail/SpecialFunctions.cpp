@@ -51,7 +51,8 @@
 // values for shapes up to 1e300 (tests/data/prob_extreme_ref.csv); outside that band the
 // prefactor has underflowed for such shapes. A beta shape beyond 2^52 with the other small goes
 // through the gamma limit with the shifted scale b + (a − 1)/2 (the fractions cannot resolve
-// their terms of size 1/b there). The logarithms of the pairs (NormalLogTails, GammaLogRatios,
+// their terms of size 1/b there); both beta shapes from 1e9 on take the leading term of the
+// uniform beta expansion (below 2e-13 against 60-digit values for shapes 1e9 to 1e15). The logarithms of the pairs (NormalLogTails, GammaLogRatios,
 // BetaLogRatios) take the same paths with the logarithm of each prefactor in place of the
 // prefactor, so they stay finite where the tails underflow.
 //
