@@ -32,7 +32,13 @@
 //
 // Accuracy against the reference tables (tests/data/prob_ref.csv, 6061 values from R): relative
 // error below 1e-12 everywhere on the grids, body and tails down to 1e-300 alike; the largest
-// are 8e-13 (GammaCDF, GammaPDF, BinomCDF deep in a tail). Against 60-digit values with shapes
+// are 8e-13 (GammaCDF, GammaPDF, BinomCDF deep in a tail). At extreme parameters
+// (tests/data/prob_extreme_ref.csv: gamma and Poisson shapes and means up to 1e300, F where ν1·x
+// overflows, discrete quantiles beyond 2^53 or below ε) below 5e-13, the gamma quantiles for
+// shapes from 1e5 on searched in standard units about the mean (in ln x the logarithm's rounding
+// exceeds the distribution's width from about 1e26 on). The log probabilities
+// (<Family>LogCDF/LogCCDF) agree with R's log.p = TRUE to 1e-13 and better where the logarithm
+// is not close to 0; close to 0, ln(1 − q) ≈ −q is as accurate as the tail q itself. Against 60-digit values with shapes
 // and degrees of freedom up to 1e7 (tests/data/prob_hard_ref.csv, beta shapes equal or far
 // apart, probabilities down to 1e-300): below 8e-13 for BetaPDF, BetaCDF, StudentCDF, FCDF,
 // BinomCDF, GammaCDF, GammaPDF and below 1e-13 for their quantiles. The normal functions are within a
@@ -61,6 +67,7 @@ using detail::TTailPair;
 namespace {
 
 constexpr double LN_MAX = 709.782712893384;  // ln of the largest double
+constexpr double LN2 = 0.69314718055994530942;
 // Below ln of the smallest subnormal (−745.13): a root found there means the quantile underflows.
 constexpr double LN_MIN = -750.0;
 
@@ -99,6 +106,9 @@ double PolishStep(const TEval& Eval, double t) {
     return std::isfinite(step) && std::fabs(step) < 1e-9 ? step : 0.0;
 }
 
+// From this shape on the gamma quantile is searched in standard units about the mean.
+constexpr double LargeShapeQuantile = 1e5;
+
 // Standard gamma quantile (scale 1) for 0 < p < 1: the x with P(a, x) = p.
 double GammaQuantileStd(const TTailPair& Target, double a) {
     const bool lowerSide = Target.Lower <= 0.5;
@@ -114,6 +124,32 @@ double GammaQuantileStd(const TTailPair& Target, double a) {
     } else {
         const double t = std::log(a * a + a);
         start = 2.0 * std::log(a) - 0.5 * t + (t - 2.0 * std::log(a)) * z;
+    }
+    if (a >= LargeShapeQuantile) {
+        // Large shapes: the search runs in u = (x − a)/√a, where the root is resolved to the
+        // doubles around it; in ln x the rounding of the logarithm (|ln x|·ε relative in x) would
+        // exceed the distribution's width (1/√a relative) from a ≈ 1e26 on. Start from
+        // Wilson–Hilferty, x = a·(1 + w)³ with w = z·√c − c, in the form without cancellation.
+        const double rootA = std::sqrt(a);
+        const double w = z * std::sqrt(c) - c;
+        const double startU = rootA * (w * (3.0 + w * (3.0 + w)));
+        auto evalU = [&](double u) {
+            double prefactor = 0.0;
+            const double x = a + rootA * u;
+            const TTailPair value = detail::GammaRatios(a, x, &prefactor);
+            // dF/du = density·√a = prefactor·√a/x; d ln(density)/du = √a·((a − 1)/x − 1).
+            return TailResidual(Target, value, prefactor / x * rootA, rootA * ((a - 1.0) / x - 1.0));
+        };
+        // x = a + √a·u moves only by its own spacing, about ε·a: steps in u below ε·√a are void.
+        // The root lies within 40 standard units of the mean for every target above the smallest
+        // double (60 with the skewness at a = 1e5).
+        const double u = detail::SolveIncreasing(evalU, startU, std::max(-rootA, -100.0), 100.0, EPS * rootA);
+        return a + rootA * u;
+    }
+    if (!lowerSide && a < 1) {
+        // Shapes so small that the upper tail is already below the target at the smallest positive
+        // x (Q(a, x) ≈ a·E1(x), 3.7e-321 at a = 5e-324): the quantile lies below it, 0.
+        if (detail::GammaRatios(a, std::numeric_limits<double>::denorm_min()).Upper <= Target.Upper) return 0.0;
     }
     if (lowerSide) {
         // Lower tail P ≈ x^a/Γ(a+1), an upper bound of P: its root lies left of the true one.
@@ -142,6 +178,11 @@ double GammaQuantileStd(const TTailPair& Target, double a) {
 struct TBetaRoot {
     double X;
     double Y;  // 1 − X, to full relative precision
+    // The root's log-odds ln(X/Y) as the search left it and its final Newton correction (NaN and
+    // 0 where the root was not searched): where X or Y is subnormal they hold more digits than
+    // it, so that a quantile formed from their ratio keeps its precision.
+    double LogOdds = NAN;
+    double Step = 0.0;
 };
 
 TBetaRoot LogitToPair(double t) {
@@ -212,14 +253,20 @@ TBetaRoot BetaQuantile(const TTailPair& Target, double a, double b, double Start
     if (std::isnan(t)) return {NAN, NAN};
     // A root beyond the subnormal range ends the search at the bracket's edge, still on the
     // near side of the root: the small member of the pair underflows to 0.
-    const TBetaRoot pair = LogitToPair(t);
+    TBetaRoot pair = LogitToPair(t);
+    pair.LogOdds = t;
     constexpr double tiny = std::numeric_limits<double>::min();
-    if (pair.Y < tiny && eval(t).Value < 0) return {1.0, 0.0};
-    if (pair.X < tiny && eval(t).Value > 0) return {0.0, 1.0};
-    if (std::fabs(t) > PolishFrom && pair.X >= tiny && pair.Y >= tiny) {
+    // Only a search that ended on the bracket's edge has its root beyond it.
+    if (t >= limit && pair.Y < tiny && eval(t).Value < 0) return {1.0, 0.0};
+    if (t <= -limit && pair.X < tiny && eval(t).Value > 0) return {0.0, 1.0};
+    if (std::fabs(t) > PolishFrom) {
         // d ln x/dt = y and d ln y/dt = −x.
-        const double step = PolishStep(eval, t);
-        return {pair.X * std::exp(step * pair.Y), pair.Y * std::exp(-step * pair.X)};
+        pair.Step = PolishStep(eval, t);
+        if (pair.X >= tiny && pair.Y >= tiny) {
+            const double x = pair.X * std::exp(pair.Step * pair.Y);
+            pair.Y *= std::exp(-pair.Step * pair.X);
+            pair.X = x;
+        }
     }
     return pair;
 }
@@ -247,6 +294,13 @@ double FQuantileInterior(const TTailPair& Target, double Nu1, double Nu2) {
     if (std::isnan(root.X) || std::isnan(root.Y)) return NAN;
     if (root.X == 0) return INF;  // the beta root underflowed: the quantile overflows
     if (root.Y == 0) return 0.0;
+    constexpr double tiny = std::numeric_limits<double>::min();
+    if ((root.X < tiny || root.Y < tiny) && std::isfinite(root.LogOdds)) {
+        // A subnormal member of the pair has lost digits; Y/X = e^(−t) from the log-odds itself,
+        // in two halves (t/2 is exact) so that e^(−t) cannot overflow on its own.
+        const double half = std::exp(-0.5 * root.LogOdds);
+        return (Nu2 / Nu1) * half * std::exp(-root.Step) * half;
+    }
     const double quantile = (Nu2 / Nu1) * (root.Y / root.X);
     if (quantile > 0 && quantile <= std::numeric_limits<double>::max() &&
         quantile >= std::numeric_limits<double>::min())
@@ -313,7 +367,15 @@ TTailPair StudentTails(double x, double nu) {
 struct TPoissonCdf {
     double Lambda;
     TTailPair operator()(double k) const {
-        // P(X ≤ k) = Q(k + 1, λ), P(X > k) = P(k + 1, λ).
+        // P(X ≤ k) = Q(k + 1, λ), P(X > k) = P(k + 1, λ). From 2^53 on k + 1 rounds to k, so
+        // the shape stays k and the step to k + 1 is taken by Q(k + 1, λ) = Q(k, λ) + the Poisson
+        // term at k (whose size, 1/√(2πλ) near the centre, the rounding would drop).
+        if (k + 1.0 - k != 1.0) {
+            const TTailPair g = detail::GammaRatios(k, Lambda);
+            const double term = detail::PoissonTerm(k, Lambda);
+            return g.Lower <= 0.5 ? TTailPair{1.0 - (g.Lower - term), g.Lower - term}
+                                  : TTailPair{g.Upper + term, 1.0 - (g.Upper + term)};
+        }
         const TTailPair g = detail::GammaRatios(k + 1.0, Lambda);
         return {g.Upper, g.Lower};
     }
@@ -387,6 +449,45 @@ double DiscreteQuantile(const TTailPair& Target, double start, const TCdf& Cdf) 
     return high;
 }
 
+// The quantile where it lies beyond 2^52, as the real count at which the CDF (read at real
+// counts, as the beta ratio allows) crosses the target: the integers there are not all doubles,
+// so the smallest integer reaching the target is this crossing to the precision a double holds.
+// A doubling bracket from the start, then bisection to adjacent doubles (about 60 evaluations).
+template <class TCdf>
+double LargeCountQuantile(const TTailPair& Target, double start, const TCdf& Cdf) {
+    auto reaches = [&](double k) {
+        const TTailPair v = Cdf(k);
+        if (std::isnan(v.Lower)) return true;
+        return Target.Lower <= 0.5 ? v.Lower >= Target.Lower : v.Upper <= Target.Upper;
+    };
+    // A start that overflowed (a mean beyond the doubles) begins at the largest double; at most
+    // about a thousand halvings or doublings lie between it and 2^52.
+    double low = start >= HugeCount ? std::min(start, std::numeric_limits<double>::max()) : HugeCount, high = low;
+    if (reaches(low)) {
+        if (low == HugeCount) return DiscreteQuantile(Target, HugeCount, Cdf);
+        do {
+            high = low;
+            low = std::max(0.5 * low, HugeCount);
+        } while (low > HugeCount && reaches(low));
+        if (reaches(low)) return DiscreteQuantile(Target, HugeCount, Cdf);
+    } else {
+        do {
+            low = high;
+            high *= 2.0;
+            if (!(high <= std::numeric_limits<double>::max())) return INF;
+        } while (!reaches(high));
+    }
+    for (int iteration = 0; iteration < 200; ++iteration) {
+        const double mid = low + 0.5 * (high - low);
+        if (!(mid > low && mid < high)) break;
+        if (reaches(mid))
+            high = mid;
+        else
+            low = mid;
+    }
+    return high;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ normal
@@ -399,11 +500,14 @@ double NormalCDF(double x, double Mu, double Sigma) {
 
 double NormalCDFInv(double p, double Mu, double Sigma) {
     // The common case first, with one test per argument (each false for NaN).
-    if (p > 0 && p < 1 && Sigma > 0 && Mu == Mu) return Mu + Sigma * detail::NormalQuantileInterior(p);
+    if (p > 0 && p < 1 && Sigma > 0 && std::isfinite(Mu) && Sigma < INF) return Mu + Sigma * detail::NormalQuantileInterior(p);
     if (AnyNan(p, Mu, Sigma) || p < 0 || p > 1 || !(Sigma > 0)) return NAN;
     if (p == 0) return -INF;
     if (p == 1) return INF;
-    return Mu + Sigma * detail::NormalQuantile(p);
+    // Infinite parameters: ∞ − ∞ (or ∞·0 at p = ½) has no value; the library's NAN, not the
+    // processor's.
+    const double value = Mu + Sigma * detail::NormalQuantile(p);
+    return std::isnan(value) ? NAN : value;
 }
 
 double NormalCCDF(double x, double Mu, double Sigma) {
@@ -417,7 +521,8 @@ double NormalCCDFInv(double q, double Mu, double Sigma) {
     if (q == 0) return INF;
     if (q == 1) return -INF;
     // −Φ⁻¹(q): the quantile function reads q itself when q < ½, so a tiny q keeps its digits.
-    return Mu - Sigma * detail::NormalQuantileInterior(q);
+    const double value = Mu - Sigma * detail::NormalQuantileInterior(q);
+    return std::isnan(value) ? NAN : value;
 }
 
 // ------------------------------------------------------------------ Student t
@@ -464,6 +569,7 @@ double StudentCCDF(double x, int Nu) { return StudentCDF(-x, Nu); }
 
 double StudentCCDFInv(double q, int Nu) {
     const double x = StudentCDFInv(q, Nu);
+    if (std::isnan(x)) return NAN;  // −NAN would carry the sign bit
     return x == 0 ? 0.0 : -x;
 }
 
@@ -532,7 +638,9 @@ TTailPair FTails(double x, int Nu1, int Nu2) {
         y = r / (1.0 + r);
         t = 1.0 / (1.0 + r);
     } else {
-        const double inv = 1.0 / r;
+        // ν2/(ν1·x) from the ratio of the degrees of freedom: ν1·x overflows for x near the
+        // largest double while the tail (7.97e-154 at x = 1e306, ν1 = 202) does not underflow.
+        const double inv = std::isinf(r) ? (static_cast<double>(Nu2) / Nu1) / x : 1.0 / r;
         y = 1.0 / (1.0 + inv);
         t = inv / (1.0 + inv);
     }
@@ -638,6 +746,9 @@ double BetaPDF(double x, double a, double b) {
     if (a > 0 && b > 0 && x > 0 && x < 1) {
         if (std::isinf(a) || std::isinf(b)) return NAN;
         const double y = 1.0 - x;
+        // Shapes whose sum overflows: a spike narrower than the spacing of the doubles at the
+        // mean (see BetaRatios); its density is 0 at every other double.
+        if (a + b > std::numeric_limits<double>::max()) return x == 1.0 / (1.0 + b / a) ? INF : 0.0;
         if (a >= 1 && b >= 1) {
             // (a+b−1)·C(a+b−2, a−1)·x^(a−1)·y^(b−1): the saddle-point binomial term.
             return (a + b - 1.0) * detail::BinomialTermABCached(a - 1.0, b - 1.0, x, y);
@@ -681,6 +792,9 @@ double BetaCDFInv(double p, double a, double b) {
     if (AnyNan(p, a, b) || p < 0 || p > 1 || a <= 0 || b <= 0) return NAN;
     if (p == 0 || p == 1) return p;
     if (std::isinf(a) || std::isinf(b)) return NAN;
+    // One shape 1: I_x(a, 1) = x^a and I_x(1, b) = 1 − (1 − x)^b invert in closed form.
+    if (b == 1) return std::exp(std::log(p) / a);
+    if (a == 1) return -std::expm1(std::log1p(-p) / b);
     return BetaQuantile(detail::TargetFromP(p), a, b).X;
 }
 
@@ -697,6 +811,9 @@ double BetaCCDFInv(double q, double a, double b) {
     if (q == 0) return 1.0;
     if (q == 1) return 0.0;
     if (std::isinf(a) || std::isinf(b)) return NAN;
+    // As in BetaCDFInv: x^a = 1 − q, or (1 − x)^b = q.
+    if (b == 1) return std::exp(std::log1p(-q) / a);
+    if (a == 1) return -std::expm1(std::log(q) / b);
     return BetaQuantile(detail::TargetFromQ(q), a, b).X;
 }
 
@@ -719,13 +836,28 @@ double WeibullPDF(double x, double a, double b) {
     return result;
 }
 
+namespace {
+
+// (L/a)^(1/b), in logarithms where L/a overflows (a subnormal) or underflows while the root
+// may not.
+double WeibullRoot(double L, double a, double b) {
+    const double ratio = L / a;
+    if (ratio > 0 && ratio <= std::numeric_limits<double>::max() && ratio >= std::numeric_limits<double>::min())
+        return std::pow(ratio, 1.0 / b);
+    if (!(L > 0)) return std::pow(ratio, 1.0 / b);
+    const double root = std::exp((std::log(L) - std::log(a)) / b);
+    return std::isnan(root) ? NAN : root;  // infinite a and b: ∞/∞ has no value
+}
+
+}  // namespace
+
 double WeibullCDFInv(double p, double a, double b) {
     if (AnyNan(p, a, b) || a <= 0 || b <= 0 || p < 0 || p > 1) return NAN;
     if (p == 1) return INF;
     if (p == 0) return 0.0;
     // −ln(1 − p) through log1p: exact to the last digit for small p.
     // The base is positive or 0 here, where the library's Power and std::pow agree.
-    return std::pow(-std::log1p(-p) / a, 1.0 / b);
+    return WeibullRoot(-std::log1p(-p), a, b);
 }
 
 double WeibullCCDF(double x, double a, double b) {
@@ -748,7 +880,7 @@ double WeibullCCDFInv(double q, double a, double b) {
     if (q == 1) return 0.0;
     // −ln q; near 1 through log1p of q − 1, which is exact there.
     const double minusLog = q >= 0.5 ? -std::log1p(q - 1.0) : -std::log(q);
-    return std::pow(minusLog / a, 1.0 / b);
+    return WeibullRoot(minusLog, a, b);
 }
 
 // ------------------------------------------------------------------ binomial
@@ -933,14 +1065,6 @@ double HypQuantileNearStart(double p, int M, int K, int N) {
 
 }  // namespace
 
-double HypGeometricCDFInv(double p, int M, int K, int N) {
-    if (std::isnan(p) || M < 0 || K < 0 || N < 0 || N > M || K > M || p < 0 || p > 1) return NAN;
-    // 0 + ε already reaches p: the defining loop never counts.
-    if (p <= EPS || N == 0 || K == 0) return 0.0;
-    if (std::min(N, K) <= HypSumLimit) return HypQuantileBySum(p, M, K, N);
-    return HypQuantileNearStart(p, M, K, N);
-}
-
 namespace {
 
 // Tail pair {P(X ≤ k), P(X > k)} for an integer k. The tail that does not hold the mode is summed
@@ -984,6 +1108,21 @@ struct THypTails {
 };
 
 }  // namespace
+
+double HypGeometricCDFInv(double p, int M, int K, int N) {
+    if (std::isnan(p) || M < 0 || K < 0 || N < 0 || N > M || K > M || p < 0 || p > 1) return NAN;
+    if (p == 0 || N == 0 || K == 0) return 0.0;
+    // Below ε the margin of ε would reach p at 0 even where 0 lies below the support: the
+    // quantile there is the smallest count whose CDF reaches p itself, found on the exact tails
+    // from the support's lower end.
+    if (p <= EPS) {
+        const double lo = std::max(0.0, static_cast<double>(N) + K - M);
+        return DiscreteQuantile(detail::TargetFromP(p), lo, THypTails{M, K, N});
+    }
+    if (std::min(N, K) <= HypSumLimit) return HypQuantileBySum(p, M, K, N);
+    return HypQuantileNearStart(p, M, K, N);
+}
+
 
 double HypGeometricCCDF(double x, int M, int K, int N) {
     if (std::isnan(x) || M < 0 || K < 0 || N < 0 || N > M || K > M) return NAN;
@@ -1047,7 +1186,9 @@ double NegBinomCDFInv(double p, int R, double P) {
     const double skew = (2.0 - P) / std::sqrt(R * q);
     const double z = detail::NormalQuantile(p);
     const double start = mean + sd * (z + skew * (z * z - 1.0) / 6.0) - 0.5;
-    return DiscreteQuantile(detail::TargetFromP(p), start, TNegBinomCdf{static_cast<double>(R), P, q});
+    const TNegBinomCdf cdf{static_cast<double>(R), P, q};
+    if (start > HugeCount) return LargeCountQuantile(detail::TargetFromP(p), start, cdf);
+    return DiscreteQuantile(detail::TargetFromP(p), start, cdf);
 }
 
 double NegBinomCCDF(double x, int R, double P) {
@@ -1067,7 +1208,129 @@ double NegBinomCCDFInv(double q, int R, double P) {
     const double skew = (2.0 - P) / std::sqrt(R * oneMinusP);
     const double z = -detail::NormalQuantile(q);
     const double start = mean + sd * (z + skew * (z * z - 1.0) / 6.0) - 0.5;
-    return DiscreteQuantile(detail::TargetFromQ(q), start, TNegBinomCdf{static_cast<double>(R), P, oneMinusP});
+    const TNegBinomCdf cdf{static_cast<double>(R), P, oneMinusP};
+    if (start > HugeCount) return LargeCountQuantile(detail::TargetFromQ(q), start, cdf);
+    return DiscreteQuantile(detail::TargetFromQ(q), start, cdf);
+}
+
+// ------------------------------------------------------------------ log probabilities
+
+double NormalLogCDF(double x, double Mu, double Sigma) {
+    if (AnyNan(x, Mu, Sigma) || !(Sigma > 0)) return NAN;
+    return detail::NormalLogTails((x - Mu) / Sigma).Lower;
+}
+
+double NormalLogCCDF(double x, double Mu, double Sigma) {
+    if (AnyNan(x, Mu, Sigma) || !(Sigma > 0)) return NAN;
+    return detail::NormalLogTails((x - Mu) / Sigma).Upper;
+}
+
+namespace {
+
+// {ln P(T ≤ x), ln P(T > x)} of Student's t: the two-sided beta tail halved, as StudentTails.
+TTailPair StudentLogTails(double x, int Nu) {
+    if (Nu == 1) {
+        // Cauchy: the tail beyond |x| is arctan(1/|x|)/π, which keeps its digits for large |x|.
+        const double ax = std::fabs(x);
+        const double logTail = ax > 1 ? std::log(std::atan(1.0 / ax) / PI) : std::log(0.5 - std::atan(ax) / PI);
+        const double logCentre = std::log1p(-std::exp(logTail));
+        return x < 0 ? TTailPair{logTail, logCentre} : TTailPair{logCentre, logTail};
+    }
+    if (x == 0) return {-LN2, -LN2};
+    const double nu = Nu;
+    const double ax = std::fabs(x);
+    double t, y;
+    if (ax * ax <= nu) {
+        const double s = ax * ax / nu;
+        t = 1.0 / (1.0 + s);
+        y = s / (1.0 + s);
+    } else {
+        const double r = (nu / ax) / ax;
+        t = r / (1.0 + r);
+        y = 1.0 / (1.0 + r);
+    }
+    const TTailPair ratio = detail::BetaLogRatios(t, y, 0.5 * nu, 0.5);
+    const double logHalf = ratio.Lower - LN2;           // ln P(T > |x|)
+    const double logCentre = std::log1p(-std::exp(logHalf));  // the half is at most ½
+    return x < 0 ? TTailPair{logHalf, logCentre} : TTailPair{logCentre, logHalf};
+}
+
+// {ln P(X ≤ x), ln P(X > x)} of F(ν1, ν2) at x > 0, the arguments formed as in FTails.
+TTailPair FLogTails(double x, int Nu1, int Nu2) {
+    const double r = (static_cast<double>(Nu1) * x) / Nu2;
+    double y, t;
+    if (r <= 1) {
+        y = r / (1.0 + r);
+        t = 1.0 / (1.0 + r);
+    } else {
+        const double inv = std::isinf(r) ? (static_cast<double>(Nu2) / Nu1) / x : 1.0 / r;
+        y = 1.0 / (1.0 + inv);
+        t = inv / (1.0 + inv);
+    }
+    const TTailPair ratio = detail::BetaLogRatios(t, y, 0.5 * Nu2, 0.5 * Nu1);
+    return {ratio.Upper, ratio.Lower};
+}
+
+}  // namespace
+
+double StudentLogCDF(double x, int Nu) {
+    if (std::isnan(x) || Nu < 1) return NAN;
+    return StudentLogTails(x, Nu).Lower;
+}
+
+double StudentLogCCDF(double x, int Nu) {
+    if (std::isnan(x) || Nu < 1) return NAN;
+    return StudentLogTails(x, Nu).Upper;
+}
+
+double ChiSquareLogCDF(double x, int Nu) {
+    if (Nu <= 0) return NAN;
+    return GammaLogCDF(x, 0.5 * Nu, 2.0);
+}
+
+double ChiSquareLogCCDF(double x, int Nu) {
+    if (Nu <= 0) return NAN;
+    return GammaLogCCDF(x, 0.5 * Nu, 2.0);
+}
+
+double FLogCDF(double x, int Nu1, int Nu2) {
+    if (std::isnan(x) || Nu1 <= 0 || Nu2 <= 0) return NAN;
+    if (x <= 0) return -INF;
+    if (std::isinf(x)) return 0.0;
+    return FLogTails(x, Nu1, Nu2).Lower;
+}
+
+double FLogCCDF(double x, int Nu1, int Nu2) {
+    if (std::isnan(x) || Nu1 <= 0 || Nu2 <= 0) return NAN;
+    if (x <= 0) return 0.0;
+    if (std::isinf(x)) return -INF;
+    return FLogTails(x, Nu1, Nu2).Upper;
+}
+
+double GammaLogCDF(double x, double a, double b) {
+    if (AnyNan(x, a, b) || a <= 0 || b <= 0) return NAN;
+    if (x <= 0) return -INF;
+    return detail::GammaLogRatios(a, x / b).Lower;
+}
+
+double GammaLogCCDF(double x, double a, double b) {
+    if (AnyNan(x, a, b) || a <= 0 || b <= 0) return NAN;
+    if (x <= 0) return 0.0;
+    return detail::GammaLogRatios(a, x / b).Upper;
+}
+
+double BetaLogCDF(double x, double a, double b) {
+    if (AnyNan(x, a, b) || a <= 0 || b <= 0) return NAN;
+    if (x >= 1) return 0.0;
+    if (x <= 0) return -INF;
+    return detail::BetaLogRatios(x, 1.0 - x, a, b).Lower;
+}
+
+double BetaLogCCDF(double x, double a, double b) {
+    if (AnyNan(x, a, b) || a <= 0 || b <= 0) return NAN;
+    if (x >= 1) return -INF;
+    if (x <= 0) return 0.0;
+    return detail::BetaLogRatios(x, 1.0 - x, a, b).Upper;
 }
 
 // ------------------------------------------------------------------ complex-parameter normal quantile

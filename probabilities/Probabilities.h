@@ -115,6 +115,41 @@ double NegBinomCCDF(double x, int R, double P);
 double NegBinomCCDFInv(double q, int R, double P);
 ///@}
 
+// ------------------------------------------------------------------ log probabilities
+
+/// ln P(X ≤ x) of the normal distribution, finite far beyond where the probability underflows
+/// (NormalLogCDF(−40, 0, 1) ≈ −804.608).
+/// x: point; Mu: mean; Sigma: standard deviation (> 0, otherwise NAN).
+/// Raises nothing. Accuracy: a few units of 1e-16 relative.
+double NormalLogCDF(double x, double Mu, double Sigma);
+/// ln P(X > x) of the normal distribution; parameters and accuracy as NormalLogCDF.
+double NormalLogCCDF(double x, double Mu, double Sigma);
+/// ln P(T ≤ x) of Student's t with Nu degrees of freedom (Nu ≥ 1, otherwise NAN).
+/// Raises nothing. Accuracy: about 1e-13 relative down to tails of e^-10000.
+double StudentLogCDF(double x, int Nu);
+/// ln P(T > x) of Student's t; as StudentLogCDF.
+double StudentLogCCDF(double x, int Nu);
+/// ln P(X ≤ x) of the chi-square distribution with Nu degrees of freedom (Nu ≥ 1, otherwise NAN).
+/// Raises nothing. Accuracy: about 1e-13 relative, tails included.
+double ChiSquareLogCDF(double x, int Nu);
+/// ln P(X > x) of the chi-square distribution; as ChiSquareLogCDF.
+double ChiSquareLogCCDF(double x, int Nu);
+/// ln P(X ≤ x) of F(Nu1, Nu2) (both ≥ 1, otherwise NAN). Raises nothing. Accuracy: about 1e-13
+/// relative, tails included.
+double FLogCDF(double x, int Nu1, int Nu2);
+/// ln P(X > x) of F(Nu1, Nu2); as FLogCDF.
+double FLogCCDF(double x, int Nu1, int Nu2);
+/// ln P(X ≤ x) of the gamma distribution with shape a and scale b (both > 0, otherwise NAN).
+/// Raises nothing. Accuracy: about 1e-13 relative, tails included.
+double GammaLogCDF(double x, double a, double b);
+/// ln P(X > x) of the gamma distribution; as GammaLogCDF.
+double GammaLogCCDF(double x, double a, double b);
+/// ln P(X ≤ x) of the beta distribution with shapes a, b (both > 0, otherwise NAN).
+/// Raises nothing. Accuracy: about 1e-13 relative, tails included.
+double BetaLogCDF(double x, double a, double b);
+/// ln P(X > x) of the beta distribution; as BetaLogCDF.
+double BetaLogCCDF(double x, double a, double b);
+
 /// Overloads with complex parameters (the complex-data fits). For parameters whose imaginary
 /// parts are 0 they return the real function's result (imaginary part 0).
 /// Gamma quantile with a complex scale: b times the quantile of scale 1 (the gamma family scales

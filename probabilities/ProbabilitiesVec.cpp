@@ -57,11 +57,11 @@ void GammaPDF(const TVec& X, double a, double b, TVec& Res) {
     if (a > 0 && a != 1 && b > 0 && a < INF && b < INF) {
         // The scalar function's interior branch, PoissonTerm(k, x/b) with k = a − 1 (a > 1) or
         // k = a (a < 1), with the shape's Stirling remainder (through lnΓ for small shapes, the
-        // bulk of a point's cost) and √(2πk) made once per call; the same operations in the same
+        // bulk of a point's cost) and √(2π)·√k made once per call; the same operations in the same
         // order, so each value is the scalar one bit for bit. An infinite x/b fails k > z·tiny.
         const double k = a > 1 ? a - 1.0 : a;
         const double stirling = detail::StirlingError(k);
-        const double root = std::sqrt(TWOPI * k);
+        const double root = SQRT2PI * std::sqrt(k);
         constexpr double tiny = std::numeric_limits<double>::min();
         ApplyReal(X, Res, " X.Complex = true ", [=](double x) {
             const double z = x / b;

@@ -302,9 +302,16 @@ void RandomBeta(double A, double B, TVec& Results) {
         const double* b = g2->Values();
         for (int i = 0; i < n; ++i) {
             if (a[i] >= DBL_MIN && b[i] >= DBL_MIN) {
+                // Near 1 the ratio is taken as 1 − G2/(G1 + G2): the small quotient carries its
+                // own rounding far below the spacing of the doubles under 1, so the result is
+                // rounded once (G1/(G1 + G2) rounds the sum and then the quotient, which near 1
+                // moves values from 1 − 2^-53 onto 1 − 2^-52 and 1). Shapes near the top of the
+                // range can take the sum past it.
                 const double sum = a[i] + b[i];
-                // Shapes near the top of the range can take the sum past it.
-                r[i] = sum <= DBL_MAX ? a[i] / sum : 1 / (1 + b[i] / a[i]);
+                const bool nearOne = a[i] > b[i];
+                const double small = nearOne ? b[i] : a[i];
+                const double quotient = sum <= DBL_MAX ? small / sum : 1 / (1 + (nearOne ? a[i] / b[i] : b[i] / a[i]));
+                r[i] = nearOne ? 1 - quotient : quotient;
                 continue;
             }
             // A gamma below the normal range (tiny shapes: both may be 0, and 0/0 is NaN):
@@ -317,12 +324,10 @@ void RandomBeta(double A, double B, TVec& Results) {
                 const double sign = s1 * (B / A) - s2;
                 d = sign > 0 ? INF : (sign < 0 ? -INF : 0);
             }
-            if (d >= 0) {
-                r[i] = 1 / (1 + std::exp(-d));
-            } else {
-                const double t = std::exp(d);
-                r[i] = t / (1 + t);
-            }
+            // 1/(1 + e^-d) as 1 − e^-d/(1 + e^-d) for d ≥ 0, rounded once as above.
+            const double t = std::exp(-std::fabs(d));
+            const double quotient = t / (1 + t);
+            r[i] = d >= 0 ? 1 - quotient : quotient;
         }
     });
 }

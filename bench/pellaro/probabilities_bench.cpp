@@ -79,6 +79,16 @@ SCALAR_BENCH(BetaCDF, 0, 1, BetaCDF(x, 2.5, 4));
 SCALAR_BENCH(BetaCDFInv, 0, 1, BetaCDFInv(x, 2.5, 4));
 SCALAR_BENCH(GammaCDF, 0, 30, GammaCDF(x, 3, 2));
 SCALAR_BENCH(GammaCDFInv, 0, 1, GammaCDFInv(x, 3, 2));
+// Extreme shapes: the upper gamma tail within five standard deviations of a mean of 1e14, its
+// quantile at shapes 1e12 and 1e308, and the beta quantile with a shape of 1e300.
+SCALAR_BENCH(GammaCCDFShape1e14, 1e14 - 5e7, 1e14 + 5e7, GammaCCDF(x, 1e14, 1));
+SCALAR_BENCH(GammaCCDFInvShape1e12, 0, 1, GammaCCDFInv(x, 1e12, 1));
+SCALAR_BENCH(GammaCCDFInvShape1e308, 0, 1, GammaCCDFInv(x, 1e308, 1));
+SCALAR_BENCH(BetaCCDFInvShape1e300, 0, 1, BetaCCDFInv(x, 1e300, 1));
+// Log probabilities over the body and into the tails where the probabilities underflow.
+SCALAR_BENCH(NormalLogCDF, -60, 6, NormalLogCDF(x, 0, 1));
+SCALAR_BENCH(GammaLogCCDF, 0, 3000, GammaLogCCDF(x, 3, 2));
+SCALAR_BENCH(BetaLogCDF, 0, 1, BetaLogCDF(x, 2.5, 4));
 
 #define VECTOR_BENCH(Fn, Lo, Hi, Call)                                                                       \
     void BenchVec##Fn(benchmark::State& State) { Vector(State, Lo, Hi, [](const TVec& x, TVec& r) { Call; }); } \

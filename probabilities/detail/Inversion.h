@@ -17,14 +17,17 @@
 // evaluations suffice. The correction factor is used only while it lies within [½, 2], otherwise
 // the step is Newton's.
 //
-// Stopping: once a step is below 1e-8 (Newton) or 1e-6 (Halley) relative to max(1, |t|) the
-// iteration is in its quadratic (cubic) range, so one further step reaches the rounding level;
+// Stopping: once a step is below 1e-8 (Newton) or 1e-6 (Halley) relative to max(1, |t|), and
+// also relative to the residual's own scale of change |r'/r''| (a narrow distribution changes
+// over much less than |t|), the iteration is in its quadratic (cubic) range, so one further step
+// reaches the rounding level;
 // that step is the last. A Halley step whose cube (scaled by the squared relative curvature) is
-// below 1e-17·max(1, |t|) leaves an error under the rounding level and is returned at once. A step at the rounding level of t ends the search at once. The search
+// below 1e-17·max(1, |t|) leaves an error under the rounding level and is returned at once. A step at the rounding level of t (or at the caller's Resolution, the step below which the quantile no longer moves) ends the search at once. The search
 // gives up with "Failed to converge!" after 100 evaluations, the unit's limit for its Newton
 // inversions.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 #include "Math387.h"
@@ -43,8 +46,10 @@ inline constexpr int NewtonIterationLimit = 100;
 // 0 for p outside (0, 1]). Defined with the scalar functions, used by the vector FCDFInv.
 double FQuantileReal(double p, double Nu1, double Nu2);
 
+// Resolution: the smallest change of t that moves the quantile (0: the rounding of t decides), for
+// a variable whose quantile rounds more coarsely than t itself.
 template <class TEval>
-double SolveIncreasing(TEval Eval, double Start, double Low, double High) {
+double SolveIncreasing(TEval Eval, double Start, double Low, double High, double Resolution = 0.0) {
     double t = Start < Low ? Low : (Start > High ? High : Start);
     bool finishing = false;
     for (int iteration = 0; iteration < NewtonIterationLimit; ++iteration) {
@@ -66,10 +71,14 @@ double SolveIncreasing(TEval Eval, double Start, double Low, double High) {
                 halley = true;
             }
         }
+        const double resolution = std::max(4.0 * EPS * scale, Resolution);
+        // A Newton step at the resolution is the root (it may round onto the bracket's end,
+        // which would otherwise send the search to bisection).
+        if (std::isfinite(next) && res.Slope > 0 && std::fabs(next - t) <= resolution) return next;
         const bool newton = std::isfinite(next) && res.Slope > 0 && next > Low && next < High;
         if (!newton) next = 0.5 * (Low + High);
         const double step = next - t;
-        if (std::fabs(step) <= 4.0 * EPS * scale || High - Low <= 4.0 * EPS * scale) return next;
+        if (std::fabs(step) <= resolution || High - Low <= resolution) return next;
         if (finishing && newton) return next;
         if (halley && newton) {
             // Halley leaves an error of about |step|³·(r''/r')²/4 (plus a third-derivative term
@@ -77,7 +86,11 @@ double SolveIncreasing(TEval Eval, double Start, double Low, double High) {
             const double c = res.Curvature / res.Slope;
             if (step * step * std::fabs(step) * (1.0 + c * c) <= 1e-17 * scale) return next;
         }
-        finishing = newton && std::fabs(step) < (halley ? 1e-6 : 1e-8) * scale;
+        // The step's relative size is measured against the residual's own scale of change as
+        // well: for a narrow distribution (a gamma of shape 1e12 is 1e-6 wide in ln x) a step far
+        // below 1e-8·|t| can still be many widths from quadratic convergence.
+        const double curvature = std::isfinite(res.Curvature) ? std::fabs(res.Curvature / res.Slope) : 0.0;
+        finishing = newton && std::fabs(step) * std::max(1.0, curvature * scale) < (halley ? 1e-6 : 1e-8) * scale;
         t = next;
     }
     ERaise("Failed to converge!");

@@ -57,17 +57,20 @@ inline double Bd0Impl(double x, double np) {
     }
     if (x == 0) return np;
     const double diff = x - np;
-    if (std::fabs(diff) < 0.25 * (x + np)) {
+    // Halved where the sum would overflow (both near the largest double): v is the same ratio.
+    const double scale = x + np > std::numeric_limits<double>::max() ? 0.5 : 1.0;
+    const double total = scale * x + scale * np;
+    if (std::fabs(scale * diff) < 0.25 * total) {
         // bd0 = (x−np)·v + 2x·Σ_{j≥1} v^(2j+1)/(2j+1), v = (x−np)/(x+np), |v| < ¼ (x/np between
         // 0.6 and 1.67). The sum's terms are below |v|/3 of the first, so nothing cancels; the
         // closed form x·ln(x/np) − (x − np) would lose a factor x·|ln(x/np)|/bd0 to
         // cancellation, 10 just outside |v| = 0.1 (a Poisson tail of 1e-150 at λ = 1e4 was off by
         // 5e-13 with the series stopping there). Beyond ¼ the factor is below 4.6 and falls
         // to 2.5 at |v| = ½, where the series would need twice its 13 terms.
-        double v = diff / (x + np);
+        double v = (scale * diff) / total;
         double s = diff * v;
         if (std::fabs(s) < std::numeric_limits<double>::min()) return s;
-        double ej = 2 * x * v;
+        double ej = x * (2 * v);
         v *= v;
         for (int j = 1; j < 200; ++j) {  // |v|² < 1/16: 13 terms reach ε; 200 is a hard stop
             ej *= v;
@@ -80,7 +83,10 @@ inline double Bd0Impl(double x, double np) {
     // Farther from np the cancellation is mild; ln(x/np) through log1p keeps the ratio's rounding
     // out of the logarithm when x/np is between 1/2 and 2.
     const double ratio = x / np;
-    const double logRatio = (ratio > 0.5 && ratio < 2.0) ? std::log1p(diff / np) : std::log(ratio);
+    // Where the ratio underflows or overflows (x near the smallest double), the logarithms apart.
+    const double logRatio = (ratio > 0.5 && ratio < 2.0)                                            ? std::log1p(diff / np)
+                            : (ratio >= std::numeric_limits<double>::min() && ratio < INF) ? std::log(ratio)
+                                                                                             : std::log(x) - std::log(np);
     return x * logRatio - diff;
 }
 
@@ -97,9 +103,15 @@ double PoissonTerm(double k, double lambda) {
     if (k == 0) return std::exp(-lambda);
     if (std::isinf(k)) return 0.0;
     if (k <= lambda * std::numeric_limits<double>::min()) return std::exp(-lambda);
-    if (lambda < k * std::numeric_limits<double>::min())
+    if (lambda < k * std::numeric_limits<double>::min()) {
+        // k·ln λ − lnΓ(k+1) in Stirling form, k·(ln λ − ln k + 1) − ½·ln(2πk) − δ(k): each part
+        // finite for k up to the largest double (k·ln λ and lnΓ(k+1) overflow there).
+        if (k >= 1)
+            return std::exp(-lambda + k * (std::log(lambda) - std::log(k) + 1.0) - 0.5 * (std::log(TWOPI) + std::log(k)) -
+                            StirlingErrorImpl(k));
         return std::exp(-lambda + k * std::log(lambda) - LogGamma(k + 1));
-    return std::exp(-StirlingErrorImpl(k) - Bd0Impl(k, lambda)) / std::sqrt(TWOPI * k);
+    }
+    return std::exp(-StirlingErrorImpl(k) - Bd0Impl(k, lambda)) / (SQRT2PI * std::sqrt(k));  // 2π·k overflows near the largest double
 }
 
 double BinomialTermABConstant(double a, double b) {
@@ -111,7 +123,7 @@ double BinomialTermABConstant(double a, double b) {
 
 namespace {
 
-inline double BinomialCoreImpl(double a, double b, double Constant, double x, double y) {
+inline double BinomialCoreLogImpl(double a, double b, double Constant, double x, double y) {
     // Loader's form with a and b kept apart: c = a + b may round, but bd0(a, c·x) + bd0(b, c·y)
     // does not move with c to first order (its c-derivative is x + y − (a + b)/c = 0), while
     // forming b as c − a would cost (c's rounding)·ln(b/(c·y)).
@@ -128,13 +140,19 @@ inline double BinomialCoreImpl(double a, double b, double Constant, double x, do
     else
         loX -= c * d;
     if (!(mx >= std::numeric_limits<double>::min() && my >= std::numeric_limits<double>::min()) || std::isinf(c))
-        return std::exp(a * std::log(x) + b * std::log(y) + LogGamma(c + 1.0) - LogGamma(a + 1.0) - LogGamma(b + 1.0));
+        return a * std::log(x) + b * std::log(y) + LogGamma(c + 1.0) - LogGamma(a + 1.0) - LogGamma(b + 1.0);
     // bd0 at m = c·z from m's rounded value and its remainder lo: bd0 changes by (1 − k/m) per
     // unit of m, so the remainder enters to first order. For k in the millions and z many
     // standard deviations from k/c, m − k is ~1e5 and the bare rounding of m would cost ~1e-11.
-    const double bx = Bd0Impl(a, mx) + (mx - a) / mx * loX;
-    const double by = Bd0Impl(b, my) + (my - b) / my * loY;
-    return std::exp(Constant - bx - by);
+    // (m − k)/m·lo written as lo − k·(lo/m): |lo/m| ≤ ε, so it cannot overflow where m is far
+    // below k (the ratio alone would, and times a zero remainder give NaN).
+    const double bx = Bd0Impl(a, mx) + (loX - a * (loX / mx));
+    const double by = Bd0Impl(b, my) + (loY - b * (loY / my));
+    return Constant - bx - by;
+}
+
+inline double BinomialCoreImpl(double a, double b, double Constant, double x, double y) {
+    return std::exp(BinomialCoreLogImpl(a, b, Constant, x, y));
 }
 
 }  // namespace
@@ -224,7 +242,7 @@ double GammaPrefactor(double a, double x) {
         thread_local TLast last;
         if (a != last.A) {
             last.Stirling = StirlingErrorImpl(a);
-            last.Scale = a / std::sqrt(TWOPI * a);
+            last.Scale = std::sqrt(a) / SQRT2PI;  // a/√(2πa) without the overflow of 2π·a
             last.A = a;
         }
         return last.Scale * std::exp(-last.Stirling - Bd0Impl(a, x));
@@ -236,7 +254,37 @@ double BetaPrefactor(double x, double y, double a, double b) {
     if (x <= 0 || y <= 0) return 0.0;
     // x^a·y^b/B(a,b) = a·b/(a+b) · C(a+b, a)·x^a·y^b, the last factor a binomial term with a
     // and b kept apart (the count a + b would round).
-    return a * b / (a + b) * BinomialTermABCached(a, b, x, y);
+    // a·b/(a+b) as the smaller over 1 + smaller/larger: the product overflows for huge shapes.
+    const double small = a < b ? a : b, large = a < b ? b : a;
+    return small / (1.0 + small / large) * BinomialTermABCached(a, b, x, y);
+}
+
+double LogBinomialTermAB(double a, double b, double x, double y) {
+    if (std::isnan(a) || std::isnan(b) || std::isnan(x) || std::isnan(y)) return NAN;
+    if (a < 0 || b < 0) return -INF;
+    if (x <= 0) return a == 0 ? b * std::log1p(-x) : -INF;
+    if (y <= 0) return b == 0 ? a * std::log1p(-y) : -INF;
+    if (a == 0) return b * (x <= y ? std::log1p(-x) : std::log(y));
+    if (b == 0) return a * (y <= x ? std::log1p(-y) : std::log(x));
+    return BinomialCoreLogImpl(a, b, BinomialTermABConstant(a, b), x, y);
+}
+
+double LogGammaPrefactor(double a, double x) {
+    if (std::isnan(a) || std::isnan(x)) return NAN;
+    if (x <= 0) return -INF;
+    constexpr double tiny = std::numeric_limits<double>::min();
+    if (a > 0 && a < INF && x < INF && a > x * tiny && x >= a * tiny)
+        return std::log(std::sqrt(a) / SQRT2PI) - StirlingErrorImpl(a) - Bd0Impl(a, x);
+    // a·ln x − lnΓ(a) in Stirling form for a ≥ 1, as in PoissonTerm.
+    if (a >= 1 && a < INF && x < INF)
+        return a * (std::log(x) - std::log(a) + 1.0) + 0.5 * std::log(a) - x - LNSQRT2PI - StirlingErrorImpl(a);
+    return a * std::log(x) - x - LogGamma(a);
+}
+
+double LogBetaPrefactor(double x, double y, double a, double b) {
+    if (x <= 0 || y <= 0) return -INF;
+    const double small = a < b ? a : b, large = a < b ? b : a;
+    return std::log(small / (1.0 + small / large)) + LogBinomialTermAB(a, b, x, y);
 }
 
 }  // namespace Tesmora::detail

@@ -52,4 +52,9 @@ double GammaPrefactor(double a, double x);
 // the log-odds ln(x/y)).
 double BetaPrefactor(double x, double y, double a, double b);
 
+// Logarithms of BinomialTermAB, GammaPrefactor and BetaPrefactor, finite where those underflow.
+double LogBinomialTermAB(double a, double b, double x, double y);
+double LogGammaPrefactor(double a, double x);
+double LogBetaPrefactor(double x, double y, double a, double b);
+
 }  // namespace Tesmora::detail

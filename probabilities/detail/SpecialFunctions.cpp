@@ -45,9 +45,16 @@
 // Accuracy (checked against R in tests/data/prob_ref.csv and against 60-digit values for shapes
 // up to 1e7 in tests/data/prob_hard_ref.csv): relative error below 1e-14 in the body, below
 // about 1e-13 for tail probabilities down to 1e-300, below 6e-13 for shapes up to 1e7 (equal or
-// far apart) down to 1e-300. Shapes far beyond that (1e9 and more) are not covered: near the
-// centre the fractions' length grows like the square root of the shape, and their iteration
-// bound then ends them early.
+// far apart) down to 1e-300. Gamma shapes from 1e5 on take Temme's uniform expansion within
+// |η| ≤ 0.8 of the centre (where the fractions' length grows like the square root of the shape
+// and their rounding with it: 0.66 for 0.5 at a = 1e14 before): below 5e-13 against 60-digit
+// values for shapes up to 1e300 (tests/data/prob_extreme_ref.csv); outside that band the
+// prefactor has underflowed for such shapes. A beta shape beyond 2^52 with the other small goes
+// through the gamma limit with the shifted scale b + (a − 1)/2 (the fractions cannot resolve
+// their terms of size 1/b there); both beta shapes from 1e9 on take the leading term of the
+// uniform beta expansion (below 2e-13 against 60-digit values for shapes 1e9 to 1e15). The logarithms of the pairs (NormalLogTails, GammaLogRatios,
+// BetaLogRatios) take the same paths with the logarithm of each prefactor in place of the
+// prefactor, so they stay finite where the tails underflow.
 //
 // Iteration bounds: the series and fractions stop on their relative-change test; a hard bound
 // (a few hundred plus a multiple of the square root of the largest parameter, which is how their
@@ -103,6 +110,64 @@ constexpr double NormalFarDen[] = {1.0,               61.39296276544309, 1321.40
 // Φ(−38.5) is below half the smallest subnormal: the tail rounds to 0 from here on.
 constexpr double NORMAL_TAIL_ZERO = 38.5;
 
+// Uniform expansion of the gamma ratios for large shapes (N. M. Temme, "The asymptotic expansion
+// of the incomplete gamma functions", SIAM J. Math. Anal. 10 (1979) 757-766): with λ = x/a and
+// η = sign(λ − 1)·√(2(λ − 1 − ln λ)),
+//     Q(a, x) = ½·erfc(η·√(a/2)) + e^(−a·η²/2)/√(2πa) · Σ_k c_k(η)·a^(−k).
+// The c_k are power series in η whose Taylor coefficients (constant first) come from
+// scripts/refdata/gamma_temme_coefficients.py; within |η| ≤ TemmeEtaLimit their omitted terms
+// are below 1e-18.
+constexpr double TemmeC0[] = {
+    -0.3333333333333333, 0.08333333333333333, -0.014814814814814815, 0.0011574074074074073,
+    0.0003527336860670194, -0.0001787551440329218, 3.919263178522438e-05, -2.185448510679992e-06,
+    -1.85406221071516e-06, 8.296711340953087e-07, -1.7665952736826078e-07, 6.707853543401498e-09,
+    1.0261809784240309e-08, -4.382036018453353e-09, 9.14769958223679e-10, -2.5514193994946248e-11,
+    -5.830772132550426e-11, 2.4361948020667415e-11, -5.0276692801141755e-12, 1.1004392031956135e-13,
+    3.371763262400985e-13, -1.392388722418162e-13, 2.8534893807047445e-14, -5.139111834242572e-16,
+    -1.9752288294349442e-15, 8.099521156704561e-16, -1.6522531216398162e-16, 2.5305430097478883e-18,
+    1.1686939738559576e-17, -4.770037049820485e-18};
+constexpr double TemmeC1[] = {
+    -0.001851851851851852, -0.003472222222222222, 0.0026455026455026454, -0.0009902263374485596,
+    0.00020576131687242798, -4.018775720164609e-07, -1.8098550334489977e-05, 7.64916091608111e-06,
+    -1.6120900894563446e-06, 4.647127802807434e-09, 1.378633446915721e-07, -5.752545603517705e-08,
+    1.1951628599778148e-08, -1.7543241719747647e-11, -1.0091543710600413e-09, 4.162792991842583e-10,
+    -8.56390702649298e-11, 6.067215101604758e-14, 7.1624989648114856e-12, -2.933186643771437e-12,
+    5.996696365683689e-13, -2.1671786527323313e-16, -4.978339972369262e-14, 2.0291628823713425e-14,
+    -4.13125571381061e-15, 8.286516239883097e-19, 3.4100308869333327e-16, -1.3854195302893971e-16};
+constexpr double TemmeC2[] = {
+    0.004133597883597883, -0.0026813271604938273, 0.0007716049382716049, 2.0093878600823047e-06,
+    -0.0001073665322636516, 5.2923448829120125e-05, -1.2760635188618728e-05, 3.423578734096138e-08,
+    1.3721957309062934e-06, -6.298992138380055e-07, 1.4280614206064242e-07, -2.0477098421990866e-10,
+    -1.409252991086752e-08, 6.228974084922022e-09, -1.3670488396617114e-09, 9.428356159014678e-13,
+    1.2872252400089318e-10, -5.5645956134363323e-11, 1.197593554636698e-11, -4.1689782251838634e-15,
+    -1.0940640427884595e-12, 4.662239946390136e-13, -9.905105763906907e-14, 1.8931876768373515e-17,
+    8.859221872591127e-15, -3.737820398046405e-15};
+constexpr double TemmeC3[] = {
+    0.0006494341563786008, 0.00022947209362139917, -0.0004691894943952557, 0.00026772063206283885,
+    -7.561801671883977e-05, -2.396505113867297e-07, 1.1082654115347302e-05, -5.6749528269915965e-06,
+    1.4230900732435883e-06, -2.7861080291528143e-11, -1.6958404091930278e-07, 8.099464905388083e-08,
+    -1.9111168485973655e-08, 2.3928620439808118e-12, 2.0620131815488797e-09, -9.460496661855133e-10,
+    2.1541049775774907e-10, -1.388823336813903e-14, -2.1894761681963938e-11, 9.790998951171684e-12,
+    -2.178219188018096e-12, 6.208819573407901e-17, 2.126978363279737e-13, -9.344688791517433e-14};
+constexpr double TemmeC4[] = {
+    -0.0008618882909167117, 0.0007840392217200666, -0.0002990724803031902, -1.4638452578843418e-06,
+    6.641498215465122e-05, -3.968365047179435e-05, 1.1375726970678419e-05, 2.507497226237533e-10,
+    -1.6954149536558305e-06, 8.907507532205309e-07, -2.292934834000805e-07, 2.956794137544049e-11,
+    2.8865829742708783e-08, -1.4189739437803219e-08, 3.4463580499464896e-09, -2.3024517174528067e-13,
+    -3.9409233028046403e-10, 1.86023389685045e-10, -4.356323005056618e-11, 1.278600101629623e-15,
+    4.67927502665792e-12, -2.149246470613483e-12};
+constexpr double TemmeC5[] = {
+    -0.00033679855336635813, -6.972813758365857e-05, 0.0002772753244959392, -0.00019932570516188847,
+    6.797780477937208e-05, 1.419062920643967e-07, -1.3594048189768693e-05, 8.018470256334202e-06,
+    -2.291481176508095e-06, -3.252473551298454e-10, 3.4652846491085265e-07, -1.8447187191171344e-07,
+    4.8240967037894184e-08, -1.7989466721743514e-14, -6.306194500013523e-09, 3.162417628774568e-09,
+    -7.840924253697429e-10, 5.192679165254041e-15, 9.358944242306784e-11, -4.513426216163278e-11};
+constexpr double TemmeEtaLimit = 0.8;
+// From this shape on the expansion replaces the series and fraction near the centre, where their
+// length grows like √a (and where, beyond 1e9, their rounding grows with it); its first omitted
+// term, c_6·a^(−6), is then below 1e-33.
+constexpr double TemmeShape = 1e5;
+
 int IterationBound(double parameter) {
     const double bound = 500.0 + 60.0 * std::sqrt(std::max(parameter, 0.0));
     return bound > 1e7 ? 10000000 : static_cast<int>(bound);
@@ -143,6 +208,52 @@ double GammaContFracValue(double a, double x) {
         if (std::fabs(del - 1.0) < EPS) break;
     }
     return h;
+}
+
+// e^(w²/2)·Φ(−w) for w ≥ 0: the normal tail with its Gaussian factor taken out (the rational
+// parts of NormalTails), finite for every w.
+double NormalTailScaled(double w) {
+    if (w < NORMAL_CENTRE_END) {
+        const double s = w * w;
+        return (0.5 - w * (Horner(NormalCentreNum, s) / Horner(NormalCentreDen, s))) * std::exp(0.5 * s);
+    }
+    if (w <= NORMAL_MIDDLE_END) return Horner(NormalMiddleNum, w) / Horner(NormalMiddleDen, w);
+    if (std::isinf(w)) return 0.0;
+    const double t = 1.0 / w / w;  // w² may overflow where 1/w² is still 0 or tiny
+    return Horner(NormalFarNum, t) / Horner(NormalFarDen, t) / w;
+}
+
+// The tail of the gamma pair that lies away from the centre's larger side (Q for x ≥ a, P below)
+// by the uniform expansion, for a ≥ TemmeShape; false outside |η| ≤ TemmeEtaLimit. The tail is
+// e^(−s)·bracket with s = a·η²/2 = Bd0(a, x) (computed without the cancellation of
+// a·ln(a/x) + x − a), so its logarithm −s + ln(bracket) stays finite where the tail underflows.
+bool GammaLargeShapeTail(double a, double x, double& Tail, double& LogTail, bool& UpperTail) {
+    if (!(a >= TemmeShape) || std::isinf(a) || !(x > 0) || std::isinf(x)) return false;
+    if (!(x > 0.3 * a && x < 2.2 * a)) return false;  // |η| > 0.8 there
+    const double s = Bd0(a, x);
+    const double w = std::sqrt(2.0 * s);
+    const double rootA = std::sqrt(a);
+    const double eta = (x < a ? -w : w) / rootA;
+    if (!(std::fabs(eta) <= TemmeEtaLimit)) return false;
+    const double inv = 1.0 / a;
+    // Σ c_k(η)·a^(−k), innermost first; for a ≥ 1e9 the terms from c_2 on are below 1e-18.
+    double sum;
+    if (a >= 1e9) {
+        sum = Horner(TemmeC0, eta) + inv * Horner(TemmeC1, eta);
+    } else {
+        sum = Horner(TemmeC5, eta);
+        sum = Horner(TemmeC4, eta) + inv * sum;
+        sum = Horner(TemmeC3, eta) + inv * sum;
+        sum = Horner(TemmeC2, eta) + inv * sum;
+        sum = Horner(TemmeC1, eta) + inv * sum;
+        sum = Horner(TemmeC0, eta) + inv * sum;
+    }
+    UpperTail = x >= a;
+    const double correction = sum / (SQRT2PI * rootA);
+    const double bracket = NormalTailScaled(w) + (UpperTail ? correction : -correction);
+    Tail = std::exp(-s) * bracket;
+    LogTail = std::log(bracket) - s;
+    return true;
 }
 
 void ExactSquare(double z, double& hi, double& lo) {
@@ -214,13 +325,36 @@ TTailPair GammaRatios(double a, double x, double* Prefactor) {
     if (a <= 0 || x <= 0) return {0.0, 1.0};
     if (std::isinf(x)) return std::isinf(a) ? TTailPair{NAN, NAN} : TTailPair{1.0, 0.0};
     if (std::isinf(a)) return {0.0, 1.0};
+    double tail, logTail;
+    bool upperTail;
+    if (GammaLargeShapeTail(a, x, tail, logTail, upperTail)) {
+        if (Prefactor) *Prefactor = GammaPrefactor(a, x);
+        return upperTail ? TTailPair{1.0 - tail, tail} : TTailPair{tail, 1.0 - tail};
+    }
+    if (a < SmallShape && x < a + 1.0) {
+        // Tiny shapes: P = x^a·e^-x/Γ(a+1)·Σ_n x^n/((a+1)···(a+n)), the factor in front taken
+        // in one exponential of small terms (the prefactor over a would overflow for a near the
+        // smallest double); most of the mass is below x here, so the upper tail, small, is
+        // computed on its own.
+        if (Prefactor) *Prefactor = GammaPrefactor(a, x);
+        double term = 1.0, sum = 1.0;
+        for (int n = 1; n < 200; ++n) {  // x < 1.1: 30 terms reach ε
+            term *= x / (a + n);
+            const double next = sum + term;
+            if (next == sum) break;
+            sum = next;
+        }
+        const double p = std::min(std::exp(a * std::log(x) - x - LogGamma1p(a)) * sum, 1.0);
+        if (p > 0.5) return {p, SmallShapeUpper(a, x)};
+        return {p, 1.0 - p};
+    }
     const double prefactor = GammaPrefactor(a, x);
     if (Prefactor) *Prefactor = prefactor;
+    // The side the series or fraction delivers is the prefactor times a sum of moderate size
+    // (at most about a/|x − a| away from the centre): an underflowed prefactor makes it 0.
+    if (!(prefactor > 0)) return x < a + 1.0 ? TTailPair{0.0, 1.0} : TTailPair{1.0, 0.0};
     if (x < a + 1.0) {
         const double p = GammaSeriesSum(a, x) * prefactor;
-        // Tiny shapes put most of the mass below x < a + 1: the upper tail is then small and
-        // computed on its own.
-        if (a < SmallShape && p > 0.5) return {p, SmallShapeUpper(a, x)};
         return {p, 1.0 - p};
     }
     const double q = GammaContFracValue(a, x) * prefactor;
@@ -327,6 +461,90 @@ double BetaContFracImpl(double a, double b, double x, double y) {
     return h;
 }
 
+// The usual split: the lower fraction converges fast for x < (a+1)/(a+b+2). Close to the
+// split both fractions converge, and the one whose first parameter is the smaller is the
+// better conditioned (the other loses up to 1e-11 for shapes like 91 and 1e5, partly through
+// the rounding of the complement it reads); within two standard deviations of the split the
+// choice goes to it.
+bool BetaLowerSide(double x, double y, double a, double b) {
+    const double split = (a + 1.0) / (a + b + 2.0);
+    bool lower = x < split;
+    // 2·√(a·b/(a+b+1))/(a+b), in factors that do not overflow for shapes near the largest double.
+    const double band = 2.0 * std::sqrt(a / (a + b)) * std::sqrt(b / (a + b + 1.0)) / std::sqrt(a + b);
+    if (!lower && 100.0 * a < b && b > 1000.0 && x < split + band) lower = true;
+    if (lower && 100.0 * b < a && a > 1000.0 && y < (b + 1.0) / (a + b + 2.0) + band) lower = false;
+    return lower;
+}
+
+constexpr double LN2 = 0.69314718055994530942;
+
+// Both beta shapes large (each at least BothLargeShapes): the leading term of the uniform
+// expansion (N. M. Temme, "Incomplete Laplace integrals: uniform asymptotic expansion with
+// application to the incomplete beta function", SIAM J. Math. Anal. 18 (1987) 1638-1663). With
+// r = a + b, p = a/r, d = r·x − a, S = bd0(a, a + d) + bd0(b, b − d) = r·η²/2 and w = d/√(ab),
+//     I_x(a, b) = Φ(η√r) − φ(η√r)/√r · c_0(η),   c_0 = √(pq)/(x − p) − 1/η = (η − w)/(w·η),
+// and η − w = (2/r)·(S − d²(1/a + 1/b)/2)/(η + w) from the series of the deviance beyond its
+// square, so that nothing cancels. The omitted term is about φ·c_1/r^(3/2) with c_1 of the order
+// of ((q − p)/(pq))²: against 60-digit fractions 2.5e-13 at the mean for a = 2e9, b = 1e11 and
+// about 1e-15 for equal shapes, where the fractions themselves are off by 5e-12 (their length
+// grows like √min(a, b), and their rounding with it).
+constexpr double BothLargeShapes = 1e9;
+
+bool BetaLargeShapesTail(double x, double y, double a, double b, double& Tail, double& LogTail, bool& UpperTail) {
+    if (!(a >= BothLargeShapes && b >= BothLargeShapes) || !(a + b <= std::numeric_limits<double>::max())) return false;
+    const double r = a + b;
+    // d = r·x − a = x·b − y·a, to the last digit: near the mean it is far below the rounding of
+    // r·x (r itself rounds by up to 2^-53·r). The products' remainders come from fma, and of x
+    // and y the smaller is taken as exact and the larger as its complement (their sum's
+    // deviation from 1 by two-sum), as for the binomial terms.
+    const double sum = x + y;
+    const double deviation = (sum - 1.0) + ((x - (sum - (sum - x))) + (y - (sum - x)));
+    const double xb = x * b;
+    double d = std::fma(-y, a, xb) + std::fma(x, b, -xb);
+    d += x <= y ? deviation * a : -deviation * b;
+    // S = bd0(a, a + d) + bd0(b, b − d) = Σ_{k≥2} (a·(−d/a)^k + b·(d/b)^k)/k: within 40 standard
+    // deviations |d|/a and |d|/b are below 40/√min(a, b) ≤ 1.3e-3, so the series converges in a
+    // few terms and keeps S to its last digit even where S is far below 1 (the deviance formed
+    // from logarithms would keep it only to absolute precision, and near the mean that is all of
+    // it). t is the part beyond the square.
+    const double ra = d / a, rb = d / b;
+    if (!(std::fabs(ra) < 0.05 && std::fabs(rb) < 0.05)) return false;
+    double t = 0.0, pa = ra * ra, pb = rb * rb;
+    const double square = 0.5 * (a * pa + b * pb);
+    for (int k = 3; k < 40; ++k) {
+        pa *= -ra;  // (−d/a)^k
+        pb *= rb;
+        // The odd terms cancel for equal shapes, so the test waits for both powers to be small.
+        const double term = (a * pa + b * pb) / k;
+        t += term;
+        if (std::fabs(pa) + std::fabs(pb) <= 1e-18 * (ra * ra + rb * rb)) break;
+    }
+    const double s = square + t;
+    const double rootA = std::sqrt(a), rootB = std::sqrt(b), rootR = std::sqrt(r);
+    double c0;
+    if (d == 0) {
+        c0 = (a - b) / (3.0 * rootA * rootB);
+    } else {
+        // η − w = (2/r)·t/(η + w), solved by iteration from η = w (the correction is far below
+        // w, so two steps settle it): η from S itself would carry S's rounding, which for d near
+        // 0 is all of it.
+        const double w = d / (rootA * rootB);
+        double delta = 0.0;
+        for (int step = 0; step < 3; ++step) delta = (2.0 / r) * t / (2.0 * w + delta);
+        c0 = delta / (w * (w + delta));
+    }
+    UpperTail = d > 0;
+    const double z = std::sqrt(2.0 * s);
+    const double correction = c0 / (SQRT2PI * rootR);
+    const double bracket = NormalTailScaled(z) + (UpperTail ? correction : -correction);
+    Tail = std::exp(-s) * bracket;
+    LogTail = std::log(bracket) - s;
+    return true;
+}
+
+// ln(1 − e^l) for l ≤ 0 without cancellation on either side of −ln 2.
+double Log1mExp(double l) { return l > -0.6931471805599453 ? std::log(-std::expm1(l)) : std::log1p(-std::exp(l)); }
+
 }  // namespace
 
 double BetaContFracPair(double a, double b, double x, double y) { return BetaContFracImpl(a, b, x, y); }
@@ -342,25 +560,64 @@ TTailPair BetaRatios(double x, double y, double a, double b, double* Prefactor) 
     // x may round to 1 while y = 1 − x is still positive (y from a ratio): y decides.
     if (x == 0) return {0.0, 1.0};
     if (y <= 0) return {1.0, 0.0};
+    if (a + b > std::numeric_limits<double>::max()) {
+        // Shapes whose sum overflows: a standard deviation below 1e-154, far under the spacing of
+        // the doubles about the mean a/(a + b), so the law is a step there.
+        const double mean = 1.0 / (1.0 + b / a);
+        if (Prefactor) *Prefactor = 0.0;
+        return x < mean ? TTailPair{0.0, 1.0} : (x > mean ? TTailPair{1.0, 0.0} : TTailPair{0.5, 0.5});
+    }
+    // One shape 1: I_x(a, 1) = x^a and I_x(1, b) = 1 − y^b, with the logarithm of the larger of
+    // x and y through log1p of the smaller (which is exact).
+    if (a == 1 || b == 1) {
+        if (Prefactor) *Prefactor = BetaPrefactor(x, y, a, b);
+        if (b == 1) {
+            const double logX = x > 0.5 ? std::log1p(-y) : std::log(x);
+            return {std::exp(a * logX), -std::expm1(a * logX)};
+        }
+        const double logY = y > 0.5 ? std::log1p(-x) : std::log(y);
+        return {-std::expm1(b * logY), std::exp(b * logY)};
+    }
+    // One shape beyond 2^52 and the other small against its two-thirds power: b·X tends to a
+    // gamma variable, and with the shifted scale β = b + (a − 1)/2 and u = −ln(1 − x),
+    // I_x(a, b) = P(a, β·u)·(1 + O(a·(a + 700)²/b²)) in both tails (the shift cancels the first
+    // order; 700 bounds β·u − a where the tails are above the underflow). There the fractions
+    // cannot resolve the terms of size 1/b they are made of (1% off for b = 1e20, a = 2).
+    constexpr double Huge = 4503599627370496.0;  // 2^52
+    if (b >= Huge && a * (a + 700.0) * (a + 700.0) < 1e-17 * b * b) {
+        if (Prefactor) *Prefactor = BetaPrefactor(x, y, a, b);
+        const double u = x <= 0.5 ? -std::log1p(-x) : -std::log(y);
+        return GammaRatios(a, (b + 0.5 * (a - 1.0)) * u);
+    }
+    if (a >= Huge && b * (b + 700.0) * (b + 700.0) < 1e-17 * a * a) {
+        if (Prefactor) *Prefactor = BetaPrefactor(x, y, a, b);
+        const double u = y <= 0.5 ? -std::log1p(-y) : -std::log(x);
+        const TTailPair g = GammaRatios(b, (a + 0.5 * (b - 1.0)) * u);
+        return {g.Upper, g.Lower};
+    }
+    double tail, logTail;
+    bool upperTail;
+    if (BetaLargeShapesTail(x, y, a, b, tail, logTail, upperTail)) {
+        if (Prefactor) *Prefactor = BetaPrefactor(x, y, a, b);
+        return upperTail ? TTailPair{1.0 - tail, tail} : TTailPair{tail, 1.0 - tail};
+    }
     const double prefactor = BetaPrefactor(x, y, a, b);
     if (Prefactor) *Prefactor = prefactor;
-    // The usual split: the lower fraction converges fast for x < (a+1)/(a+b+2). Close to the
-    // split both fractions converge, and the one whose first parameter is the smaller is the
-    // better conditioned (the other loses up to 1e-11 for shapes like 91 and 1e5, partly through
-    // the rounding of the complement it reads); within two standard deviations of the split the
-    // choice goes to it.
-    const double split = (a + 1.0) / (a + b + 2.0);
-    bool lower = x < split;
-    const double band = 2.0 * std::sqrt(a * b / (a + b + 1.0)) / (a + b);
-    if (!lower && 100.0 * a < b && b > 1000.0 && x < split + band) lower = true;
-    if (lower && 100.0 * b < a && a > 1000.0 && y < (b + 1.0) / (a + b + 2.0) + band) lower = false;
+    const bool lower = BetaLowerSide(x, y, a, b);
+    // As for the gamma ratios: the directly computed side is 0 once its prefactor underflows.
+    if (prefactor == 0 && a >= 1e-290 && b >= 1e-290) return lower ? TTailPair{0.0, 1.0} : TTailPair{1.0, 0.0};
+    // The prefactor over a (or b) as b/(a + b) (or a/(a + b)) times the binomial term: for shapes
+    // near the smallest double the prefactor itself is subnormal or 0 while the ratio is ½.
+    const bool tiny = a < 1e-290 || b < 1e-290;
     if (lower) {
         // A ratio that rounds above 1 (shapes so small that the prefactor is the whole value)
         // would leave a negative complement.
-        const double p = std::min(prefactor * BetaContFracImpl(a, b, x, y) / a, 1.0);
+        const double scaled = tiny ? b / (a + b) * BinomialTermABCached(a, b, x, y) : prefactor / a;
+        const double p = std::min(scaled * BetaContFracImpl(a, b, x, y), 1.0);
         return {p, 1.0 - p};
     }
-    const double q = std::min(prefactor * BetaContFracImpl(b, a, y, x) / b, 1.0);
+    const double scaled = tiny ? a / (a + b) * BinomialTermABCached(a, b, x, y) : prefactor / b;
+    const double q = std::min(scaled * BetaContFracImpl(b, a, y, x), 1.0);
     return {1.0 - q, q};
 }
 
@@ -468,6 +725,105 @@ double NormalQuantile(double p) {
         return NAN;
     }
     return NormalQuantileInterior(p);
+}
+
+// ------------------------------------------------------------------ logarithms of the tails
+
+TTailPair NormalLogTails(double u) {
+    if (std::isnan(u)) return {NAN, NAN};
+    const double w = std::fabs(u);
+    double logTail;
+    if (w < NORMAL_CENTRE_END) {
+        logTail = std::log(NormalTails(-w).Lower);
+    } else {
+        // ln Φ(−w) = −w²/2 + ln(e^(w²/2)·Φ(−w)) with w² = hi + lo exact: finite far beyond the
+        // underflow of Φ(−w) near w = 38.5.
+        double hi, lo;
+        ExactSquare(w, hi, lo);
+        // Beyond 1e154 the square overflows, and so does ln Φ(−w) ≈ −w²/2.
+        logTail = std::isinf(hi) ? -INF : (-0.5 * hi - 0.5 * lo) + std::log(NormalTailScaled(w));
+    }
+    const double logCentre = Log1mExp(logTail);
+    return u < 0 ? TTailPair{logTail, logCentre} : TTailPair{logCentre, logTail};
+}
+
+TTailPair GammaLogRatios(double a, double x) {
+    if (std::isnan(a) || std::isnan(x)) return {NAN, NAN};
+    if (a <= 0 || x <= 0) return {-INF, 0.0};
+    if (std::isinf(x)) return std::isinf(a) ? TTailPair{NAN, NAN} : TTailPair{0.0, -INF};
+    if (std::isinf(a)) return {-INF, 0.0};
+    double tail, logTail;
+    bool upperTail;
+    if (GammaLargeShapeTail(a, x, tail, logTail, upperTail)) {
+        const double other = Log1mExp(logTail);
+        return upperTail ? TTailPair{other, logTail} : TTailPair{logTail, other};
+    }
+    if (a < SmallShape && x < a + 1.0) {
+        // As in GammaRatios: the series with its factor in one exponential, the upper tail on
+        // its own where it is the small one.
+        double term = 1.0, sum = 1.0;
+        for (int n = 1; n < 200; ++n) {
+            term *= x / (a + n);
+            const double next = sum + term;
+            if (next == sum) break;
+            sum = next;
+        }
+        const double logP = std::min(a * std::log(x) - x - LogGamma1p(a) + std::log(sum), 0.0);
+        if (logP > -0.6931471805599453) {
+            // P near 1: its logarithm from the directly computed upper tail, ln(1 − Q).
+            const double q = SmallShapeUpper(a, x);
+            return {std::log1p(-q), std::log(q)};
+        }
+        return {logP, Log1mExp(logP)};
+    }
+    const double logPrefactor = LogGammaPrefactor(a, x);
+    if (x < a + 1.0) {
+        const double logP = std::min(logPrefactor + std::log(GammaSeriesSum(a, x)), 0.0);
+        return {logP, Log1mExp(logP)};
+    }
+    const double logQ = std::min(logPrefactor + std::log(GammaContFracValue(a, x)), 0.0);
+    return {Log1mExp(logQ), logQ};
+}
+
+TTailPair BetaLogRatios(double x, double y, double a, double b) {
+    if (std::isnan(x) || std::isnan(y) || std::isnan(a) || std::isnan(b)) return {NAN, NAN};
+    if (!(a > 0 && b > 0 && x >= 0) || x > 1) return {-INF, 0.0};
+    if (std::isinf(a) || std::isinf(b)) return {NAN, NAN};
+    if (x == 0) return {-INF, 0.0};
+    if (y <= 0) return {0.0, -INF};
+    if (b == 1) {
+        const double logLower = a * (x > 0.5 ? std::log1p(-y) : std::log(x));
+        return {logLower, Log1mExp(logLower)};
+    }
+    if (a == 1) {
+        const double logUpper = b * (y > 0.5 ? std::log1p(-x) : std::log(y));
+        return {Log1mExp(logUpper), logUpper};
+    }
+    constexpr double Huge = 4503599627370496.0;  // 2^52, as in BetaRatios
+    if (b >= Huge && a * (a + 700.0) * (a + 700.0) < 1e-17 * b * b)
+        return GammaLogRatios(a, (b + 0.5 * (a - 1.0)) * (x <= 0.5 ? -std::log1p(-x) : -std::log(y)));
+    if (a >= Huge && b * (b + 700.0) * (b + 700.0) < 1e-17 * a * a) {
+        const TTailPair g = GammaLogRatios(b, (a + 0.5 * (b - 1.0)) * (y <= 0.5 ? -std::log1p(-y) : -std::log(x)));
+        return {g.Upper, g.Lower};
+    }
+    if (a + b > std::numeric_limits<double>::max()) {
+        const double mean = 1.0 / (1.0 + b / a);  // a step at the mean, as in BetaRatios
+        return x < mean ? TTailPair{-INF, 0.0} : (x > mean ? TTailPair{0.0, -INF} : TTailPair{-LN2, -LN2});
+    }
+    double tail, logTail;
+    bool upperTail;
+    if (BetaLargeShapesTail(x, y, a, b, tail, logTail, upperTail)) {
+        const double other = Log1mExp(logTail);
+        return upperTail ? TTailPair{other, logTail} : TTailPair{logTail, other};
+    }
+    // ln(prefactor/a) = ln(b/(a + b)) + ln(binomial term), and likewise over b.
+    const double logTerm = LogBinomialTermAB(a, b, x, y);
+    if (BetaLowerSide(x, y, a, b)) {
+        const double logP = std::min(std::log(b / (a + b)) + logTerm + std::log(BetaContFracImpl(a, b, x, y)), 0.0);
+        return {logP, Log1mExp(logP)};
+    }
+    const double logQ = std::min(std::log(a / (a + b)) + logTerm + std::log(BetaContFracImpl(b, a, y, x)), 0.0);
+    return {Log1mExp(logQ), logQ};
 }
 
 }  // namespace Tesmora::detail

@@ -39,6 +39,13 @@ TTailPair NormalTails(double u);
 // Standard normal density at u with the square taken exactly.
 double NormalDensity(double u);
 
+// The logarithms of the pairs above, {ln P(X ≤ x), ln P(X > x)}, finite where the tail
+// underflows: each small tail from the logarithm of its prefactor plus that of its series or
+// fraction, the other side as ln(1 − e^l).
+TTailPair NormalLogTails(double u);
+TTailPair GammaLogRatios(double a, double x);
+TTailPair BetaLogRatios(double x, double y, double a, double b);
+
 // Inverse error function on [−1, 1]; ±1 give ±1.797693134862315e308. Raises for |y| > 1.
 double ErfInv(double y);
 // The x > 0 with erfc(x) = c, for 0 < c ≤ 1 (full relative precision down to the smallest c).

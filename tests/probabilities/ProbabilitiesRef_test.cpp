@@ -5,7 +5,12 @@
 // scripts/refdata/prob_hard_ref.py): shapes and degrees of freedom up to 1e7, far apart or both
 // large, probabilities down to 1e-300. The upper tails of every family
 // (tests/data/prob_upper_ref.csv, 60-digit values from scripts/refdata/prob_upper_ref.py): P(X > x)
-// and its inverse from the body down to 1e-300, where 1 − CDF has rounded to 0.
+// and its inverse from the body down to 1e-300, where 1 − CDF has rounded to 0. Extreme
+// parameters (tests/data/prob_extreme_ref.csv, scripts/refdata/prob_extreme_ref.py): shapes to
+// 1e300, overflowing products, discrete quantiles beyond 2^53. The log probabilities against R's
+// log.p = TRUE (tests/data/logp_ref.csv, scripts/refdata/logp_ref.R).
+// Each function is held to about four times the largest error measured on its table, so that a
+// loss of a few digits anywhere shows.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -84,6 +89,11 @@ const std::map<std::string, TFuncSpec>& Functions() {
          {[](const TRefRow& r) {
              return HypGeometricPDF(r.X, static_cast<int>(r.P1), static_cast<int>(r.P2), static_cast<int>(r.P3));
          }}},
+        {"HypGeometricCDFInv",
+         {[](const TRefRow& r) {
+              return HypGeometricCDFInv(r.X, static_cast<int>(r.P1), static_cast<int>(r.P2), static_cast<int>(r.P3));
+          },
+          true}},
         {"PoissonCDFInv", {[](const TRefRow& r) { return PoissonCDFInv(r.X, r.P1); }, true}},
         {"NegBinomCDFInv", {[](const TRefRow& r) { return NegBinomCDFInv(r.X, static_cast<int>(r.P1), r.P2); }, true}},
         {"NormalCCDF", {[](const TRefRow& r) { return NormalCCDF(r.X, r.P1, r.P2); }}},
@@ -115,6 +125,18 @@ const std::map<std::string, TFuncSpec>& Functions() {
         {"PoissonCCDFInv", {[](const TRefRow& r) { return PoissonCCDFInv(r.X, r.P1); }, true}},
         {"NegBinomCCDF", {[](const TRefRow& r) { return NegBinomCCDF(r.X, static_cast<int>(r.P1), r.P2); }}},
         {"NegBinomCCDFInv", {[](const TRefRow& r) { return NegBinomCCDFInv(r.X, static_cast<int>(r.P1), r.P2); }, true}},
+        {"NormalLogCDF", {[](const TRefRow& r) { return NormalLogCDF(r.X, r.P1, r.P2); }}},
+        {"NormalLogCCDF", {[](const TRefRow& r) { return NormalLogCCDF(r.X, r.P1, r.P2); }}},
+        {"StudentLogCDF", {[](const TRefRow& r) { return StudentLogCDF(r.X, static_cast<int>(r.P1)); }}},
+        {"StudentLogCCDF", {[](const TRefRow& r) { return StudentLogCCDF(r.X, static_cast<int>(r.P1)); }}},
+        {"ChiSquareLogCDF", {[](const TRefRow& r) { return ChiSquareLogCDF(r.X, static_cast<int>(r.P1)); }}},
+        {"ChiSquareLogCCDF", {[](const TRefRow& r) { return ChiSquareLogCCDF(r.X, static_cast<int>(r.P1)); }}},
+        {"FLogCDF", {[](const TRefRow& r) { return FLogCDF(r.X, static_cast<int>(r.P1), static_cast<int>(r.P2)); }}},
+        {"FLogCCDF", {[](const TRefRow& r) { return FLogCCDF(r.X, static_cast<int>(r.P1), static_cast<int>(r.P2)); }}},
+        {"GammaLogCDF", {[](const TRefRow& r) { return GammaLogCDF(r.X, r.P1, r.P2); }}},
+        {"GammaLogCCDF", {[](const TRefRow& r) { return GammaLogCCDF(r.X, r.P1, r.P2); }}},
+        {"BetaLogCDF", {[](const TRefRow& r) { return BetaLogCDF(r.X, r.P1, r.P2); }}},
+        {"BetaLogCCDF", {[](const TRefRow& r) { return BetaLogCCDF(r.X, r.P1, r.P2); }}},
     };
     return table;
 }
@@ -136,13 +158,24 @@ void CheckTable(const std::vector<TRefRow>& rows, double Tolerance,
     for (const TRefRow& row : rows) {
         const auto it = Functions().find(row.Func);
         ASSERT_NE(it, Functions().end()) << "unknown function " << row.Func << " on line " << row.Line;
-        const double value = it->second.Eval(row);
+        double value = NAN;
+        try {
+            value = it->second.Eval(row);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << std::setprecision(17) << row.Func << "(" << row.X << "; " << row.P1 << ", " << row.P2
+                          << ", " << row.P3 << ") raised \"" << e.what() << "\" (line " << row.Line << ")";
+            ++failures;
+            continue;
+        }
         const double error = RelativeError(value, row.Expected);
         worst[row.Func] = std::max(worst[row.Func], error);
         ++counted[row.Func];
         const auto own = PerFunction.find(row.Func);
         const double tolerance = own == PerFunction.end() ? Tolerance : own->second;
-        const bool ok = it->second.Exact ? value == row.Expected : error <= tolerance;
+        // Beyond 2^53 not every count is a double: a discrete quantile there is held to its
+        // tolerance like a continuous one.
+        const bool exact = it->second.Exact && std::fabs(row.Expected) <= 9007199254740992.0;
+        const bool ok = exact ? value == row.Expected : error <= tolerance;
         if (!ok && ++failures <= 40) {
             ADD_FAILURE() << std::setprecision(17) << row.Func << "(" << row.X << "; " << row.P1 << ", " << row.P2
                           << ", " << row.P3 << ") = " << value << ", expected " << row.Expected
@@ -157,22 +190,85 @@ void CheckTable(const std::vector<TRefRow>& rows, double Tolerance,
 TEST(ProbabilitiesReference, EveryFunctionMatchesRWithin1e12) {
     const std::vector<TRefRow> rows = LoadReference();
     ASSERT_GT(rows.size(), 5000u) << "reference table missing or truncated";
-    CheckTable(rows, 1e-12);
+    // Each function within about four times its largest error measured on this table, never
+    // above the 1e-12 bar of the whole unit (GammaCDF, BetaCDF and HypGeometricPDF reach 4e-13
+    // to 8e-13 deep in their tails).
+    const std::map<std::string, double> tolerances = {
+        {"BetaCDF", 1e-12},         {"BetaCDFInv", 5.5e-13},     {"BetaPDF", 7e-13},        {"BinomCDF", 4.9e-13},
+        {"ChiSquareCDF", 9.6e-13},  {"ChiSquareCDFInv", 1.4e-13}, {"FCDF", 9.8e-13},         {"FCDFInv", 4.5e-14},
+        {"GammaCDF", 1e-12},        {"GammaCDFInv", 1.7e-13},    {"GammaPDF", 7.2e-13},     {"HypGeometricPDF", 1e-12},
+        {"NormalCDF", 2.1e-15},     {"NormalCDFInv", 4.4e-16},   {"StudentCDF", 5.7e-13},   {"StudentCDFInv", 6.1e-14},
+        {"WeibullCDFInv", 8.5e-16}, {"WeibullPDF", 4.4e-16}};
+    CheckTable(rows, 1e-12, tolerances);
 }
 
 TEST(ProbabilitiesReference, HugeShapesAndDegreesOfFreedomWithin5e12) {
     const std::vector<TRefRow> rows = LoadReference("prob_hard_ref.csv", 2);
     ASSERT_GT(rows.size(), 1000u) << "reference table missing or truncated";
-    CheckTable(rows, 5e-12);
+    // About four times the largest error measured per function, never above 5e-12.
+    const std::map<std::string, double> tolerances = {
+        {"BetaCDF", 1.2e-12}, {"BetaCDFInv", 3.6e-13},  {"BetaPDF", 1.3e-12}, {"BinomCDF", 1.1e-12},
+        {"FCDF", 2.1e-12},    {"FCDFInv", 8.7e-15},     {"GammaCDF", 8.4e-13}, {"GammaCDFInv", 1.9e-13},
+        {"GammaPDF", 9.4e-13}, {"StudentCDF", 1.2e-12}, {"StudentCDFInv", 9e-14}};
+    CheckTable(rows, 5e-12, tolerances);
 }
 
 TEST(ProbabilitiesReference, UpperTailsDownTo1e300) {
     const std::vector<TRefRow> rows = LoadReference("prob_upper_ref.csv", 3);
     ASSERT_GT(rows.size(), 1500u) << "reference table missing or truncated";
-    // The bar of the lower tails (1e-12 relative) holds for the upper ones too; the worst
-    // measured are about 5e-13, deep in the F and gamma tails, where a tail of 1e-250 moves by
-    // hundreds of ulps per ulp of x. The normal tail is held to a few ulps.
-    const std::map<std::string, double> tolerances = {{"NormalCCDF", 1e-15}, {"NormalCCDFInv", 1e-15}};
+    // The bar of the lower tails (1e-12 relative) holds for the upper ones too; per function about
+    // four times the largest error measured. The worst are about 5e-13, deep in the F and gamma
+    // tails, where a tail of 1e-250 moves by hundreds of ulps per ulp of x; the normal tail is held
+    // to a few ulps.
+    const std::map<std::string, double> tolerances = {
+        {"BetaCCDF", 4.7e-13},      {"BetaCCDFInv", 6.2e-13},     {"BinomCCDF", 5.5e-13},   {"ChiSquareCCDF", 4.5e-13},
+        {"ChiSquareCCDFInv", 6e-15}, {"FCCDF", 1e-12},             {"FCCDFInv", 5.5e-13},    {"GammaCCDF", 9.4e-13},
+        {"GammaCCDFInv", 5.5e-13},  {"HypGeometricCCDF", 2.3e-13}, {"NegBinomCCDF", 6.9e-13}, {"NormalCCDF", 1.8e-15},
+        {"NormalCCDFInv", 3.6e-15}, {"PoissonCCDF", 5e-13},       {"StudentCCDF", 2.8e-13}, {"StudentCCDFInv", 5.1e-14},
+        {"WeibullCCDF", 2.2e-13},   {"WeibullCCDFInv", 1.1e-14}};
+    CheckTable(rows, 1e-12, tolerances);
+}
+
+TEST(ProbabilitiesReference, LogProbabilitiesMatchR) {
+    // ln P(X ≤ x) and ln P(X > x) of six families against R's log.p = TRUE
+    // (tests/data/logp_ref.csv, made by scripts/refdata/logp_ref.R), body and tails far below the
+    // underflow of the probabilities themselves.
+    const std::vector<TRefRow> rows = LoadReference("logp_ref.csv", 3);
+    ASSERT_GT(rows.size(), 1000u) << "reference table missing or truncated";
+    // ln(1 − q) ≈ −q on the side that holds the mode is exactly as accurate as the small tail q
+    // itself (1e-13 deep in the tails, R's own value off by up to 9e-14 there against 50-digit
+    // values); elsewhere the logarithm has far fewer digits to lose.
+    std::vector<TRefRow> nearZero, rest;
+    for (const TRefRow& row : rows) (std::fabs(row.Expected) < 1e-3 ? nearZero : rest).push_back(row);
+    // Per function about four times the largest difference measured.
+    const std::map<std::string, double> nearZeroTolerances = {
+        {"BetaLogCCDF", 2.3e-13}, {"BetaLogCDF", 3.5e-13},  {"ChiSquareLogCCDF", 2.3e-13}, {"ChiSquareLogCDF", 2.3e-13},
+        {"FLogCCDF", 3.7e-13},    {"FLogCDF", 4.6e-13},     {"GammaLogCCDF", 5.8e-14},     {"GammaLogCDF", 1.2e-13},
+        {"NormalLogCCDF", 2.1e-13}, {"NormalLogCDF", 5.2e-14}, {"StudentLogCCDF", 6.8e-13}, {"StudentLogCDF", 2.2e-13}};
+    const std::map<std::string, double> restTolerances = {
+        {"BetaLogCCDF", 1.9e-14}, {"BetaLogCDF", 5.3e-14},  {"ChiSquareLogCCDF", 5.8e-15}, {"ChiSquareLogCDF", 1.1e-14},
+        {"FLogCCDF", 1.3e-14},    {"FLogCDF", 1.5e-14},     {"GammaLogCCDF", 5.2e-15},     {"GammaLogCDF", 1e-13},
+        {"NormalLogCCDF", 2.5e-15}, {"NormalLogCDF", 2.5e-15}, {"StudentLogCCDF", 1.2e-14}, {"StudentLogCDF", 4e-14}};
+    std::cout << "ln(1 - q) with q < 1e-3:\n";
+    CheckTable(nearZero, 1e-12, nearZeroTolerances);
+    std::cout << "the other points:\n";
+    CheckTable(rest, 1e-13, restTolerances);
+}
+
+TEST(ProbabilitiesReference, ExtremeParameters) {
+    // Shapes and means from 1e9 to 1e300 near the centre (beta with both shapes from 1e9 to 1e15
+    // included), F tails where ν1·x overflows, discrete
+    // quantiles beyond 2^53 or below ε, and parameters whose products overflow on the way
+    // (tests/data/prob_extreme_ref.csv, 60-digit values from scripts/refdata/prob_extreme_ref.py).
+    const std::vector<TRefRow> rows = LoadReference("prob_extreme_ref.csv", 3);
+    ASSERT_GT(rows.size(), 300u) << "reference table missing or truncated";
+    // About four times the largest error measured per function (counts beyond 2^53 included).
+    const std::map<std::string, double> tolerances = {
+        {"BetaCCDF", 5e-13},           {"BetaCCDFInv", 4.4e-16},    {"BetaCDF", 6.1e-13},       {"BetaLogCCDF", 6e-13},
+        {"BetaLogCDF", 3.7e-13},       {"FCCDF", 1e-12},            {"FCCDFInv", 1.8e-13},
+        {"GammaCCDF", 4.9e-13},        {"GammaCCDFInv", 7.9e-16},   {"GammaCDF", 3e-13},        {"GammaCDFInv", 7.9e-16},
+        {"NegBinomCCDF", 4.4e-16},     {"NegBinomCCDFInv", 7.9e-16}, {"NegBinomCDFInv", 1.7e-15}, {"PoissonCCDF", 7e-14},
+        {"WeibullCCDFInv", 1.5e-14},   {"WeibullCDFInv", 1.5e-14}};
     CheckTable(rows, 1e-12, tolerances);
 }
 

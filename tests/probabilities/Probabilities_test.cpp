@@ -7,6 +7,9 @@
 #include <bit>
 #include <cstdint>
 #include <cfloat>
+#include <climits>
+#include <cstdio>
+#include <utility>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -355,12 +358,14 @@ TEST(Probabilities, DiscreteQuantilesAreTheFirstCountReachingP) {
     }
 }
 
-// The defining summation: every term from 0 on, directly evaluated.
+// The defining summation: every term from 0 on, directly evaluated. Below ε the margin is
+// dropped (it would reach p at 0, below the support): the smallest count whose CDF reaches p.
 double HypQuantileBySummation(double p, int M, int K, int N) {
+    const double margin = p <= EPS ? 0.0 : EPS;
     double result = 0, cum = HypGeometricPDF(0, M, K, N);
     for (int i = 0; p > cum && i < N && i < K;) {
         ++i;
-        if (cum + EPS < p) result += 1;
+        if (cum + margin < p) result += 1;
         cum += HypGeometricPDF(i, M, K, N);
     }
     return result;
@@ -557,6 +562,61 @@ TEST(ProbabilitiesVector, FCDFInvWithRealDegreesOfFreedom) {
     } catch (const Exception& e) {
         EXPECT_EQ(std::string(e.what()), " Nu1.Complex = true ");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every scalar function at the ends of the double range (NaN, infinities, the largest and the
+// smallest doubles, counts near INT_MAX) returns, and a NaN it gives is the library's NAN (sign
+// bit clear), never the processor's result of ∞ − ∞ or 0·∞.
+TEST(Probabilities, EndsOfTheDoubleRangeGiveNumbersOrTheLibraryNan) {
+    const double values[] = {NAN, -INF, INF, -DBL_MAX, DBL_MAX, 5e-324, 0, 1e-300, 0.5, 1, 3, 1e300, 1 - 1e-16};
+    const int counts[] = {INT_MIN, -1, 0, 1, 2, 7, INT_MAX};
+    using TReal3 = double (*)(double, double, double);
+    const std::pair<const char*, TReal3> real3[] = {
+        {"GammaCDF", GammaCDF},         {"GammaCCDF", GammaCCDF},         {"GammaCDFInv", GammaCDFInv},
+        {"GammaCCDFInv", GammaCCDFInv}, {"BetaCDF", BetaCDF},             {"BetaCCDF", BetaCCDF},
+        {"BetaCCDFInv", BetaCCDFInv},   {"WeibullCCDFInv", WeibullCCDFInv}, {"WeibullCDFInv", WeibullCDFInv},
+        {"WeibullCCDF", WeibullCCDF},   {"GammaPDF", GammaPDF},           {"NormalCDFInv", NormalCDFInv},
+        {"NormalCCDFInv", NormalCCDFInv}};
+    auto text = [](double v) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%g", v);
+        return std::string(buffer);
+    };
+    for (const auto& [name, f] : real3)
+        for (const double x : values)
+            for (const double a : values)
+                for (const double b : values) {
+                    const double v = f(x, a, b);
+                    ASSERT_FALSE(std::isnan(v) && std::signbit(v)) << name << "(" << text(x) << ", " << text(a) << ", " << text(b) << ")";
+                }
+    for (const double x : values)
+        for (const double a : values)
+            for (const double b : values) {
+                const double v = BetaPDF(x, a, b);
+                ASSERT_FALSE(std::isnan(v) && std::signbit(v)) << "BetaPDF(" << text(x) << ", " << text(a) << ", " << text(b) << ")";
+            }
+    for (const double x : values)
+        for (const double lambda : values) {
+            for (const double v : {PoissonCCDF(x, lambda), PoissonCCDFInv(x, lambda), PoissonCDFInv(x, lambda)})
+                ASSERT_FALSE(std::isnan(v) && std::signbit(v)) << "Poisson at " << text(x) << ", " << text(lambda);
+            for (const int n : counts) {
+                for (const double v : {NegBinomCCDF(x, n, lambda), NegBinomCCDFInv(x, n, lambda), NegBinomCDFInv(x, n, lambda),
+                                       BinomCCDF(x, n, lambda), BinomCDF(x, n, lambda), BinomCCDFInv(x, n, lambda)})
+                    ASSERT_FALSE(std::isnan(v) && std::signbit(v)) << "binomial family at " << text(x) << ", " << n << ", " << text(lambda);
+            }
+        }
+    for (const double x : values)
+        for (const int n1 : counts) {
+            for (const double v : {StudentCCDFInv(x, n1), StudentCDFInv(x, n1), ChiSquareCCDFInv(x, n1), ChiSquareCCDF(x, n1)})
+                ASSERT_FALSE(std::isnan(v) && std::signbit(v)) << "Student/chi-square at " << text(x) << ", " << n1;
+            for (const int n2 : counts)
+                for (const double v : {FCCDF(x, n1, n2), FCCDFInv(x, n1, n2), FCDF(x, n1, n2)})
+                    ASSERT_FALSE(std::isnan(v) && std::signbit(v)) << "F at " << text(x) << ", " << n1 << ", " << n2;
+        }
 }
 
 }  // namespace

@@ -130,8 +130,10 @@ TEST(RandomVariates, GammaOfShapeOneIsTheExponentialStream) {
 }
 
 // A beta variate is G1/(G1 + G2) of two gamma calls that draw exactly as RandomGamma does: with
-// the same seed the gammas are those of two RandomGamma calls. Where G1 or G2 underflows (the
-// tiny shapes) the ratio comes from their logarithms and must still lie in [0, 1].
+// the same seed the gammas are those of two RandomGamma calls, and the variate is their ratio
+// with the quotient at most ½ rounded first: within half an ulp of the ratio formed in extended
+// precision plus that quotient's own rounding (so near 1 within half an ulp). Where G1 or G2
+// underflows (the tiny shapes) the ratio comes from their logarithms and must still lie in [0, 1].
 TEST(RandomVariates, BetaIsTheRatioOfTheGammaStreams) {
     const double shapes[][2] = {{2, 3}, {0.3, 0.4}, {1, 0.5}, {0.005, 0.005}, {0.005, 2}};
     for (const auto& ab : shapes) {
@@ -145,7 +147,13 @@ TEST(RandomVariates, BetaIsTheRatioOfTheGammaStreams) {
         for (int i = 0; i < 5000; ++i) {
             const double a = g1.Values()[i], b = g2.Values()[i], x = beta.Values()[i];
             if (a >= DBL_MIN && b >= DBL_MIN) {
-                ASSERT_EQ(x, a / (a + b)) << ab[0] << ", " << ab[1] << " element " << i;
+                const long double exact = static_cast<long double>(a) / (static_cast<long double>(a) + b);
+                const double below = std::nextafter(x, 0.0), above = std::nextafter(x, 2.0);
+                // Half an ulp of the result, plus the rounding of the quotient that is at most ½
+                // (G1/sum or G2/sum), which is relative to 1 − x where x is near 1.
+                const long double bound = 0.5L * std::min(x - below, above - x) + 2.3e-16L * std::min(x, 1 - x);
+                ASSERT_LE(std::fabs(exact - x), bound)
+                    << ab[0] << ", " << ab[1] << " element " << i;
             } else {
                 ++fromLogs;
                 ASSERT_TRUE(x >= 0 && x <= 1) << ab[0] << ", " << ab[1] << " element " << i << ": " << x;
@@ -154,6 +162,26 @@ TEST(RandomVariates, BetaIsTheRatioOfTheGammaStreams) {
         if (ab[0] == 0.005 && ab[1] == 0.005) {
             EXPECT_GT(fromLogs, 0);  // the case this is about
         }
+    }
+}
+
+// Beta(0.005, 0.005) puts 40% of its mass within 2^-53 of 1: the doubles just below 1 each take
+// the mass of the interval that rounds to them, P(1 − X ∈ [(k − ½)u, (k + ½)u)) for 1 − k·u,
+// u = 2^-53 (1 − X is Beta(0.005, 0.005) again). A ratio rounded twice leaves 1 − 2^-53 empty and
+// piles its share onto its neighbours. z-tests with |z| < 5 on 10^6 draws.
+TEST(RandomVariates, TinyShapeBetaFillsTheDoublesBelowOne) {
+    RandSeed(TestSeed() + 2);
+    const double a = 0.005, b = 0.005, u = std::ldexp(1.0, -53);
+    const int n = 1'000'000;
+    TVec r = Sized(n);
+    RandomBeta(a, b, r);
+    for (int k = 0; k <= 3; ++k) {
+        const double value = 1 - k * u;
+        const double lo = k == 0 ? 0.0 : BetaCDF((k - 0.5) * u, b, a);
+        const double p = BetaCDF((k + 0.5) * u, b, a) - lo;
+        const long count = std::count(r.Values(), r.Values() + n, value);
+        const double z = (count - n * p) / std::sqrt(n * p * (1 - p));
+        EXPECT_LT(std::fabs(z), 5) << "1 - " << k << "·2^-53: " << count << " draws, expected " << n * p;
     }
 }
 
