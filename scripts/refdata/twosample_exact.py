@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Exact significances for the cases of tests/data/twosample_ref.csv whose R values are formed as
+1 - CDF: the exact one-sample Kolmogorov-Smirnov tails (Birnbaum-Tingey, and twice it for the
+two-sided statistic from 1/2 on, where the one-sided events exclude each other), the exact
+two-sample tails (lattice paths counted in integers) and the exact Kendall tails (inversion counts
+in integers). Run from the repository root after twosample_ref.R:
+
+    python3 scripts/refdata/twosample_exact.py
+
+Writes tests/data/twosample_exact.csv (name,p) and prints the largest relative difference from
+R's values where those are above 1e-10 (R is accurate there, so the two must agree)."""
+import csv
+import math
+from fractions import Fraction
+
+import mpmath
+
+mpmath.mp.dps = 60
+
+
+def gen(spec):
+    f = spec.split(":")
+    if f[0] == "lit":
+        return [float(v) for v in f[1].split(";")]
+    n, s = int(f[1]), float(f[2])
+    levels, scale, shift = float(f[3]), float(f[4]), float(f[5])
+    out = []
+    for _ in range(n):
+        s = math.fmod(48271 * s, 2147483647.0)
+        u = s / 2147483647
+        w = math.floor(u * levels) if levels > 0 else u
+        out.append(w * scale + shift)
+    return out
+
+
+def bt_upper(d, n):
+    """P(D+ >= d), n values, to 60 digits at the double d."""
+    d = mpmath.mpf(d)
+    s = mpmath.mpf(0)
+    for j in range(int(mpmath.floor(n * (1 - d))) + 1):
+        s += mpmath.binomial(n, j) * (1 - d - mpmath.mpf(j) / n) ** (n - j) * (d + mpmath.mpf(j) / n) ** (j - 1)
+    return d * s
+
+
+def ks_one(x, alt):
+    n = len(x)
+    x = sorted(x)
+    r = [min(max(v, 0.0), 1.0) - i / n for i, v in enumerate(x)]
+    dplus = max(1 / n - v for v in r)
+    dminus = max(r)
+    if alt == "greater":
+        return bt_upper(dplus, n)
+    if alt == "less":
+        return bt_upper(dminus, n)
+    d = max(dplus, dminus)
+    return 2 * bt_upper(d, n) if d >= 0.5 else None
+
+
+def ks_two(x, y, alt):
+    m, n = len(x), len(y)
+    z = sorted([(v, True) for v in x] + [(v, False) for v in y], key=lambda t: t[0])
+    N = m + n
+    comparable = [k == N or z[k - 1][0] != z[k][0] for k in range(N + 1)]
+    i = j = 0
+    hi, lo = -10**18, 10**18
+    for k in range(1, N + 1):
+        if z[k - 1][1]:
+            i += 1
+        else:
+            j += 1
+        if comparable[k]:
+            hi, lo = max(hi, i * n - j * m), min(lo, i * n - j * m)
+    best = {"two.sided": max(hi, -lo), "greater": hi, "less": -lo}[alt]
+
+    def boundary(i, j):
+        k = i + j
+        if k == 0 or not comparable[k]:
+            return False
+        d = i * n - j * m
+        return {"two.sided": abs(d) >= best, "greater": d >= best, "less": -d >= best}[alt]
+
+    allp = [[0] * (n + 1) for _ in range(m + 1)]
+    hit = [[0] * (n + 1) for _ in range(m + 1)]
+    for a in range(m + 1):
+        for b in range(n + 1):
+            if a == 0 and b == 0:
+                allp[0][0] = 1
+                continue
+            allp[a][b] = (allp[a - 1][b] if a else 0) + (allp[a][b - 1] if b else 0)
+            hit[a][b] = allp[a][b] if boundary(a, b) else (hit[a - 1][b] if a else 0) + (hit[a][b - 1] if b else 0)
+    return Fraction(hit[m][n], allp[m][n])
+
+
+def kendall(x, y, alt):
+    n = len(x)
+    conc = sum(1 for a in range(n) for b in range(a + 1, n) if (x[a] - x[b]) * (y[a] - y[b]) > 0)
+    c = [1]
+    for k in range(2, n + 1):
+        nxt = [0] * (len(c) + k - 1)
+        for t in range(len(nxt)):
+            nxt[t] = sum(c[t - i] for i in range(k) if 0 <= t - i < len(c))
+        c = nxt
+    total = sum(c)
+    upper = Fraction(sum(c[conc:]), total)
+    lower = Fraction(sum(c[: conc + 1]), total)
+    n0 = n * (n - 1) / 2
+    if alt == "greater":
+        return upper
+    if alt == "less":
+        return lower
+    return min(Fraction(1), 2 * (upper if conc > n0 / 2 else lower))
+
+
+rows = list(csv.DictReader(open("tests/data/twosample_ref.csv")))
+out, worst = [], 0.0
+for r in rows:
+    x = gen(r["x"]) if r["x"] else []
+    exact = None
+    if r["test"] == "KSTest" and r["opt"] == "0" and len(x) < 100 and len(set(x)) == len(x):
+        exact = ks_one(x, r["alt"])
+    elif r["test"] == "KSTest2":
+        y = gen(r["y"])
+        if len(x) * len(y) < 10000:
+            exact = ks_two(x, y, r["alt"])
+    elif r["test"] == "KendallTau":
+        y0 = gen(r["y"])
+        mix = float(r["mix"])
+        y = [b + mix * a for a, b in zip(x, y0)]
+        if len(x) < 50 and len(set(x)) == len(x) and len(set(y)) == len(y):
+            exact = kendall(x, y, r["alt"])
+    if exact is None:
+        continue
+    value = float(mpmath.mpf(exact.numerator) / exact.denominator if isinstance(exact, Fraction) else exact)
+    rp = float(r["p"])
+    if rp > 1e-10:
+        worst = max(worst, abs(value - rp) / rp)
+    out.append((r["name"], "%.17g" % value))
+
+with open("tests/data/twosample_exact.csv", "w") as f:
+    f.write("name,p\n")
+    for name, v in out:
+        f.write("%s,%s\n" % (name, v))
+print("exact values:", len(out), " largest relative difference from R above 1e-10:", worst)
