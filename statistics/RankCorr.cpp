@@ -73,12 +73,13 @@ std::vector<double> InversionCounts(int n) {
     std::vector<double> c(1, 1.0);
     for (int m = 2; m <= n; ++m) {
         std::vector<double> next(c.size() + m - 1, 0.0);
-        // next(t) = Σ_{i = 0}^{m − 1} c(t − i): a running window sum.
-        double window = 0;
+        // next(t) = Σ_{i = 0}^{m − 1} c(t − i), summed afresh for each t: a running window that
+        // subtracts the term leaving it would cancel the large counts against each other.
         for (std::size_t t = 0; t < next.size(); ++t) {
-            if (t < c.size()) window += c[t];
-            if (t >= static_cast<std::size_t>(m) && t - m < c.size()) window -= c[t - m];
-            next[t] = window;
+            double sum = 0;
+            const std::size_t first = t + 1 > c.size() ? t + 1 - c.size() : 0;
+            for (std::size_t i = first; i < static_cast<std::size_t>(m) && i <= t; ++i) sum += c[t - i];
+            next[t] = sum;
         }
         c = std::move(next);
     }

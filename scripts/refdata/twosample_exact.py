@@ -111,29 +111,144 @@ def kendall(x, y, alt):
     return min(Fraction(1), 2 * (upper if conc > n0 / 2 else lower))
 
 
+def kolmogorov_upper(lam):
+    lam = mpmath.mpf(lam)
+    return 2 * mpmath.nsum(lambda k: (-1) ** (k - 1) * mpmath.exp(-2 * k * k * lam * lam), [1, mpmath.inf])
+
+
+def ks_one_limit(x, alt):
+    n = len(x)
+    x = sorted(x)
+    r = [min(max(v, 0.0), 1.0) - i / n for i, v in enumerate(x)]
+    dplus, dminus = max(1 / n - v for v in r), max(r)
+    d = {"two.sided": max(dplus, dminus), "greater": dplus, "less": dminus}[alt]
+    if alt == "two.sided":
+        return kolmogorov_upper(math.sqrt(n) * d)
+    return mpmath.exp(-2 * n * mpmath.mpf(d) ** 2)
+
+
+def ks_two_limit(x, y, alt):
+    m, n = len(x), len(y)
+    z = sorted([(v, True) for v in x] + [(v, False) for v in y], key=lambda t: t[0])
+    N = m + n
+    i = j = 0
+    hi, lo = -10**18, 10**18
+    for k in range(1, N + 1):
+        if z[k - 1][1]:
+            i += 1
+        else:
+            j += 1
+        if k == N or z[k - 1][0] != z[k][0]:
+            hi, lo = max(hi, i * n - j * m), min(lo, i * n - j * m)
+    best = {"two.sided": max(hi, -lo), "greater": hi, "less": -lo}[alt]
+    d = best / (m * n)
+    size = m * n / N
+    if alt == "two.sided":
+        return kolmogorov_upper(math.sqrt(size) * d)
+    return mpmath.exp(-2 * mpmath.mpf(size) * mpmath.mpf(d) ** 2)
+
+
+def inversions(v):
+    """Pairs i < j with v[i] > v[j], by merge sort."""
+    if len(v) < 2:
+        return 0, v
+    h = len(v) // 2
+    a, left = inversions(v[:h])
+    b, right = inversions(v[h:])
+    out, i, j, c = [], 0, 0, a + b
+    while i < len(left) and j < len(right):
+        if right[j] < left[i]:
+            c += len(left) - i
+            out.append(right[j])
+            j += 1
+        else:
+            out.append(left[i])
+            i += 1
+    out += left[i:] + right[j:]
+    return c, out
+
+
+def runs(values):
+    from collections import Counter
+    return [t for t in Counter(values).values() if t > 1]
+
+
+def kendall_normal(x, y, alt):
+    """The normal approximation of the tie-corrected S, with S and its variance in exact arithmetic."""
+    n = len(x)
+    pairs = sorted(zip(x, y))
+    swaps, _ = inversions([b for _, b in pairs])
+    tx, ty, txy = runs(x), runs(y), runs(list(zip(x, y)))
+    n0 = n * (n - 1) // 2
+    n1 = sum(t * (t - 1) // 2 for t in tx)
+    n2 = sum(t * (t - 1) // 2 for t in ty)
+    n3 = sum(t * (t - 1) // 2 for t in txy)
+    S = n0 - n1 - n2 + n3 - 2 * swaps
+    var = (Fraction(n * (n - 1) * (2 * n + 5) - sum(t * (t - 1) * (2 * t + 5) for t in tx)
+                    - sum(t * (t - 1) * (2 * t + 5) for t in ty), 18)
+           + Fraction(sum(t * (t - 1) for t in tx) * sum(t * (t - 1) for t in ty), 2 * n * (n - 1))
+           + Fraction(sum(t * (t - 1) * (t - 2) for t in tx) * sum(t * (t - 1) * (t - 2) for t in ty),
+                      9 * n * (n - 1) * (n - 2)))
+    z = mpmath.mpf(S) / mpmath.sqrt(mpmath.mpf(var.numerator) / var.denominator)
+    upper = lambda v: mpmath.erfc(v / mpmath.sqrt(2)) / 2
+    return {"two.sided": 2 * upper(abs(z)), "greater": upper(z), "less": upper(-z)}[alt]
+
+
+def kruskal(x, groups):
+    """H with averaged ranks and the tie correction in rationals, its chi-square tail to 60 digits."""
+    n = len(x)
+    order = sorted(range(n), key=lambda i: x[i])
+    rank = [Fraction(0)] * n
+    tie = 0
+    i = 0
+    while i < n:
+        j = i
+        while j + 1 < n and x[order[j + 1]] == x[order[i]]:
+            j += 1
+        for k in range(i, j + 1):
+            rank[order[k]] = Fraction(i + j + 2, 2)
+        t = j - i + 1
+        tie += t ** 3 - t
+        i = j + 1
+    sums, counts = {}, {}
+    for r, g in zip(rank, groups):
+        sums[g] = sums.get(g, 0) + r
+        counts[g] = counts.get(g, 0) + 1
+    h = (Fraction(12, n * (n + 1)) * sum(sums[g] ** 2 / counts[g] for g in sums) - 3 * (n + 1)) / (1 - Fraction(tie, n ** 3 - n))
+    k = len(sums)
+    return mpmath.gammainc(mpmath.mpf(k - 1) / 2, mpmath.mpf(h.numerator) / h.denominator / 2, regularized=True)
+
+
 rows = list(csv.DictReader(open("tests/data/twosample_ref.csv")))
 out, worst = [], 0.0
 for r in rows:
     x = gen(r["x"]) if r["x"] else []
     exact = None
-    if r["test"] == "KSTest" and r["opt"] == "0" and len(x) < 100 and len(set(x)) == len(x):
-        exact = ks_one(x, r["alt"])
+    if r["test"] == "KSTest" and r["opt"] == "0":
+        exact = ks_one(x, r["alt"]) if len(x) < 100 and len(set(x)) == len(x) else ks_one_limit(x, r["alt"])
     elif r["test"] == "KSTest2":
         y = gen(r["y"])
-        if len(x) * len(y) < 10000:
-            exact = ks_two(x, y, r["alt"])
+        exact = ks_two(x, y, r["alt"]) if len(x) * len(y) < 10000 else ks_two_limit(x, y, r["alt"])
     elif r["test"] == "KendallTau":
         y0 = gen(r["y"])
         mix = float(r["mix"])
         y = [b + mix * a for a, b in zip(x, y0)]
         if len(x) < 50 and len(set(x)) == len(x) and len(set(y)) == len(y):
             exact = kendall(x, y, r["alt"])
+        else:
+            exact = kendall_normal(x, y, r["alt"])
+    if r["test"] == "KruskalWallis":
+        k = int(float(r["opt"]))
+        g = [i % k for i in range(len(x))]
+        exact = kruskal([v + float(r["mix"]) * gi for v, gi in zip(x, g)], g)
     if exact is None:
         continue
     value = float(mpmath.mpf(exact.numerator) / exact.denominator if isinstance(exact, Fraction) else exact)
     rp = float(r["p"])
     if rp > 1e-10:
         worst = max(worst, abs(value - rp) / rp)
+        if abs(value - rp) / rp > 1e-12:
+            print("differs from R:", r["name"], value, rp)
     out.append((r["name"], "%.17g" % value))
 
 with open("tests/data/twosample_exact.csv", "w") as f:

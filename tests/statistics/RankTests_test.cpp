@@ -105,7 +105,7 @@ TEST(KolmogorovSmirnov, TwoSampleAgreesWithR) {
         const TVec x = SpecVec(c.X), y = SpecVec(c.Y);
         double d = 0, p = 0;
         KSTest2(x, y, d, p, TypeOf(c.Alt));
-        EXPECT_TRUE(RelNear(d, c.Stat, 1e-14)) << c.Name;
+        EXPECT_NEAR(d, c.Stat, 1e-15) << c.Name;  // R sums the steps 1/n₁ and −1/n₂, so its D may be off by an ulp
         EXPECT_TRUE(RelNear(p, c.P, 1e-12)) << c.Name << (c.ExactRef ? " (exact)" : "");
     }
 }
@@ -130,6 +130,24 @@ TEST(KolmogorovSmirnov, ExactTwoSampleCountsMatchEnumeration) {
         KSTest2(x, y, d, p);
         EXPECT_EQ(d, c.D);
         EXPECT_DOUBLE_EQ(p, c.P);
+    }
+}
+
+TEST(KolmogorovSmirnov, ExactTwoSampleWithTiesMatchesEnumeration) {
+    // All C(14, 6) = 3003 assignments of the pooled values to x, D compared only between distinct
+    // values: 2463, 1241 and 2355 of them reach the observed D, D⁺ and D⁻.
+    const TVec x = Testing::Vec({1, 2, 2, 3, 5, 5}), y = Testing::Vec({2, 3, 3, 4, 4, 5, 6, 1});
+    struct TCase {
+        THypothesisType Type;
+        double D, P;
+    };
+    const TCase cases[] = {{htTwoTailed, 0.25, 2463.0 / 3003}, {htRightTailed, 0.25, 1241.0 / 3003},
+                           {htLeftTailed, 1.0 / 12, 2355.0 / 3003}};
+    for (const auto& c : cases) {
+        double d, p;
+        KSTest2(x, y, d, p, c.Type);
+        EXPECT_DOUBLE_EQ(d, c.D) << c.Type;
+        EXPECT_NEAR(p, c.P, 1e-15) << c.Type;
     }
 }
 
