@@ -101,6 +101,19 @@ TEST(FisherExactTest, SmallTableByHand) {
         FisherExact(Table({c.A, 4 - c.A, 4 - c.A, c.A}, 2), p, c.Type);
         EXPECT_NEAR(p, c.Expected, 1e-15) << c.A << " " << c.Type;
     }
+    // Equal row totals: X is symmetric about c₁/2, so the mirrored table c₁ − a is as likely as
+    // the observed one and the two-sided significance is twice the lower tail, although the two
+    // probabilities come out of different chains of ratios and may differ in their last bits.
+    for (double n : {10.0, 20.0, 37.0, 200.0, 5000.0})
+        for (double c1 : {std::floor(n / 2), std::floor(n / 3), std::floor(0.9 * n)})
+            for (double a : {std::floor(c1 / 2) - 2, std::floor(c1 / 4), 1.0}) {
+                if (a < 0 || 2 * a >= c1) continue;
+                const TMtx t = Table({a, n - a, c1 - a, n - c1 + a}, 2);
+                double two = 0, left = 0;
+                FisherExact(t, two, htTwoTailed);
+                FisherExact(t, left, htLeftTailed);
+                EXPECT_TRUE(RelNear(two, std::min(1.0, 2 * left), 1e-13)) << n << " " << c1 << " " << a;
+            }
     // An empty table has one possible table: significance 1.
     double p = 0;
     FisherExact(Table({0, 0, 0, 0}, 2), p);
