@@ -55,8 +55,10 @@ double DurbinWatson(const TVec& Residuals) {
 namespace {
 
 // Everything after the Jacobian: J is p x n (row j = ∂f/∂B[j] at every x), Res = y − f.
+// Numeric: J from central differences, whose relative error (~eps^(2/3)) hides an exact linear
+// dependence; a column within √eps of the others' span is then taken as dependent.
 void StatsFromJacobian(const std::vector<double>& J, const std::vector<double>& Res, const TVec& B,
-                       const TVec* Weights, double Alpha, TNLinRegStats& Stats) {
+                       const TVec* Weights, double Alpha, bool Numeric, TNLinRegStats& Stats) {
     const int p = B.Length();
     const int n = static_cast<int>(Res.size());
     std::vector<long double> a(static_cast<std::size_t>(n) * p);  // column j at a[j·n …]
@@ -95,7 +97,8 @@ void StatsFromJacobian(const std::vector<double>& J, const std::vector<double>& 
     }
     for (int k = 0; k < p; ++k) {
         const long double d = std::fabs(r[static_cast<std::size_t>(k) * p + k]);
-        if (!(d > maxDiag * 64 * std::numeric_limits<double>::epsilon())) ERaise("the Jacobian is singular");
+        const double eps = std::numeric_limits<double>::epsilon();
+        if (!(d > maxDiag * (Numeric ? std::sqrt(eps) : 64 * eps))) ERaise("the Jacobian is singular");
     }
     // Rinv, upper triangular: R·Rinv = I by back substitution, column by column.
     std::vector<long double> ri(static_cast<std::size_t>(p) * p, 0.0L);
@@ -185,7 +188,7 @@ void NLinRegressStats(const TVec& X, const TVec& Y, const TRegressFunction& Regr
                 }
             }
         }
-        StatsFromJacobian(J, res, B, Weights, Alpha, Stats);
+        StatsFromJacobian(J, res, B, Weights, Alpha, !DeriveProc, Stats);
     });
 }
 
@@ -223,7 +226,7 @@ void NLinRegressStats(const TVec& X, const TVec& Y, const TVecRegressFunction& R
                     J[static_cast<std::size_t>(j) * n + i] = (up.Values()[i] - down.Values()[i]) / (bu[j] - bd[j]);
             }
         }
-        StatsFromJacobian(J, res, B, Weights, Alpha, Stats);
+        StatsFromJacobian(J, res, B, Weights, Alpha, !DeriveProc, Stats);
     });
 }
 

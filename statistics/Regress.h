@@ -167,8 +167,11 @@ struct TNLinRegStats {
 /// Standard errors, t values, significances and Wald intervals of the fit B of RegressFun to
 /// (X, Y) (B is not changed: fit it first, by NLinRegress). The Jacobian J at B comes from
 /// DeriveProc, or (null or empty) from central differences with the step |B[j]|·eps^(1/3)
-/// (eps^(1/3) for B[j] = 0), whose relative error is about 1e-10; Cov is formed from the
-/// triangular factor of a Householder QR of √W·J, never from the normal equations.
+/// (eps^(1/3) for B[j] = 0), whose relative error is about (step/scale)²: 1e-10 … 1e-8 on most
+/// NIST problems, 4e-6 on Eckerle4, whose centre 451.5 is large against its width 1.5. Cov is
+/// formed from the triangular factor of a Householder QR of √W·J, never from the normal
+/// equations. A column of J within 64·eps (√eps for differenced J) of the others' span counts
+/// as dependent.
 /// @param Alpha    the intervals' level is 1 − Alpha, 0 < Alpha < 1
 /// @param Weights  none negative; zero weights leave their observations out of DegF
 /// With DegF < 1 the residual variance is undetermined: ResidualSD, Cov, BStdDev, T, Signif and
