@@ -241,6 +241,14 @@ TEST_F(TRegEditor, RecalculateFillsCoefficientsResidualsAndStatistics) {
     EXPECT_EQ(Cell(C, 0, 2), FormatFloat("0.0000", Q.B().Values()[1]));
     EXPECT_EQ(Cell(C, 1, 3), FormatFloat("0.0000", Q.BStdDev().Values()[2]));
     EXPECT_EQ(Cell(C, 3, 1), FormatFloat("0.0000", Q.BConfInt().Values(0)[1]));
+    // t value and Pr(>|t|) per coefficient, as a regression summary lists them.
+    EXPECT_EQ(Cell(C, 4, 0), "t value");
+    EXPECT_EQ(Cell(C, 5, 0), "Pr(>|t|)");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Cell(C, 4, i + 1), FormatFloat("0.0000", Q.B().Values()[i] / Q.BStdDev().Values()[i])) << i;
+        EXPECT_EQ(Cell(C, 5, i + 1), FormatFloat("0.000E+00", Q.Signif().Values()[i])) << i;
+    }
+    EXPECT_GT(Q.Signif().Values()[1], 0);
     const TStringGridView* R = Form->StringGridRes;
     EXPECT_EQ(Cell(R, 0, 0), "Actual");
     EXPECT_EQ(Cell(R, 2, 0), "Residual");
