@@ -102,6 +102,7 @@ const std::vector<std::string>& ExampleTable() {
         "  TStatSpecialSeries;TfrmQQPlot;QQPlot",
         "  TQCSeries;TfrmQCXR;QC_XR",
         "Quick Start;TfrmQuickStart",
+        "Two-sample tests;TfrmTwoSample;Two_Sample",
     };
     return Table;
 }

@@ -55,6 +55,7 @@ const TEntryCase Entries[] = {
     {2, "TStatSpecialSeries", "TfrmQQPlot", "QQPlot"},
     {2, "TQCSeries", "TfrmQCXR", "QC_XR"},
     {0, "Quick Start", "TfrmQuickStart", ""},
+    {0, "Two-sample tests", "TfrmTwoSample", "Two_Sample"},
 };
 constexpr int EntryCount = static_cast<int>(std::size(Entries));
 
