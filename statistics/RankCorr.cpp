@@ -5,8 +5,8 @@
 //     ties: the counts of S = Σ(i − π(i))² over all n! permutations π (at most 362880), summed
 //     over the tail on the observed side (ρ > 0 ⇔ small S). Otherwise t = ρ√((n − 2)/(1 − ρ²))
 //     with n − 2 degrees of freedom.
-//   - Kendall: S = concordant − discordant pairs by Knight's O(n log n) count (sort by x, then a
-//     merge sort of y counting exchanges), τ_b = S/√((n₀ − n₁)(n₀ − n₂)). Exact below 50 pairs
+//   - Kendall: S = concordant − discordant pairs by Knight's O(n log n) count (a radix sort by (x, y),
+//     then a merge sort of y counting exchanges), τ_b = S/√((n₀ − n₁)(n₀ − n₂)). Exact below 50 pairs
 //     without ties: the concordant count T has the distribution of the inversions of a random
 //     permutation, c_n(t) = Σ_{i < n} c_(n−1)(t − i) (positive sums, each tail summed on its own
 //     side). Otherwise z = S/σ with Kendall's tie-corrected variance
@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "Statistics.h"
@@ -161,10 +163,42 @@ void SpearmanCorr(const TVec& X, const TVec& Y, double& Rho, double& Signif, THy
 
 namespace {
 
+// A key whose unsigned order is the order of the doubles (no NaN; −0 and +0 the same key).
+std::uint64_t OrderKey(double v) {
+    if (v == 0) v = 0;  // −0 → +0
+    std::uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b >> 63 ? ~b : b | (std::uint64_t{1} << 63);
+}
+
+struct TKeyPair {
+    std::uint64_t X, Y;
+};
+
+// Stable LSD radix sort by (X, Y): the 8 bytes of Y, then the 8 of X; a pass whose byte is the
+// same for every pair is skipped.
+void RadixSortPairs(std::vector<TKeyPair>& P) {
+    const std::size_t n = P.size();
+    std::vector<TKeyPair> buf(n);
+    for (int pass = 0; pass < 16; ++pass) {
+        const int shift = 8 * (pass % 8);
+        const bool byX = pass >= 8;
+        std::size_t count[257] = {};
+        for (const TKeyPair& q : P) ++count[((byX ? q.X : q.Y) >> shift & 0xFF) + 1];
+        bool trivial = false;
+        for (int d = 1; d <= 256; ++d)
+            if (count[d] == n) trivial = true;
+        if (trivial) continue;
+        for (int d = 0; d < 256; ++d) count[d + 1] += count[d];
+        for (const TKeyPair& q : P) buf[count[(byX ? q.X : q.Y) >> shift & 0xFF]++] = q;
+        P.swap(buf);
+    }
+}
+
 // Exchanges a stable merge sort makes to sort V ascending: the pairs i < j with V[i] > V[j].
-std::int64_t CountExchanges(std::vector<double>& V) {
+std::int64_t CountExchanges(std::vector<std::uint64_t>& V) {
     const std::size_t n = V.size();
-    std::vector<double> buf(n);
+    std::vector<std::uint64_t> buf(n);
     std::int64_t swaps = 0;
     for (std::size_t width = 1; width < n; width *= 2) {
         for (std::size_t lo = 0; lo < n; lo += 2 * width) {
@@ -222,16 +256,17 @@ void KendallTau(const TVec& X, const TVec& Y, double& Tau, double& Signif, THypo
             Tau = Signif = NAN;
             return;
         }
-        std::vector<int> order(n);
-        std::iota(order.begin(), order.end(), 0);
-        const double* x = X.Values();
-        const double* y = Y.Values();
-        std::sort(order.begin(), order.end(), [&](int a, int b) { return x[a] < x[b] || (x[a] == x[b] && y[a] < y[b]); });
-        std::vector<double> ys(n);
-        for (int i = 0; i < n; ++i) ys[i] = y[order[i]];
-        const TTies xt = RunsOf(n, [&](std::size_t i, std::size_t j) { return x[order[i]] == x[order[j]]; });
+        // The pairs are sorted by (x, y) as order-preserving integer keys, by a least-significant-
+        // digit radix sort: y's bytes, then x's, each pass stable. Equal keys are equal values
+        // (−0 is made +0 first; NaN was refused), so ties are runs of equal keys.
+        std::vector<TKeyPair> pairs(n);
+        for (int i = 0; i < n; ++i) pairs[i] = {OrderKey(X.Values()[i]), OrderKey(Y.Values()[i])};
+        RadixSortPairs(pairs);
+        std::vector<std::uint64_t> ys(n);
+        for (int i = 0; i < n; ++i) ys[i] = pairs[i].Y;
+        const TTies xt = RunsOf(n, [&](std::size_t i, std::size_t j) { return pairs[i].X == pairs[j].X; });
         const TTies joint = RunsOf(n, [&](std::size_t i, std::size_t j) {
-            return x[order[i]] == x[order[j]] && y[order[i]] == y[order[j]];
+            return pairs[i].X == pairs[j].X && pairs[i].Y == pairs[j].Y;
         });
         const std::int64_t swaps = CountExchanges(ys);  // ys now sorted
         const TTies yt = RunsOf(n, [&](std::size_t i, std::size_t j) { return ys[i] == ys[j]; });
