@@ -77,6 +77,9 @@ TEST(RankCorrelation, KendallCountMatchesThePairsWithTies) {
     double tau, p;
     KendallTau(vx, vy, tau, p);
     EXPECT_NEAR(tau, s / std::sqrt((n0 - tx) * (n0 - ty)), 1e-15);
+    // −0 and +0 are one value: a tie in x, S = 2 of the pairs (0, 2) and (1, 2).
+    KendallTau(Testing::Vec({-0.0, 0.0, 1}), Testing::Vec({1, 2, 3}), tau, p);
+    EXPECT_DOUBLE_EQ(tau, 2 / std::sqrt(6.0));
 }
 
 TEST(RankCorrelation, ExactTailsAtTheEnds) {
