@@ -6,8 +6,8 @@
 //     min(½, |O − E|) in a 2 × 2 table; Signif = P(χ²(DegF) > ChiSq), the upper tail itself.
 //   - Fisher: conditional on the margins the top-left count X is hypergeometric. Its
 //     probabilities are formed by the ratio d(x + 1)/d(x) = (r₁ − x)(c₁ − x)/((x + 1)(r₂ − c₁ + x + 1))
-//     outward from the mode (long double, relative to the mode's 1), so no factorial or lgamma
-//     difference costs digits, and normalised by their sum. One-sided significances sum the
+//     outward from the mode (long double, relative to the mode's 1, until they underflow), so no
+//     factorial or lgamma difference costs digits, and normalised by their sum. One-sided significances sum the
 //     tail; two-sided sums the tables with d ≤ d(observed)·(1 + 1e-7), the relative tolerance that
 //     keeps tables of equal probability together when their ratios round differently.
 //   References: Agresti, Categorical Data Analysis (2002) 3.5; R's chisq.test and fisher.test
@@ -86,45 +86,52 @@ void FisherExact(const TMtx& Counts2x2, double& Signif, THypothesisType hType) {
     if (!detail::ValidHypothesisType(hType)) ERaise("FisherExact: hType out of range");
     const double* v = Counts2x2.Values1D();
     for (int i = 0; i < 4; ++i)
-        if (!(v[i] >= 0 && v[i] == std::floor(v[i]) && v[i] < 2147483647.0))
+        if (!(v[i] >= 0 && v[i] == std::floor(v[i]) && v[i] < 1e15))
             ERaise("FisherExact: counts must be whole numbers >= 0");
     detail::Guarded("FisherExact : ", [&] {
         const double a = v[0], b = v[1], c = v[2], d = v[3];
         const double r1 = a + b, r2 = c + d, c1 = a + c;
         const double lo = std::max(0.0, c1 - r2), hi = std::min(r1, c1);
-        if (hi - lo > 1e8) ERaise("table too large");
-        const int size = static_cast<int>(hi - lo) + 1;
-        // Probabilities relative to the mode.
-        const double modeReal = std::floor((c1 + 1) * (r1 + 1) / (r1 + r2 + 2));
-        const int mode = static_cast<int>(std::clamp(modeReal, lo, hi) - lo);
-        std::vector<long double> p(size);
-        p[mode] = 1;
-        for (int k = mode; k + 1 < size; ++k) {
-            const long double x = lo + k;
-            p[k + 1] = p[k] * ((r1 - x) * (c1 - x)) / ((x + 1) * (r2 - c1 + x + 1));
-        }
-        for (int k = mode; k > 0; --k) {
-            const long double x = lo + k;  // d(x − 1) = d(x)·x(r₂ − c₁ + x)/((r₁ − x + 1)(c₁ − x + 1))
-            p[k - 1] = p[k] * (x * (r2 - c1 + x)) / ((r1 - x + 1) * (c1 - x + 1));
-        }
-        long double total = 0;
-        for (long double q : p) total += q;
-        const int obs = static_cast<int>(a - lo);
+        const double mode = std::clamp(std::floor((c1 + 1) * (r1 + 1) / (r1 + r2 + 2)), lo, hi);
+        // Visits the probabilities relative to the mode's 1, outward on each side, and stops below
+        // 1e-400 (the distribution is unimodal, so nothing further out is larger; at most 1e15
+        // such terms add less than 1e-385, far below any double significance): the work is
+        // bounded by the spread, not by the counts, and nothing is stored. Stopping at 0 instead
+        // would not do: at the smallest subnormal a ratio above ½ rounds the term back to itself.
+        constexpr long double Negligible = 1e-400L;
+        auto visit = [&](auto&& f) {
+            long double q = 1;
+            f(mode, q);
+            for (double x = mode; x < hi && q > Negligible; ++x) {
+                q *= static_cast<long double>(r1 - x) * (c1 - x) / ((x + 1) * (r2 - c1 + x + 1));
+                f(x + 1, q);
+            }
+            q = 1;
+            for (double x = mode; x > lo && q > Negligible; --x) {
+                q *= static_cast<long double>(x) * (r2 - c1 + x) / ((r1 - x + 1) * (c1 - x + 1));
+                f(x - 1, q);
+            }
+        };
+        long double total = 0, observed = 0;
+        visit([&](double x, long double q) {
+            total += q;
+            if (x == a) observed = q;
+        });
+        const long double limit = observed * (1 + 1e-7L);
         long double s = 0;
-        switch (hType) {
-            case htRightTailed:
-                for (int k = size - 1; k >= obs; --k) s += p[k];
-                break;
-            case htLeftTailed:
-                for (int k = 0; k <= obs; ++k) s += p[k];
-                break;
-            case htTwoTailed:
-            default: {
-                const long double limit = p[obs] * (1 + 1e-7L);
-                for (long double q : p)
+        visit([&](double x, long double q) {
+            switch (hType) {
+                case htRightTailed:
+                    if (x >= a) s += q;
+                    break;
+                case htLeftTailed:
+                    if (x <= a) s += q;
+                    break;
+                case htTwoTailed:
+                default:
                     if (q <= limit) s += q;
             }
-        }
+        });
         Signif = std::min(1.0, static_cast<double>(s / total));
     });
 }

@@ -127,7 +127,10 @@ double KolmogorovUpper(double lambda) {
 }
 
 double OneSampleSignif(double D, int n, THypothesisType hType, bool exact) {
+    // A distribution function outside [0, 1] can make D negative or larger than 1.
+    if (!(D > 0)) return 1;
     if (exact) {
+        if (D >= 1) return 0;
         if (hType != htTwoTailed) return OneSidedExact(D, n);
         if (D >= 0.5) return 2 * OneSidedExact(D, n);
         return 1 - TwoSidedExactCDF(D, n);

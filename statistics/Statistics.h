@@ -337,7 +337,8 @@ void ChiSquareTest(const TVec& Counts, const TVec& P, double& ChiSq, int& DegF, 
 /// Fisher's exact test of a 2 × 2 table of counts (whole numbers ≥ 0), conditional on its
 /// margins. htRightTailed: the odds ratio exceeds 1 (P(X ≥ a), a = Counts(0, 0));
 /// htTwoTailed: the sum of the probabilities of the tables no more likely than the observed one
-/// (relative tolerance 1e-7). Raises "FisherExact: Counts must be 2 x 2",
+/// (relative tolerance 1e-7). Counts up to 1e15; the work grows with the spread of the
+/// distribution, not with the counts. Raises "FisherExact: Counts must be 2 x 2",
 /// "FisherExact: counts must be whole numbers >= 0", "FisherExact: hType out of range".
 void FisherExact(const TMtx& Counts2x2, double& Signif, THypothesisType hType = htTwoTailed);
 

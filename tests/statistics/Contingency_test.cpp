@@ -86,6 +86,7 @@ TEST(FisherExactTest, AgreesWithR) {
 }
 
 TEST(FisherExactTest, SmallTableByHand) {
+    double p0 = 0;
     // Margins 4, 4 / 4, 4: P(X = k) = C(4, k)C(4, 4 − k)/70 = 1, 16, 36, 16, 1 over 70.
     struct TCase {
         double A;
@@ -114,6 +115,17 @@ TEST(FisherExactTest, SmallTableByHand) {
                 FisherExact(t, left, htLeftTailed);
                 EXPECT_TRUE(RelNear(two, std::min(1.0, 2 * left), 1e-13)) << n << " " << c1 << " " << a;
             }
+    // Counts far beyond any loop over the support: the probabilities underflow a few thousand
+    // steps from the mode, and the visit stops there.
+    FisherExact(Table({1e12, 1e12, 1e12, 1e12}, 2), p0, htTwoTailed);
+    EXPECT_EQ(p0, 1);
+    // So far into the counts the chi-square approximation holds to a few digits.
+    const TMtx big = Table({1e12 + 3e6, 1e12 - 3e6, 1e12 - 3e6, 1e12 + 3e6}, 2);
+    FisherExact(big, p0, htTwoTailed);
+    double x2, pc;
+    int df;
+    ChiSquareTest(big, x2, df, pc);
+    EXPECT_NEAR(p0, pc, 1e-4 * pc);
     // An empty table has one possible table: significance 1.
     double p = 0;
     FisherExact(Table({0, 0, 0, 0}, 2), p);

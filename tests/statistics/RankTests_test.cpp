@@ -174,6 +174,12 @@ TEST(KolmogorovSmirnov, DegenerateDataAndErrors) {
             EXPECT_TRUE(std::isnan(d) && std::isnan(p)) << c.What;
         }
     }
+    // A "distribution function" above 1 makes D⁺ negative and D⁻ larger than 1: the
+    // significances are the bounds, not a search that never ends.
+    for (const THypothesisType t : {htTwoTailed, htRightTailed, htLeftTailed}) {
+        KSTest(Testing::Vec({0.1, 0.5, 0.7}), [](double) { return 2.5; }, d, p, t);
+        EXPECT_EQ(p, t == htRightTailed ? 1 : 0) << t;
+    }
     // One value: D = max(x, 1 − x) for the uniform; exact P(D ≥ d) = 2(1 − d) for d ≥ ½.
     KSTest(Testing::Vec({0.8}), cdf, d, p);
     EXPECT_DOUBLE_EQ(d, 0.8);
