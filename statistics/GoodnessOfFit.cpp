@@ -27,6 +27,7 @@
 
 #include "Statistics.h"
 #include "detail/Guard.h"
+#include "detail/RadixSort.h"
 #include "detail/TestTails.h"
 
 namespace Tesmora {
@@ -151,7 +152,7 @@ void KSTest(const TVec& X, const std::function<double(double)>& CDF, double& D, 
             D = Signif = NAN;
             return;
         }
-        std::sort(x.begin(), x.end());
+        detail::RadixSortValues(x);
         const bool ties = std::adjacent_find(x.begin(), x.end()) != x.end();
         double dPlus = -INF, dMinus = -INF;
         const double nn = n;
@@ -182,15 +183,22 @@ void KSTest2(const TVec& X, const TVec& Y, double& D, double& Signif, THypothesi
             double Value;
             bool FromX;
         };
-        std::vector<TItem> z;
-        z.reserve(n);
-        for (double v : X.RealSpan()) z.push_back({v, true});
-        for (double v : Y.RealSpan()) z.push_back({v, false});
-        if (n1 == 0 || n2 == 0 || std::any_of(z.begin(), z.end(), [](const TItem& t) { return std::isnan(t.Value); })) {
+        std::vector<double> xs(X.Values(), X.Values() + n1), ys(Y.Values(), Y.Values() + n2);
+        auto isNaN = [](double v) { return std::isnan(v); };
+        if (n1 == 0 || n2 == 0 || std::any_of(xs.begin(), xs.end(), isNaN) || std::any_of(ys.begin(), ys.end(), isNaN)) {
             D = Signif = NAN;
             return;
         }
-        std::sort(z.begin(), z.end(), [](const TItem& a, const TItem& b) { return a.Value < b.Value; });
+        // Each sample sorted on its own, then merged: the pooled order.
+        detail::RadixSortValues(xs);
+        detail::RadixSortValues(ys);
+        std::vector<TItem> z;
+        z.reserve(n);
+        for (std::size_t i = 0, j = 0; i < xs.size() || j < ys.size();)
+            if (j == ys.size() || (i < xs.size() && xs[i] <= ys[j]))
+                z.push_back({xs[i++], true});
+            else
+                z.push_back({ys[j++], false});
         // After position k (1-based) the distribution functions may be compared when the pooled
         // value changes there.
         auto comparable = [&](int k) { return k == n || z[k - 1].Value != z[k].Value; };

@@ -16,13 +16,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <numeric>
 #include <utility>
 #include <vector>
 
 #include "Statistics.h"
 #include "detail/Guard.h"
+#include "detail/RadixSort.h"
 #include "detail/Ranking.h"
 #include "detail/TestTails.h"
 
@@ -163,14 +163,6 @@ void SpearmanCorr(const TVec& X, const TVec& Y, double& Rho, double& Signif, THy
 
 namespace {
 
-// A key whose unsigned order is the order of the doubles (no NaN; −0 and +0 the same key).
-std::uint64_t OrderKey(double v) {
-    if (v == 0) v = 0;  // −0 → +0
-    std::uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b >> 63 ? ~b : b | (std::uint64_t{1} << 63);
-}
-
 struct TKeyPair {
     std::uint64_t X, Y;
 };
@@ -260,7 +252,7 @@ void KendallTau(const TVec& X, const TVec& Y, double& Tau, double& Signif, THypo
         // digit radix sort: y's bytes, then x's, each pass stable. Equal keys are equal values
         // (−0 is made +0 first; NaN was refused), so ties are runs of equal keys.
         std::vector<TKeyPair> pairs(n);
-        for (int i = 0; i < n; ++i) pairs[i] = {OrderKey(X.Values()[i]), OrderKey(Y.Values()[i])};
+        for (int i = 0; i < n; ++i) pairs[i] = {detail::OrderKey(X.Values()[i]), detail::OrderKey(Y.Values()[i])};
         RadixSortPairs(pairs);
         std::vector<std::uint64_t> ys(n);
         for (int i = 0; i < n; ++i) ys[i] = pairs[i].Y;

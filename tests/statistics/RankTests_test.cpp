@@ -3,7 +3,9 @@
 // exact distributions against small enumerations, and the error and degenerate cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "Statistics.h"
 #include "TestSupport.h"
 #include "TwoSampleRef.h"
+#include "statistics/detail/RadixSort.h"
 
 namespace Tesmora {
 namespace {
@@ -149,6 +152,24 @@ TEST(KolmogorovSmirnov, ExactTwoSampleWithTiesMatchesEnumeration) {
         EXPECT_DOUBLE_EQ(d, c.D) << c.Type;
         EXPECT_NEAR(p, c.P, 1e-15) << c.Type;
     }
+}
+
+TEST(KolmogorovSmirnov, RadixSortOrdersEveryKindOfDouble) {
+    // Signs, zeros of both signs, infinities, subnormals, equal values, and a run of values that
+    // share their high bytes (the passes a constant byte skips).
+    std::vector<double> v = {3.5, -0.0, 0.0, -INFINITY, INFINITY, 4.9e-324, -4.9e-324, 1e308, -1e308, 2.0, 2.0, -7.25,
+                             1.0000000000000002, 1.0, 0.9999999999999999};
+    std::uint64_t s = 11;
+    for (int i = 0; i < 500; ++i) {
+        s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+        v.push_back(static_cast<double>(s >> 11) * 0x1p-53 - 0.5);
+    }
+    std::vector<double> sorted = v, expected = v;
+    detail::RadixSortValues(sorted);
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(sorted.size(), expected.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) EXPECT_EQ(sorted[i], expected[i]) << i;
+    EXPECT_EQ(detail::OrderKey(-0.0), detail::OrderKey(0.0));
 }
 
 TEST(KolmogorovSmirnov, DegenerateDataAndErrors) {
