@@ -61,6 +61,27 @@ void StatsFromJacobian(const std::vector<double>& J, const std::vector<double>& 
                        const TVec* Weights, double Alpha, bool Numeric, TNLinRegStats& Stats) {
     const int p = B.Length();
     const int n = static_cast<int>(Res.size());
+    // Data or a model that is not finite at B (NaN, infinities) leave nothing to judge: NaN
+    // statistics, as degenerate data give everywhere, rather than a Jacobian called singular.
+    bool finite = true;
+    for (double v : J) finite = finite && std::isfinite(v);
+    for (double v : Res) finite = finite && std::isfinite(v);
+    if (!finite) {
+        TNLinRegStats s;
+        s.RSS = s.ResidualSD = NAN;
+        s.DegF = n - p;
+        if (Weights) {
+            s.DegF = -p;
+            for (double w : Weights->RealSpan()) s.DegF += w > 0;
+        }
+        s.Cov.Size(p, p, false).SetVal(NAN);
+        s.BStdDev.Size(p, false).SetVal(NAN);
+        s.T.Size(p, false).SetVal(NAN);
+        s.Signif.Size(p, false).SetVal(NAN);
+        s.ConfInt.Size(p, 2, false).SetVal(NAN);
+        Stats = s;
+        return;
+    }
     std::vector<long double> a(static_cast<std::size_t>(n) * p);  // column j at a[j·n …]
     long double rss = 0;
     int used = 0;

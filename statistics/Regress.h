@@ -175,7 +175,7 @@ struct TNLinRegStats {
 /// @param Alpha    the intervals' level is 1 − Alpha, 0 < Alpha < 1
 /// @param Weights  none negative; zero weights leave their observations out of DegF
 /// With DegF < 1 the residual variance is undetermined: ResidualSD, Cov, BStdDev, T, Signif and
-/// ConfInt are NaN. Raises "NLinRegressStats: X.Length <> Y.Length",
+/// ConfInt are NaN; so are all of them and RSS when a residual or a derivative at B is not finite. Raises "NLinRegressStats: X.Length <> Y.Length",
 /// "NLinRegressStats: vectors must be real", "NLinRegressStats: B is empty",
 /// "NLinRegressStats: (Alpha <= 0) or (Alpha >= 1)", "NLinRegressStats: negative weight", and
 /// "NLinRegressStats : the Jacobian is singular" when its columns are linearly dependent. Agrees

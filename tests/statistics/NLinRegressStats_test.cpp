@@ -254,6 +254,12 @@ TEST(NLinRegressStatsTest, DegenerateFitsAndErrors) {
     EXPECT_EQ(s.DegF, 0);
     EXPECT_TRUE(std::isnan(s.ResidualSD) && std::isnan(s.BStdDev[0]) && std::isnan(s.T[1]) && std::isnan(s.Signif[0]));
     EXPECT_TRUE(std::isnan(s.ConfInt.Values1D()[0]));
+    // Data that are not finite (or a model that is not, at B): NaN statistics, not an error.
+    for (const double bad : {static_cast<double>(NAN), static_cast<double>(INFINITY)}) {
+        NLinRegressStats(Testing::Vec({1, 2, 3}), Testing::Vec({1.1, bad, 2.1}), m.F, m.D, b, s);
+        EXPECT_TRUE(std::isnan(s.RSS) && std::isnan(s.BStdDev[0]) && std::isnan(s.Signif[1])) << bad;
+        EXPECT_EQ(s.DegF, 1);
+    }
     // y = b0·b1·x: the two columns of J are proportional.
     const TRegressFunction product = [](B_t c, double v) { return c[0] * c[1] * v; };
     const TVec x3 = Testing::Vec({1, 2, 3, 4}), y3 = Testing::Vec({2, 4.1, 5.9, 8});
