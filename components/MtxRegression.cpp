@@ -230,16 +230,7 @@ void TMtxNonLinReg::UpdateStatistics() {
             // the statistics say so as NaN rather than failing the fit that was found.
         }
     }
-    if (!judged) {
-        const int p = FB.Length();
-        s.RSS = s.ResidualSD = NAN;
-        s.DegF = FX.Length() - p;
-        s.Cov.Size(p, p, false).SetVal(NAN);
-        s.BStdDev.Size(p, false).SetVal(NAN);
-        s.T.Size(p, false).SetVal(NAN);
-        s.Signif.Size(p, false).SetVal(NAN);
-        s.ConfInt.Size(p, 2, false).SetVal(NAN);
-    }
+    if (!judged) s.SetUndetermined(FB.Length(), FX.Length() - FB.Length());
     FStatistics = s;
 }
 

@@ -52,6 +52,23 @@ double DurbinWatson(const TVec& Residuals) {
     return detail::PositiveNaN(num / den);
 }
 
+void TNLinRegStats::SetUndetermined(int P, int ADegF) {
+    TMtx cov, ci;
+    TVec sd, t, sig;
+    cov.Size(P, P, false).SetVal(NAN);
+    ci.Size(P, 2, false).SetVal(NAN);
+    sd.Size(P, false).SetVal(NAN);
+    t.Size(P, false).SetVal(NAN);
+    sig.Size(P, false).SetVal(NAN);
+    RSS = ResidualSD = NAN;
+    DegF = ADegF;
+    Cov = cov;
+    ConfInt = ci;
+    BStdDev = sd;
+    T = t;
+    Signif = sig;
+}
+
 namespace {
 
 // Everything after the Jacobian: J is p x n (row j = ∂f/∂B[j] at every x), Res = y − f.
@@ -67,19 +84,12 @@ void StatsFromJacobian(const std::vector<double>& J, const std::vector<double>& 
     for (double v : J) finite = finite && std::isfinite(v);
     for (double v : Res) finite = finite && std::isfinite(v);
     if (!finite) {
-        TNLinRegStats s;
-        s.RSS = s.ResidualSD = NAN;
-        s.DegF = n - p;
+        int df = n - p;
         if (Weights) {
-            s.DegF = -p;
-            for (double w : Weights->RealSpan()) s.DegF += w > 0;
+            df = -p;
+            for (double w : Weights->RealSpan()) df += w > 0;
         }
-        s.Cov.Size(p, p, false).SetVal(NAN);
-        s.BStdDev.Size(p, false).SetVal(NAN);
-        s.T.Size(p, false).SetVal(NAN);
-        s.Signif.Size(p, false).SetVal(NAN);
-        s.ConfInt.Size(p, 2, false).SetVal(NAN);
-        Stats = s;
+        Stats.SetUndetermined(p, df);
         return;
     }
     std::vector<long double> a(static_cast<std::size_t>(n) * p);  // column j at a[j·n …]

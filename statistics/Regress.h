@@ -162,6 +162,9 @@ struct TNLinRegStats {
     TVec T;                  ///< B[j]/BStdDev[j]
     TVec Signif;             ///< two-sided Student significances of T with DegF
     TMtx ConfInt;            ///< B.Length() x 2: Wald interval B ± z(1 − Alpha/2)·BStdDev, lower first
+
+    /// No fit to judge: every statistic of P coefficients NaN, the degrees of freedom ADegF.
+    void SetUndetermined(int P, int ADegF);
 };
 
 /// Standard errors, t values, significances and Wald intervals of the fit B of RegressFun to
