@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Statistics.h"
+#include "detail/AccurateSum.h"
 #include "detail/Guard.h"
 #include "detail/PositiveNaN.h"
 #include "detail/Ranking.h"
@@ -72,20 +73,21 @@ bool HasNaN(const TVec& X) {
     return false;
 }
 
-// Mean and the sum of squared deviations about it, both passes compensated for the first's
-// rounding (the mean is corrected by the mean residual).
-void MeanSquares(const TVec& X, double& Mean, double& SS) {
+// Mean and the sum of squared deviations about it, both in double-double (detail/AccurateSum.h):
+// the mean kept to twice the working precision, each deviation formed from it, the squares
+// summed with their rounding errors. At t = 35 a relative error e of t costs about t²·e in the
+// significance, so t must carry nearly every bit of the data.
+void MeanSquares(const TVec& X, detail::TDDValue& Mean, double& SS) {
     const int n = X.Length();
     const double* x = X.Values();
-    double s = 0;
-    for (int i = 0; i < n; ++i) s += x[i];
-    double m = s / n, r = 0;
-    for (int i = 0; i < n; ++i) r += x[i] - m;
-    m += r / n;
-    double ss = 0;
-    for (int i = 0; i < n; ++i) ss += (x[i] - m) * (x[i] - m);
+    const detail::TDDValue m = detail::DDMean(x, static_cast<std::size_t>(n));
+    detail::TDDAccumulator ss;
+    for (int i = 0; i < n; ++i) {
+        const double d = detail::Deviation(x[i], m);
+        ss.AddProduct(d, d);
+    }
     Mean = m;
-    SS = ss;
+    SS = ss.Value();
 }
 
 double Tail(double t, double Nu, THypothesisType hType) {
@@ -114,7 +116,8 @@ void tTest2(const TVec& X, const TVec& Y, THypothesisResult& Result, double& Sig
             Signif = ConfInt[0] = ConfInt[1] = NAN;
             return;
         }
-        double m1, ss1, m2, ss2;
+        detail::TDDValue m1, m2;
+        double ss1, ss2;
         MeanSquares(X, m1, ss1);
         MeanSquares(Y, m2, ss2);
         double se, nu;
@@ -126,7 +129,7 @@ void tTest2(const TVec& X, const TVec& Y, THypothesisResult& Result, double& Sig
             se = std::sqrt(a + b);
             nu = (a + b) * (a + b) / (a * a / (n1 - 1.0) + b * b / (n2 - 1.0));
         }
-        const double d = m1 - m2;
+        const double d = (m1.Hi - m2.Hi) + (m1.Lo - m2.Lo);
         const double t = d / se;
         double s = Tail(t, nu, hType);
         double lo, hi;

@@ -49,7 +49,9 @@ tcases <- list(
   c("t/mid", G(30, 31), G(25, 32, 0, 0.5, 0.1)),
   c("t/large", G(100000, 41), G(90000, 42, 0, 1, 0.004)),
   c("t/tiny", G(100000, 51), G(100000, 52, 0, 1.2, 0.04)),
-  c("t/ties", G(40, 61, 5), G(35, 62, 5, 1, 1)))
+  c("t/ties", G(40, 61, 5), G(35, 62, 5, 1, 1)),
+  c("t/small1e-20", G(100000, 53), G(100000, 54, 0, 1, 0.012)),
+  c("t/small1e-260", G(100000, 55), G(100000, 56, 0, 1, 0.045)))
 for (cs in tcases) for (pooled in c(0, 1)) for (a in alts) for (level in c(0.95, 0.9)) {
   x <- spec(cs[2]); y <- spec(cs[3])
   r <- t.test(x, y, var.equal = pooled == 1, alternative = a, conf.level = level)
@@ -114,7 +116,8 @@ ks2 <- list(
   c("ks2/99x100", G(99, 115), G(100, 116, 0, 1, 0.25)),
   c("ks2/far", G(30, 117), G(40, 118, 0, 1, 0.8)),
   c("ks2/asym", G(100, 119), G(200, 120, 0, 1, 0.1)),
-  c("ks2/big", G(100000, 121), G(100000, 122, 0, 1, 0.01)))
+  c("ks2/big", G(100000, 121), G(100000, 122, 0, 1, 0.01)),
+  c("ks2/bigtiny", G(100000, 123), G(100000, 124, 0, 1, 0.03)))
 for (cs in ks2) for (a in alts) {
   r <- ks.test(spec(cs[2]), spec(cs[3]), alternative = a)
   add(sprintf("%s/%s", cs[1], a), "KSTest2", a, 0, 0, cs[2], cs[3], r$statistic, r$p.value)
@@ -127,7 +130,9 @@ tables <- list(
   list("chi/2x2", c(12, 5, 7, 15), 2),
   list("chi/3x4", c(20, 15, 30, 12, 8, 22, 17, 9, 14, 11, 25, 19), 4),
   list("chi/tiny", c(900, 100, 50, 120, 870, 60, 40, 80, 950), 3),
-  list("chi/small", c(3, 1, 1, 3), 2))
+  list("chi/small", c(3, 1, 1, 3), 2),
+  list("chi/1e-71", c(700, 300, 300, 700), 2),
+  list("chi/1e-219", c(1500, 500, 500, 1500), 2))
 for (tb in tables) for (yates in c(0, 1)) {
   m <- matrix(tb[[2]], ncol = tb[[3]], byrow = TRUE)
   r <- chisq.test(m, correct = yates == 1)
@@ -160,7 +165,8 @@ ccases <- list(
   c("rho/9ties", G(9, 135, 4), G(9, 136, 4), 0.3),
   c("rho/30", G(30, 137), G(30, 138), 0.2),
   c("rho/big", G(100000, 139, 1000), G(100000, 140, 1000), 0.015625),
-  c("rho/perfect", G(8, 141), G(8, 142, 0, 1e-6), 1))
+  c("rho/perfect", G(8, 141), G(8, 142, 0, 1e-6), 1),
+  c("rho/tiny", G(20000, 143), G(20000, 144), 0.125))
 message("spearman")
 for (cs in ccases) for (a in alts) {
   x <- spec(cs[2]); y <- spec(cs[3]) + as.numeric(cs[4]) * x

@@ -29,7 +29,9 @@ TEST(TwoSampleT, AgreesWithR) {
         double p = 0;
         std::array<double, 2> ci{};
         tTest2(x, y, r, p, ci, c.Opt == 1, TypeOf(c.Alt), c.Mix);
-        EXPECT_TRUE(RelNear(p, c.P, 2e-13)) << c.Name;
+        // A relative error e of t moves the significance by about t²·e: at t = 35 (p near
+        // 1e-268) the last bits of R's own means and variances show, so the bound grows with t².
+        EXPECT_TRUE(RelNear(p, c.P, std::max(2e-13, c.Stat * c.Stat * 1e-15))) << c.Name;
         EXPECT_TRUE(RelNear(ci[0], c.Lo, 1e-12)) << c.Name;
         EXPECT_TRUE(RelNear(ci[1], c.Hi, 1e-12)) << c.Name;
         EXPECT_EQ(r, p <= c.Mix ? hrReject : hrNotReject) << c.Name;
