@@ -4,7 +4,8 @@ namespace Tesmora {
 
 std::span<const char* const> EnumNames(THypothesisMethod) {
     static const char* const Names[] = {"hmSignTest", "hmSignTestPaired", "hmWilcoxonSign", "hmWilcoxonSignPaired",
-                                        "hmZTest",    "hmTTest1",         "hmTTest2Pooled", "hmTTest2Paired"};
+                                        "hmZTest",    "hmTTest1",         "hmTTest2Pooled", "hmTTest2Paired",
+                                        "hmTTest2Welch", "hmMannWhitney"};
     return Names;
 }
 std::span<const char* const> EnumNames(THypothesisType) {
@@ -89,6 +90,10 @@ void TMtxHypothesisTest::Recalc() {
         case hmTTest2Paired:
             tTest(Data1, Data2, FResult, FSignificance, Conf, true, FHypothesisType, FAlpha);
             break;
+        case hmTTest2Welch:
+            tTest2(FDataVec1, FDataVec2, FResult, FSignificance, Conf, false, FHypothesisType, FAlpha);
+            break;
+        case hmMannWhitney: MannWhitney(FDataVec1, FDataVec2, FResult, FSignificance, FHypothesisType, FAlpha); break;
     }
     FConfLower = Conf[0];
     FConfUpper = Conf[1];

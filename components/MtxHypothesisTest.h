@@ -23,7 +23,9 @@ enum THypothesisMethod {
     hmZTest,
     hmTTest1,
     hmTTest2Pooled,
-    hmTTest2Paired
+    hmTTest2Paired,
+    hmTTest2Welch,  ///< tTest2 with unequal variances; interval of the difference of the means
+    hmMannWhitney   ///< MannWhitney rank-sum test of DataVec1 against DataVec2; no interval
 };
 
 /// Value names of the enumerations a component stream writes.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <exception>
 
 #include "ComponentStream.h"
 #include "Probabilities.h"
@@ -70,6 +72,12 @@ void TRegResultClass::Calculate(const TVec& Y, TMtx& V, const TVec* Weights, dou
     for (int i = 0; i < n; ++i) {
         FBConfInt.Values(i)[0] = FB.Values()[i] - FWork.Values()[i];
         FBConfInt.Values(i)[1] = FB.Values()[i] + FWork.Values()[i];
+    }
+    if (FB.Length() == FBStdDev.Length()) {
+        CoefficientTests(FB, FBStdDev, Y.Length() - V.Cols(), FTValues, FSignif);
+    } else {
+        FTValues.Size(FBStdDev.Length(), false).SetVal(NAN);
+        FSignif.Size(FBStdDev.Length(), false).SetVal(NAN);
     }
 }
 
@@ -235,7 +243,30 @@ void TMtxNonLinReg::Recalc() {
                     &FYCalc, FMaxIteration, FTolerance, FDeriveEPS, &outcome);
     FOutcome = outcome;
     FFitted = true;
+    UpdateStatistics();
     SetDirty(false);
+}
+
+void TMtxNonLinReg::UpdateStatistics() {
+    const TVec* w = FUseWeights ? &FWeights : nullptr;
+    TNLinRegStats s;
+    bool judged = false;
+    bool finite = FB.Length() > 0;
+    for (double b : FB.RealSpan()) finite = finite && std::isfinite(b);
+    if (finite && (FVecRegressFunction || FRegressFunction)) {
+        try {
+            if (FVecRegressFunction)
+                NLinRegressStats(FX, FY, FVecRegressFunction, FVecDeriveProcedure, FB, s, FAlpha, w);
+            else
+                NLinRegressStats(FX, FY, FRegressFunction, FDeriveProcedure, FB, s, FAlpha, w);
+            judged = true;
+        } catch (const std::exception&) {
+            // A fit at which the Jacobian is singular (or the model fails) has no standard errors:
+            // the statistics say so as NaN rather than failing the fit that was found.
+        }
+    }
+    if (!judged) s.SetUndetermined(FB.Length(), FX.Length() - FB.Length());
+    FStatistics = s;
 }
 
 }  // namespace Tesmora

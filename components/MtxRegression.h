@@ -78,6 +78,11 @@ public:
     void SetYCalc(const TVec&) noexcept {}
     const TVec& Residuals() const noexcept { return FResiduals; }
     void SetResiduals(const TVec&) noexcept {}
+    /// t value of each coefficient, B[j]/BStdDev[j] (not stored; recomputed with the intervals).
+    const TVec& TValues() const noexcept { return FTValues; }
+    /// Two-sided significance Pr(>|t|) of each coefficient with Y.Length − V.Cols degrees of
+    /// freedom (CoefficientTests); NaN without residual degrees of freedom.
+    const TVec& Signif() const noexcept { return FSignif; }
 
 private:
     friend class TMtxMulLinReg;
@@ -89,6 +94,8 @@ private:
     TVec FYCalc;
     TVec FResiduals;
     TVec FWork;
+    TVec FTValues;
+    TVec FSignif;
 };
 
 /// Recalc: MulLinRegress of Y on A (weighted when UseWeights, with a constant column first when
@@ -194,6 +201,20 @@ public:
     void SetUseWeights(bool Value) { SetParameter(FUseWeights, Value); }
     const TVec& YCalc() const noexcept { return FYCalc; }
     void SetYCalc(const TVec&) noexcept {}
+    /// Level of the coefficient intervals is 1 − Alpha (not published; 0.05 unless set).
+    ///@{
+    double Alpha() const noexcept { return FAlpha; }
+    void SetAlpha(double Value) { ChangeParameter(FAlpha, Value); }
+    ///@}
+    /// Standard errors, t values, significances and Wald intervals at the fit of the last
+    /// Recalc (NLinRegressStats). All NaN when the fit has no coefficients to judge (NaN
+    /// coefficients, a singular Jacobian at the fit, no residual degrees of freedom).
+    ///@{
+    const TNLinRegStats& Statistics() const noexcept { return FStatistics; }
+    const TVec& BStdDev() const noexcept { return FStatistics.BStdDev; }
+    const TVec& TValues() const noexcept { return FStatistics.T; }
+    const TVec& Signif() const noexcept { return FStatistics.Signif; }
+    ///@}
 
     /// How the last Recalc's minimizer ended (a default record before any fit).
     const TMinOutcome& Outcome() const noexcept { return FOutcome; }
@@ -231,6 +252,8 @@ public:
     ///@}
 
 private:
+    void UpdateStatistics();
+
     TVec FB;
     TVec FX;
     TVec FY;
@@ -243,6 +266,8 @@ private:
     TVec FYCalc;
     TMinOutcome FOutcome;
     bool FFitted = false;
+    double FAlpha = 0.05;
+    TNLinRegStats FStatistics;
     TRegressFunction FRegressFunction;
     TDeriveProcedure FDeriveProcedure;
     TVecRegressFunction FVecRegressFunction;

@@ -111,6 +111,7 @@ const std::vector<std::string>& ExampleTable() {
         "  TQCSeries;TfrmQCXR;QC_XR",
         "Quick Start;TfrmQuickStart",
         "Your data;TfrmYourData",
+        "Two-sample tests;TfrmTwoSample;Two_Sample",
     };
     return Table;
 }

@@ -17,6 +17,7 @@ set(VELMORA_NIST_FILES
 set(VELMORA_EXAMPLE_SOURCES
   Random_Generator.cpp
   Hypothesis_Test.cpp
+  Two_Sample.cpp
   Wizard_PCA.cpp
   ANOVA1_Box.cpp
   Wizard_MLReg.cpp

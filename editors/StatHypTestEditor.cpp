@@ -26,7 +26,7 @@ QString Q(const std::string& S) { return QString::fromStdString(S); }
 // The two-sample methods: the second data vector is used, the hypothesis parameters are not.
 bool TwoSample(int Method) {
     return Method == hmSignTestPaired || Method == hmWilcoxonSignPaired || Method == hmTTest2Pooled ||
-           Method == hmTTest2Paired;
+           Method == hmTTest2Paired || Method == hmTTest2Welch || Method == hmMannWhitney;
 }
 
 TStringGridView* DataGrid(QWidget* Parent, const char* Name) {
@@ -81,7 +81,8 @@ THypothesisTestEditor::THypothesisTestEditor(QWidget* Parent) : TParametersEditF
                          QStringLiteral("Wilcoxon rank sum test (one-sample)"),
                          QStringLiteral("Wilcoxon rank sum test (two-sample paired)"), QStringLiteral("Z test (one-sample)"),
                          QStringLiteral("t Test (one-sample)"), QStringLiteral("t Test (two-sample pooled)"),
-                         QStringLiteral("t Test (two-sample paired)")});
+                         QStringLiteral("t Test (two-sample paired)"), QStringLiteral("t Test (two-sample Welch)"),
+                         QStringLiteral("Mann-Whitney rank sum test (two-sample)")});
     MethodLabel->setBuddy(ComboBox1);
     MethodRow->addWidget(MethodLabel);
     MethodRow->addWidget(ComboBox1, 1);

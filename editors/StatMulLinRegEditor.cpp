@@ -181,17 +181,22 @@ void TMulLinRegressEditor::UpdateDisplay() {
 
     const int NB = Res.B().Length();
     Batch(StringGridCoeff, [&](TStringGrid& G) {
-        detail::SizeGrid(G, 4, NB + 1, false, true);
+        detail::SizeGrid(G, 6, NB + 1, false, true);
         if (G.FixedRows() == 1) {
             const std::string C = FormatFloat("0.0 %", FConfLevel);
             G.SetCell(0, 0, "Coefficient");
             G.SetCell(1, 0, "StdDev");
             G.SetCell(2, 0, "Lower " + C + " CI");
             G.SetCell(3, 0, "Upper " + C + " CI");
+            G.SetCell(4, 0, "t value");
+            G.SetCell(5, 0, "Pr(>|t|)");
         }
         Res.B().ValuesToGrid(G, 1, 0, ValueFormat, false, true);
         Res.BStdDev().ValuesToGrid(G, 1, 1, ValueFormat, false, true);
         Res.BConfInt().ValuesToGrid(G, 1, 2, ValueFormat, false);
+        Res.TValues().ValuesToGrid(G, 1, 4, ValueFormat, false, true);
+        // Significances span many decades: in the exponent format, so a small one is not 0.0000.
+        Res.Signif().ValuesToGrid(G, 1, 5, "0.000E+00", false, true);
     });
     // With a header row the interval columns are 85 wide, or as wide as their header needs in
     // the font the grid has.

@@ -212,6 +212,24 @@ TWizardReport MulLinRegReport(const TMtxMulLinReg& Reg, const TMulLinRegReportOp
         R.Add("");
     }
 
+    if (Options.CoeffTests) {
+        // Each coefficient against 0: the columns of a regression summary.
+        R.SetTabStops(5, Options.TabWidth);
+        const TVec& B = Res.B();
+        const TVec& S = Res.BStdDev();
+        R.Add("Coefficient t tests", rlSection);
+        R.Add("Independent\tEstimate\tStd. Error\tt value\tPr(>|t|)", rlHeader);
+        const TVec& T = Res.TValues();
+        const TVec& P = Res.Signif();
+        for (int i = 0; i < B.Length(); ++i) {
+            const double Sd = i < S.Length() ? S.Values()[i] : NAN;
+            R.Add("Coefficient " + std::to_string(i) + "\t" + FormatFloat(Fmt, B.Values()[i]) + "\t" + FormatFloat(Fmt, Sd) +
+                  "\t" + FormatFloat(Fmt, i < T.Length() ? T.Values()[i] : NAN) + "\t" +
+                  FormatFloat(Fmt, i < P.Length() ? P.Values()[i] : NAN));
+        }
+        R.Add("");
+    }
+
     if (Options.Res) {
         R.SetTabStops(3, Options.TabWidth);
         R.Add("Residuals", rlSection);
@@ -286,7 +304,10 @@ TWizardReport MulLinRegReport(const TMtxMulLinReg& Reg, const TMulLinRegReportOp
         for (int k = 1; k < W->Length(); ++k) R.Add(std::to_string(k) + "\t" + FormatFloat(Fmt, W->Values()[k]));
         if (W->Length() > 1) {
             R.Add("");
-            R.Add("Durbin-Watson value : " + FormatFloat(Fmt, (1 - W->Values()[1]) * 2));
+            R.Add("Durbin-Watson value : " + FormatFloat(Fmt, DurbinWatson(E)));
+            // The lag-1 approximation the statistic is often quoted by; it differs from it by
+            // the end terms (e₁² + eₙ²)/Σe².
+            R.Add("2(1 - lag 1 correlation) : " + FormatFloat(Fmt, (1 - W->Values()[1]) * 2));
         }
         R.Add("");
     }

@@ -82,8 +82,13 @@ struct TMulLinRegReportOptions {
     bool Res = true;
     bool RegStats = true;
     bool SerCorr = true;
+    /// The "Coefficient t tests" section: estimate, standard error, t value and Pr(>|t|) of each
+    /// coefficient.
+    ///@{
+    bool CoeffTests = true;
     std::string NumberFormat = "0.0000";
     int TabWidth = 70;
+    ///@}
 };
 
 /// The report of a computed TMtxPCA (raw data in Data; results of its last Recalc): the title,

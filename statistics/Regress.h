@@ -154,6 +154,62 @@ void NLinRegress(const TVec& X, const TVec& Y, const TVecRegressFunction& Regres
 /// absolute step GradEPS, so its derivative stays finite.
 void NumericDerive(const TRegressFunction& RegressFun, double X, double Y, std::span<const double> B, TVec& Grad);
 
+
+// ================================================================== coefficient tests and nonlinear fit statistics
+
+/// t values and two-sided significances of fitted coefficients: T[j] = B[j]/BStdDev[j],
+/// Signif[j] = 2·P(t(DegF) > |T[j]|), the upper tail itself (full relative precision however
+/// small), as the Estimate / Std. Error / t value / Pr(>|t|) columns of a regression summary.
+/// B, BStdDev: the coefficients and their standard errors (same length)
+/// DegF: residual degrees of freedom; below 1 every T and Signif is NaN
+/// T, Signif: sized like B
+/// A standard error of 0 gives an infinite T and Signif 0; NaN gives NaN.
+/// Raises "CoefficientTests: B.Length <> BStdDev.Length", "CoefficientTests: vectors must be real".
+void CoefficientTests(const TVec& B, const TVec& BStdDev, int DegF, TVec& T, TVec& Signif);
+
+/// Statistics of a nonlinear least-squares fit at its coefficients.
+struct TNLinRegStats {
+    double RSS = 0;          ///< Σ wᵢ(yᵢ − f(B, xᵢ))²
+    double ResidualSD = 0;   ///< s = √(RSS/DegF)
+    int DegF = 0;            ///< observations with positive weight less the number of coefficients
+    TMtx Cov;                ///< s²(JᵀWJ)⁻¹, coefficients in B's order
+    TVec BStdDev;            ///< square roots of Cov's diagonal
+    TVec T;                  ///< B[j]/BStdDev[j]
+    TVec Signif;             ///< two-sided Student significances of T with DegF
+    TMtx ConfInt;            ///< B.Length() x 2: Wald interval B ± z(1 − Alpha/2)·BStdDev, lower first
+
+    /// No fit to judge: every statistic of P coefficients NaN, the degrees of freedom ADegF.
+    void SetUndetermined(int P, int ADegF);
+};
+
+/// Standard errors, t values, significances and Wald intervals of the fit B of RegressFun to
+/// (X, Y) (B is not changed: fit it first, by NLinRegress). The Jacobian J at B comes from
+/// DeriveProc, or (null or empty) from central differences with the step |B[j]|·eps^(1/3)
+/// (eps^(1/3) for B[j] = 0), whose relative error is about (step/scale)²: 1e-10 … 1e-8 on most
+/// NIST problems, 4e-6 on Eckerle4, whose centre 451.5 is large against its width 1.5. Cov is
+/// formed from the triangular factor of a Householder QR of √W·J, never from the normal
+/// equations. A column of J within 64·eps (√eps for differenced J) of the others' span counts
+/// as dependent.
+/// Alpha: the intervals' level is 1 − Alpha, 0 < Alpha < 1
+/// Weights: none negative; zero weights leave their observations out of DegF
+/// With DegF < 1 the residual variance is undetermined: ResidualSD, Cov, BStdDev, T, Signif and
+/// ConfInt are NaN; so are all of them and RSS when a residual or a derivative at B is not finite. Raises "NLinRegressStats: X.Length <> Y.Length",
+/// "NLinRegressStats: vectors must be real", "NLinRegressStats: B is empty",
+/// "NLinRegressStats: (Alpha <= 0) or (Alpha >= 1)", "NLinRegressStats: negative weight", and
+/// "NLinRegressStats : the Jacobian is singular" when its columns are linearly dependent. Agrees
+/// with R's summary(nls) and confint.default to about 1e-12 with exact derivatives.
+void NLinRegressStats(const TVec& X, const TVec& Y, const TRegressFunction& RegressFun,
+                      const TDeriveProcedure& DeriveProc, const TVec& B, TNLinRegStats& Stats, double Alpha = 0.05,
+                      const TVec* Weights = nullptr);
+/// The same with a vector model and its Jacobian (one row per coefficient).
+void NLinRegressStats(const TVec& X, const TVec& Y, const TVecRegressFunction& RegressFun,
+                      const TVecDeriveProcedure& DeriveProc, const TVec& B, TNLinRegStats& Stats, double Alpha = 0.05,
+                      const TVec* Weights = nullptr);
+
+/// Durbin–Watson statistic of residuals in their order, Σ(eᵢ − eᵢ₋₁)²/Σeᵢ² (NaN for fewer than
+/// two residuals or all of them 0).
+double DurbinWatson(const TVec& Residuals);
+
 }  // namespace Tesmora
 
 TESMORA_EXPORT_END

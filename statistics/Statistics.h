@@ -11,6 +11,7 @@
 // The declarations are grouped by subject; each group's routines live in their own source file.
 #pragma once
 
+#include <functional>
 #include <span>
 
 #include "Math387.h"
@@ -329,6 +330,92 @@ void CorrCoef(const TVec& X, const TVec& Y, TMtx& Res);
 void CorrCoef(const TMtx& A, TMtx& Res);
 void CorrCoef(const TMtx& A, const TMtx& B, TMtx& Res);
 ///@}
+
+
+// ================================================================== two-sample, rank and goodness-of-fit tests
+// The conventions of the one-sample tests: significance (p-value) into Signif, hrReject when it
+// is ≤ Alpha (an Alpha outside (0, 1) raises), intervals lower bound first, a hypothesis type
+// outside the enumeration raises. NaN data, samples too small to estimate what the test needs
+// and constant samples where the statistic is 0/0 give NaN and hrNan. Complex input raises
+// "<Routine>: vectors must be real". Upper tails are computed as tails, never as 1 − CDF, so
+// tiny significances keep their relative precision down to about 1e-300.
+
+/// Two-sample Student t test of mean(X) − mean(Y) = 0.
+/// X, Y: the samples (each at least two values; NaN anywhere gives hrNan)
+/// Result: hrReject when Signif ≤ Alpha, hrNan when Signif is NaN
+/// Signif: the significance, from the Student distribution with the Welch–Satterthwaite
+///                  degrees of freedom (EqualVar false) or n₁ + n₂ − 2 (EqualVar true, pooled)
+/// ConfInt: the 1 − Alpha interval of mean(X) − mean(Y): two-sided for htTwoTailed,
+///                  [lower, +INF] for htRightTailed, [−INF, upper] for htLeftTailed
+/// EqualVar: pool the variances
+/// Raises "tTest2: vectors must be real", "tTest2 :(alpha<=0) or (alpha>=1)",
+/// "tTest2: hType out of range". Agrees with t.test(x, y, var.equal =) to about 1e-13.
+void tTest2(const TVec& X, const TVec& Y, THypothesisResult& Result, double& Signif, std::span<double, 2> ConfInt,
+            bool EqualVar = false, THypothesisType hType = htTwoTailed, double Alpha = 0.05);
+
+/// Mann–Whitney rank-sum test of X against Y (htRightTailed: X tends to be larger).
+/// The statistic is W = (rank sum of X) − n₁(n₁ + 1)/2 over the pooled sample, ties averaged.
+/// Exact null distribution when both samples have fewer than 50 values and there are no ties;
+/// otherwise the normal approximation with the tie correction of the variance and a continuity
+/// correction of ½ toward the centre. Raises as tTest2 does ("MannWhitney: …"). Empty samples
+/// or NaN values give hrNan.
+void MannWhitney(const TVec& X, const TVec& Y, THypothesisResult& Result, double& Signif,
+                 THypothesisType hType = htTwoTailed, double Alpha = 0.05);
+/// The same, also returning the statistic W.
+void MannWhitney(const TVec& X, const TVec& Y, double& W, THypothesisResult& Result, double& Signif,
+                 THypothesisType hType = htTwoTailed, double Alpha = 0.05);
+
+/// Kruskal–Wallis rank analysis of variance: H with the tie correction, Signif its upper
+/// chi-square tail with (groups − 1) degrees of freedom. Group[i] (a whole number, fractions
+/// truncated) is the group of Data[i]. Fewer than two groups, all values tied, or NaN values
+/// give NaN. Raises "KruskalWallis: vectors must be real",
+/// "KruskalWallis: Data.Length <> Group.Length".
+void KruskalWallis(const TVec& Data, const TVec& Group, double& H, double& Signif);
+/// Each column of Data one group (all of the column's values are used).
+void KruskalWallis(const TMtx& Data, double& H, double& Signif);
+
+/// Kolmogorov–Smirnov test of X against the distribution function CDF (continuous).
+/// D: sup |Fₙ − F| (htTwoTailed), sup (Fₙ − F) (htRightTailed), sup (F − Fₙ) (htLeftTailed).
+/// Exact below 100 values without ties, else the limiting distribution (two-sided: Kolmogorov's
+/// series; one-sided: exp(−2nD²)). Raises "KSTest: vectors must be real",
+/// "KSTest: hType out of range"; an empty X or a NaN value or CDF value gives NaN.
+void KSTest(const TVec& X, const std::function<double(double)>& CDF, double& D, double& Signif,
+            THypothesisType hType = htTwoTailed);
+/// Two-sample Kolmogorov–Smirnov test; D as KSTest with Fₙ the distribution of X and F that of
+/// Y. Exact (ties included) when n₁·n₂ < 10000, else the limiting distribution with
+/// n = n₁n₂/(n₁ + n₂). Raises "KSTest2: …" as KSTest.
+void KSTest2(const TVec& X, const TVec& Y, double& D, double& Signif, THypothesisType hType = htTwoTailed);
+
+/// Pearson's chi-square test of independence in the r × c table Counts (r, c ≥ 2, no count
+/// negative): ChiSq = Σ (O − E)²/E with E from the margins, DegF = (r − 1)(c − 1), Signif its
+/// upper tail. Yates: in a 2 × 2 table each |O − E| is reduced by min(½, |O − E|). A zero margin
+/// or a NaN count gives NaN. Raises "ChiSquareTest: Counts.Complex = true",
+/// "ChiSquareTest: Counts must have at least 2 rows and 2 columns", "ChiSquareTest: negative count".
+void ChiSquareTest(const TMtx& Counts, double& ChiSq, int& DegF, double& Signif, bool Yates = false);
+/// Goodness of fit of the counts Counts to the proportions P (same length ≥ 2, none negative,
+/// summing to 1 within 1e-8): E = n·P, DegF = length − 1. Raises
+/// "ChiSquareTest: Counts.Length <> P.Length", "ChiSquareTest: P must sum to 1".
+void ChiSquareTest(const TVec& Counts, const TVec& P, double& ChiSq, int& DegF, double& Signif);
+
+/// Fisher's exact test of a 2 × 2 table of counts (whole numbers ≥ 0), conditional on its
+/// margins. htRightTailed: the odds ratio exceeds 1 (P(X ≥ a), a = Counts(0, 0));
+/// htTwoTailed: the sum of the probabilities of the tables no more likely than the observed one
+/// (relative tolerance 1e-7). Counts up to 1e15; the work grows with the spread of the
+/// distribution, not with the counts. Raises "FisherExact: Counts must be 2 x 2",
+/// "FisherExact: counts must be whole numbers >= 0", "FisherExact: hType out of range".
+void FisherExact(const TMtx& Counts2x2, double& Signif, THypothesisType hType = htTwoTailed);
+
+/// Spearman's rank correlation Rho (ties averaged) and the significance of Rho ≠ 0
+/// (htRightTailed: Rho > 0). Exact permutation distribution of Σd² up to 9 pairs without ties,
+/// else Student's t with n − 2 degrees of freedom on Rho·√((n − 2)/(1 − Rho²)). Fewer than 3
+/// pairs (2 for the exact branch), a constant sample or NaN give NaN. Raises
+/// "SpearmanCorr: X.Length <> Y.Length", "SpearmanCorr: vectors must be real",
+/// "SpearmanCorr: hType out of range".
+void SpearmanCorr(const TVec& X, const TVec& Y, double& Rho, double& Signif, THypothesisType hType = htTwoTailed);
+/// Kendall's τ_b and the significance of τ ≠ 0: exact distribution of the concordant pairs
+/// below 50 pairs without ties, else the normal approximation with the tie-corrected variance of
+/// S. O(n log n). Raises as SpearmanCorr ("KendallTau: …").
+void KendallTau(const TVec& X, const TVec& Y, double& Tau, double& Signif, THypothesisType hType = htTwoTailed);
 
 }  // namespace Tesmora
 

@@ -12,7 +12,9 @@
 #   lm_stat,0..4                                residual variance (sigma^2), R^2, adjusted R^2,
 #                                               F, the p-value of F
 #   lm_resid,i                                  residuals
-#   lm_dw,0                                     2 (1 - r1), r1 = sum e[t] e[t+1] / sum e^2
+#   lm_dw,0                                     Durbin-Watson sum (e[t] - e[t-1])^2 / sum e^2
+#   lm_dw_r1,0                                  2 (1 - r1), r1 = sum e[t] e[t+1] / sum e^2
+#   lm_t,i / lm_p,i                             summary(lm)'s t value and Pr(>|t|)
 #   lm_acf,k                                    sum e[t] e[t+k] / sum e^2, k = 1 ... 10
 #   pcacov_eig,k / pcacor_eig,k                 prcomp(x1..x6)$sdev^2, with scale. = TRUE
 #   pcacov_pct,k / pcacor_pct,k                 100 eig / sum(eig)
@@ -43,7 +45,10 @@ e <- residuals(fit)
 add("lm_resid", e)
 acf_k <- sapply(1:10, function(k) sum(e[1:(length(e) - k)] * e[(1 + k):length(e)]) / sum(e^2))
 add("lm_acf", acf_k)
-add("lm_dw", 2 * (1 - acf_k[1]))
+add("lm_dw", sum(diff(e)^2) / sum(e^2))
+add("lm_dw_r1", 2 * (1 - acf_k[1]))
+add("lm_t", s$coefficients[, 3])
+add("lm_p", s$coefficients[, 4])
 
 pcov <- prcomp(x)
 pcor <- prcomp(x, scale. = TRUE)

@@ -114,6 +114,8 @@ TEST(MtxHypothesisTest, RecalcMatchesTheTestsItWraps) {
             {hmTTest1, [&](auto& R, auto& S, auto C) { tTest(X, Mean, R, S, C, Tail, 0.1); }, true},
             {hmTTest2Pooled, [&](auto& R, auto& S, auto C) { tTest(X, Y, R, S, C, false, Tail, 0.1); }, true},
             {hmTTest2Paired, [&](auto& R, auto& S, auto C) { tTest(X, Y, R, S, C, true, Tail, 0.1); }, true},
+            {hmTTest2Welch, [&](auto& R, auto& S, auto C) { tTest2(X, Y, R, S, C, false, Tail, 0.1); }, true},
+            {hmMannWhitney, [&](auto& R, auto& S, auto) { MannWhitney(X, Y, R, S, Tail, 0.1); }, false},
         };
         for (const auto& Case : Cases) {
             TMtxHypothesisTest H;

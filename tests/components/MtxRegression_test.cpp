@@ -499,3 +499,52 @@ TEST(MtxNonLinReg, VectorModelRecalcMatchesNLinRegress) {
 
 }  // namespace
 }  // namespace Tesmora
+
+namespace Tesmora {
+namespace {
+
+TEST(MtxMulLinReg, CoefficientTValuesAndSignificancesAreThoseOfR) {
+    // summary(lm(y ~ A)) of the ten observations: t value and Pr(>|t|) per coefficient.
+    TMtxMulLinReg M;
+    M.SetA(Regressors());
+    M.SetY(Observations());
+    M.Recalc();
+    const double t[] = {5.0829570029330551, 11.5012786796574904, 8.3957221222463065};
+    const double p[] = {1.4263237357427471e-03, 8.4497436932821905e-06, 6.6883498808394210e-05};
+    ASSERT_EQ(M.RegressResult()->TValues().Length(), 3);
+    for (int j = 0; j < 3; ++j) {
+        EXPECT_NEAR(M.RegressResult()->TValues()[j], t[j], 1e-12 * t[j]) << j;
+        EXPECT_NEAR(M.RegressResult()->Signif()[j], p[j], 1e-11 * p[j]) << j;
+    }
+}
+
+TEST(MtxNonLinReg, RecalcJudgesTheFitAsNLinRegressStats) {
+    TMtxNonLinReg N;
+    N.SetRegressFunction(Exponential);
+    N.SetB(Vec({4, -0.3}));
+    N.SetX(Abscissae());
+    N.SetY(Decay());
+    N.SetOptMethod(optMarquardt);
+    N.SetAlpha(0.1);
+    N.Recalc();
+    TNLinRegStats s;
+    NLinRegressStats(Abscissae(), Decay(), Exponential, nullptr, N.B(), s, 0.1);
+    ASSERT_EQ(N.BStdDev().Length(), 2);
+    for (int j = 0; j < 2; ++j) {
+        EXPECT_EQ(N.BStdDev()[j], s.BStdDev[j]);
+        EXPECT_EQ(N.TValues()[j], s.T[j]);
+        EXPECT_EQ(N.Signif()[j], s.Signif[j]);
+        EXPECT_EQ(N.Statistics().ConfInt.Values1D()[2 * j], s.ConfInt.Values1D()[2 * j]);
+    }
+    EXPECT_GT(N.BStdDev()[0], 0);
+    // A model whose coefficients enter only as a product has a singular Jacobian at any fit: the
+    // fit stands, its statistics are NaN.
+    N.SetRegressFunction([](std::span<const double> b, double x) { return b[0] * b[1] * std::exp(-0.5 * x); });
+    N.SetB(Vec({2, 2}));
+    N.Recalc();
+    EXPECT_TRUE(std::isfinite(N.B()[0]));
+    EXPECT_TRUE(std::isnan(N.BStdDev()[0]) && std::isnan(N.Signif()[1]));
+}
+
+}  // namespace
+}  // namespace Tesmora

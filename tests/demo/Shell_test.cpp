@@ -60,6 +60,7 @@ const TEntryCase Entries[] = {
     {2, "TQCSeries", "TfrmQCXR", "QC_XR"},
     {0, "Quick Start", "TfrmQuickStart", ""},
     {0, "Your data", "TfrmYourData", ""},
+    {0, "Two-sample tests", "TfrmTwoSample", "Two_Sample"},
 };
 constexpr int EntryCount = static_cast<int>(std::size(Entries));
 

@@ -29,8 +29,8 @@ if(NOT status EQUAL 0)
 endif()
 file(GLOB pictures ${PREFIX}/pictures/*.png)
 list(LENGTH pictures count)
-if(NOT count EQUAL 53)
-  message(FATAL_ERROR "expected 53 pictures from the installed program, found ${count}:\n${out}\n${err}")
+if(NOT count EQUAL 55)
+  message(FATAL_ERROR "expected 55 pictures from the installed program, found ${count}:\n${out}\n${err}")
 endif()
 # Started elsewhere (a shell in another folder, a launcher without a working directory), the
 # installed program finds its run folder beside its executable: every page opens without an error.

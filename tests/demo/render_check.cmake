@@ -1,5 +1,5 @@
 # Runs "velmora --render OUT" in the program's run folder and checks that it succeeded and
-# pictured every page: 32 entries, and the source tab of the 20 that have a source.
+# pictured every page: 33 entries, and the source tab of the 21 that have a source.
 file(REMOVE_RECURSE ${OUT})
 execute_process(COMMAND ${VELMORA} --render ${OUT} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
@@ -7,7 +7,7 @@ if(NOT status EQUAL 0)
 endif()
 file(GLOB pictures ${OUT}/*.png)
 list(LENGTH pictures count)
-if(NOT count EQUAL 53)
-  message(FATAL_ERROR "expected 53 pictures, found ${count}:\n${out}\n${err}")
+if(NOT count EQUAL 55)
+  message(FATAL_ERROR "expected 55 pictures, found ${count}:\n${out}\n${err}")
 endif()
 message(STATUS "${out}")

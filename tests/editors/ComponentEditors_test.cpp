@@ -2,6 +2,8 @@
 // method makes visible, what typing and the tool buttons write to the component.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <QAction>
 #include <QPointer>
 #include <QRadioButton>
@@ -62,8 +64,10 @@ TEST_F(THypEditor, ToolBarHasNoCancelButDataSizeAndRecalculate) {
     EXPECT_TRUE(HasAction(Form->EditBar, "OK"));
     EXPECT_TRUE(HasAction(Form->EditBar, "Data size"));
     EXPECT_TRUE(HasAction(Form->EditBar, "Recalculate"));
-    EXPECT_EQ(Form->ComboBox1->count(), 8);
+    EXPECT_EQ(Form->ComboBox1->count(), 10);
     EXPECT_EQ(Form->ComboBox1->itemText(6), "t Test (two-sample pooled)");
+    EXPECT_EQ(Form->ComboBox1->itemText(hmTTest2Welch), "t Test (two-sample Welch)");
+    EXPECT_EQ(Form->ComboBox1->itemText(hmMannWhitney), "Mann-Whitney rank sum test (two-sample)");
     EXPECT_EQ(Form->PageControl1->tabText(0), "Settings");
     EXPECT_EQ(Form->PageControl1->tabText(1), "Data");
 }
@@ -75,7 +79,8 @@ TEST_F(THypEditor, MethodDecidesWhatIsVisible) {
     };
     const TCase Cases[] = {{0, false, true, false}, {1, true, false, false}, {2, false, true, false},
                            {3, true, false, false}, {4, false, true, true},  {5, false, true, false},
-                           {6, true, false, false}, {7, true, false, false}};
+                           {6, true, false, false}, {7, true, false, false}, {8, true, false, false},
+                           {9, true, false, false}};
     for (const TCase& C : Cases) {
         SCOPED_TRACE(Form->ComboBox1->itemText(C.Method).toStdString());
         ChooseMethod(C.Method);
@@ -101,6 +106,31 @@ TEST_F(THypEditor, ResultsAsTheComponentHasThem) {
     EXPECT_EQ(Text(Form->STSignif), FormatFloat("0.0000", Hyp.Significance()));
     EXPECT_EQ(Text(Form->STConfInt), "[" + FormatFloat("0.0000", Hyp.ConfLower()) + " , " +
                                          FormatFloat("0.0000", Hyp.ConfUpper()) + "]");
+}
+
+TEST_F(THypEditor, TwoSampleWelchAndMannWhitneyRunOnBothDataVectors) {
+    struct TCase {
+        THypothesisMethod Method;
+        bool Interval;
+    };
+    for (const TCase C : {TCase{hmTTest2Welch, true}, TCase{hmMannWhitney, false}}) {
+        SCOPED_TRACE(Form->ComboBox1->itemText(C.Method).toStdString());
+        ChooseMethod(C.Method);
+        Form->ButtonRecalc->trigger();
+        THypothesisResult R = hrNan;
+        double S = NAN;
+        std::array<double, 2> Ci{NAN, NAN};
+        if (C.Method == hmTTest2Welch)
+            tTest2(Hyp.DataVec1(), Hyp.DataVec2(), R, S, Ci, false, Hyp.HypothesisType(), Hyp.Alpha());
+        else
+            MannWhitney(Hyp.DataVec1(), Hyp.DataVec2(), R, S, Hyp.HypothesisType(), Hyp.Alpha());
+        ASSERT_FALSE(std::isnan(S));
+        EXPECT_EQ(Hyp.Significance(), S);
+        EXPECT_EQ(Text(Form->STSignif), FormatFloat("0.0000", S));
+        EXPECT_EQ(Text(Form->STHypResult), R == hrReject ? "Hypothesis rejected" : "Hypothesis not rejected");
+        EXPECT_EQ(Text(Form->STConfInt), C.Interval ? "[" + FormatFloat("0.0000", Ci[0]) + " , " + FormatFloat("0.0000", Ci[1]) + "]"
+                                                    : std::string("[NAN , NAN]"));
+    }
 }
 
 TEST_F(THypEditor, RadioGroupSetsTheHypothesisType) {
@@ -241,6 +271,14 @@ TEST_F(TRegEditor, RecalculateFillsCoefficientsResidualsAndStatistics) {
     EXPECT_EQ(Cell(C, 0, 2), FormatFloat("0.0000", Q.B().Values()[1]));
     EXPECT_EQ(Cell(C, 1, 3), FormatFloat("0.0000", Q.BStdDev().Values()[2]));
     EXPECT_EQ(Cell(C, 3, 1), FormatFloat("0.0000", Q.BConfInt().Values(0)[1]));
+    // t value and Pr(>|t|) per coefficient, as a regression summary lists them.
+    EXPECT_EQ(Cell(C, 4, 0), "t value");
+    EXPECT_EQ(Cell(C, 5, 0), "Pr(>|t|)");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Cell(C, 4, i + 1), FormatFloat("0.0000", Q.B().Values()[i] / Q.BStdDev().Values()[i])) << i;
+        EXPECT_EQ(Cell(C, 5, i + 1), FormatFloat("0.000E+00", Q.Signif().Values()[i])) << i;
+    }
+    EXPECT_GT(Q.Signif().Values()[1], 0);
     const TStringGridView* R = Form->StringGridRes;
     EXPECT_EQ(Cell(R, 0, 0), "Actual");
     EXPECT_EQ(Cell(R, 2, 0), "Residual");

@@ -635,6 +635,16 @@ TEST(WizardReports, LongleyRegressionAgreesWithRToTheDigitsShown) {
             EXPECT_EQ(Row[1], FormatFloat(Fmt, R("lm_acf")[static_cast<std::size_t>(k - 1)])) << k;
         }
         EXPECT_NE(Rep.IndexOf("Durbin-Watson value : " + FormatFloat(Fmt, R("lm_dw")[0])), -1);
+        EXPECT_NE(Rep.IndexOf("2(1 - lag 1 correlation) : " + FormatFloat(Fmt, R("lm_dw_r1")[0])), -1);
+        // summary(lm): Estimate, Std. Error, t value, Pr(>|t|) per coefficient.
+        for (int i = 0; i < 7; ++i) {
+            const auto Row = RowStarting(Rep, "Coefficient " + std::to_string(i));
+            ASSERT_EQ(Row.size(), 5u) << i;
+            EXPECT_EQ(Row[1], FormatFloat(Fmt, R("lm_coef")[i])) << i;
+            EXPECT_EQ(Row[2], FormatFloat(Fmt, R("lm_se")[i])) << i;
+            EXPECT_EQ(Row[3], FormatFloat(Fmt, R("lm_t")[i])) << i;
+            EXPECT_EQ(Row[4], FormatFloat(Fmt, R("lm_p")[i])) << i;
+        }
         // Descriptive statistics of x1 ... x6 and y, and the correlation matrix of [A | y].
         for (int j = 0; j < 7; ++j) {
             const auto Row = RowStarting(Rep, j < 6 ? "A column " + std::to_string(j) : std::string("Y column"));
@@ -772,6 +782,7 @@ TEST(WizardReports, EveryOptionRemovesItsSectionAlone) {
         {"Correlation matrix", nullptr, &TMulLinRegReportOptions::Corr},
         {"Descriptive Statistics", nullptr, &TMulLinRegReportOptions::DescStat},
         {"Regression coefficients", nullptr, &TMulLinRegReportOptions::RegCoeff},
+        {"Coefficient t tests", nullptr, &TMulLinRegReportOptions::CoeffTests},
         {"Residuals", nullptr, &TMulLinRegReportOptions::Res},
         {"Basic regression statistics", nullptr, &TMulLinRegReportOptions::RegStats},
         {"Serial correlation (up to 10th lag)", nullptr, &TMulLinRegReportOptions::SerCorr},
@@ -853,11 +864,12 @@ TEST(WizardReports, HtmlKeepsTheSectionsTablesAndStyles) {
     EXPECT_EQ(Between("<h1>", "</h1>"), std::vector<std::string>{"Multiple linear regression"});
     EXPECT_EQ(Between("<h2>", "</h2>"), Sections(Rep));
     // One table per tabbed section; the basic statistics' lines are a table of their own too.
-    EXPECT_EQ(Between("<table>", "</table>").size(), 6u);
+    EXPECT_EQ(Between("<table>", "</table>").size(), 7u);
     const auto Headers = Between("<tr class=\"header\">", "</tr>");
-    ASSERT_EQ(Headers.size(), 5u);  // the correlation matrix and the basic statistics have none
+    ASSERT_EQ(Headers.size(), 6u);  // the correlation matrix and the basic statistics have none
     EXPECT_EQ(Headers[0], "<th>Independent</th><th>Regression</th><th>Standard</th><th>Lower</th><th>Upper</th>");
     EXPECT_NE(Headers[1].find("<th>95.00 % CI</th>"), std::string::npos);
+    EXPECT_EQ(Headers[2], "<th>Independent</th><th>Estimate</th><th>Std. Error</th><th>t value</th><th>Pr(&gt;|t|)</th>");
     // The numbers are the report's cells.
     const auto Coeff = RowStarting(Rep, "Variable 6");
     EXPECT_NE(Html.find("<tr><td>Variable 6</td><td>" + Coeff[1] + "</td><td>" + Coeff[2] + "</td>"), std::string::npos);
