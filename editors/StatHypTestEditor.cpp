@@ -11,6 +11,7 @@
 #include "FormClasses.h"
 #include "Math387.h"
 #include "NumberFormat.h"
+#include "detail/GridReadBack.h"
 #include "detail/GridSizing.h"
 
 namespace Tesmora {
@@ -189,6 +190,11 @@ void THypothesisTestEditor::UpdateDisplay() {
     const TMtxHypothesisTest& T = *FTest;
     ShowVector(StringGridData1, T.DataVec1(), " 0.0000");
     ShowVector(StringGridData2, T.DataVec2(), " 0.0000");
+    // "Recalculate" reads back only the cells typed over after this.
+    for (TStringGridView* V : {StringGridData1, StringGridData2}) {
+        V->MarkShown();
+        V->FitColumnsToContents();
+    }
     EditAlpha->setText(Q(FormatFloat("0.000", T.Alpha())));
     const int Method = static_cast<int>(T.HypothesisMethod());
     ComboBox1->setCurrentIndex(Method);
@@ -213,9 +219,22 @@ void THypothesisTestEditor::UpdateDisplay() {
 
 void THypothesisTestEditor::GetValues() {
     if (FTest == nullptr) return;
-    // A grid that no longer fits its vector leaves the vector as it was.
-    detail::ReadGridBack(StringGridData1->Grid(), FTest->DataVec1(), [this](const TVec& V) { FTest->SetDataVec1(V); });
-    detail::ReadGridBack(StringGridData2->Grid(), FTest->DataVec2(), [this](const TVec& V) { FTest->SetDataVec2(V); });
+    // Both grids are read before the component changes, so a cell that does not read (it is
+    // named in the error) leaves both vectors as they were. Cells nobody typed over keep their
+    // full precision.
+    auto EditedIn = [](const TStringGridView* V) { return [V](int Col, int Row) { return V->CellEdited(Col, Row); }; };
+    TVec V1, V2;
+    bool New1 = false, New2 = false;
+    detail::ReadEditedBack(StringGridData1->Grid(), EditedIn(StringGridData1), FTest->DataVec1(), [&](const TVec& V) {
+        V1.Copy(V);
+        New1 = true;
+    });
+    detail::ReadEditedBack(StringGridData2->Grid(), EditedIn(StringGridData2), FTest->DataVec2(), [&](const TVec& V) {
+        V2.Copy(V);
+        New2 = true;
+    });
+    if (New1) FTest->SetDataVec1(V1);
+    if (New2) FTest->SetDataVec2(V2);
 }
 
 void THypothesisTestEditor::ButtonRecalcClick() {

@@ -13,6 +13,7 @@
 #include "FormClasses.h"
 #include "Math387.h"
 #include "NumberFormat.h"
+#include "detail/GridReadBack.h"
 #include "detail/GridSizing.h"
 
 namespace Tesmora {
@@ -81,8 +82,7 @@ TMulLinRegressEditor::TMulLinRegressEditor(QWidget* Parent) : TParametersEditFor
         InputLayout->addWidget(Inputs[i].second, 1, i);
     }
     // The vector grids show their index column and their values without scrolling sideways.
-    for (TStringGridView* V : {StringGridY, StringGridW})
-        V->setMinimumWidth(2 * V->Grid().DefaultColWidth() + 2 * V->frameWidth() + 20);
+    for (TStringGridView* V : {StringGridY, StringGridW}) V->setMinimumWidth(V->WidthFor(2));
     InputLayout->setColumnStretch(0, 3);
     InputLayout->setColumnStretch(1, 1);
     InputLayout->setColumnStretch(2, 1);
@@ -178,6 +178,16 @@ void TMulLinRegressEditor::UpdateDisplay() {
         detail::SizeGridForMatrix(G, R.A().Rows(), R.A().Cols() * (R.A().Complex() ? 2 : 1));
         R.A().ValuesToGrid(G, 0, 0, ValueFormat, true);
     });
+    // What the input grids show now is what "Recalculate" compares with: only cells typed over
+    // are read back.
+    for (TStringGridView* V : {StringGridA, StringGridY, StringGridW}) {
+        V->MarkShown();
+        V->FitColumnsToContents();
+    }
+    // Each input grid shows its index column and at least two value columns (a vector its one)
+    // without scrolling sideways, in the font it has.
+    StringGridA->setMinimumWidth(StringGridA->WidthFor(3));
+    for (TStringGridView* V : {StringGridY, StringGridW}) V->setMinimumWidth(V->WidthFor(2));
 
     const int NB = Res.B().Length();
     Batch(StringGridCoeff, [&](TStringGrid& G) {
@@ -236,11 +246,28 @@ void TMulLinRegressEditor::UpdateDisplay() {
 
 void TMulLinRegressEditor::GetValues() {
     if (FReg == nullptr) return;
-    // A grid that no longer fits its object leaves the object as it was.
-    detail::ReadGridBack(StringGridA->Grid(), FReg->A(), [this](const TMtx& A) { FReg->SetA(A); });
-    detail::ReadGridBack(StringGridY->Grid(), FReg->Y(), [this](const TVec& Y) { FReg->SetY(Y); });
+    // Every grid is read before the component changes: a cell that does not read leaves all of
+    // A, Y and the weights as they were. Cells nobody typed over keep their full precision.
+    auto EditedIn = [](const TStringGridView* V) { return [V](int Col, int Row) { return V->CellEdited(Col, Row); }; };
+    TMtx A;
+    TVec Y, W;
+    bool NewA = false, NewY = false, NewW = false;
+    detail::ReadEditedBack(StringGridA->Grid(), EditedIn(StringGridA), FReg->A(), [&](const TMtx& M) {
+        A.Copy(M);
+        NewA = true;
+    });
+    detail::ReadEditedBack(StringGridY->Grid(), EditedIn(StringGridY), FReg->Y(), [&](const TVec& V) {
+        Y.Copy(V);
+        NewY = true;
+    });
     if (FReg->UseWeights())
-        detail::ReadGridBack(StringGridW->Grid(), FReg->Weights(), [this](const TVec& W) { FReg->SetWeights(W); });
+        detail::ReadEditedBack(StringGridW->Grid(), EditedIn(StringGridW), FReg->Weights(), [&](const TVec& V) {
+            W.Copy(V);
+            NewW = true;
+        });
+    if (NewA) FReg->SetA(A);
+    if (NewY) FReg->SetY(Y);
+    if (NewW) FReg->SetWeights(W);
 }
 
 void TMulLinRegressEditor::ButtonRecalcClick() {
@@ -258,18 +285,17 @@ void TMulLinRegressEditor::ButtonDataSizeClick() {
         const int Cols = StrToInt(InputQuery(QStringLiteral("New number of cols"), QStringLiteral("Cols:"),
                                              QString::number(FReg->A().Cols())));
         detail::CheckTypedSize(Rows, Cols);
+        // Kept values stay in their row and column; every new cell is 0.
         TMtx A;
-        A.Copy(FReg->A());
-        A.Resize(Rows, Cols);
+        detail::ZeroPaddedCopy(FReg->A(), Rows, Cols, A);
         TVec Y, W;
-        Y.Copy(FReg->Y());
-        Y.Resize(Rows, true);
-        W.Copy(FReg->Weights());
-        W.Resize(Rows, true);
+        detail::ZeroPaddedCopy(FReg->Y(), Rows, Y);
+        detail::ZeroPaddedCopy(FReg->Weights(), Rows, W);
         FReg->SetA(A);
         FReg->SetY(Y);
         FReg->SetWeights(W);
     } catch (...) {
+        // A cancelled or mistyped size leaves the system as it was.
     }
     UpdateDisplay();
 }

@@ -221,7 +221,7 @@ TEST(PellaroEdit, ABadCellKeepsTheModalWindowOpenAndTheMatrixUnchanged) {
     });
     ViewValues(M, "", true);
     ASSERT_EQ(Errors.Messages.size(), 1u);
-    EXPECT_EQ(Errors.Messages[0], "'x' is not a valid floating point value");
+    EXPECT_EQ(Errors.Messages[0], "Row 0, column 1: 'x' is not a valid floating point value");
     EXPECT_EQ(M.Values1D()[0], 5);
     EXPECT_EQ(M.Values1D()[1], 6);
 }
