@@ -11,6 +11,7 @@
 #include "FormClasses.h"
 #include "Math387.h"
 #include "NumberFormat.h"
+#include "TypedValueEdit.h"
 #include "detail/GridReadBack.h"
 #include "detail/GridSizing.h"
 
@@ -172,10 +173,11 @@ THypothesisTestEditor::THypothesisTestEditor(QWidget* Parent) : TParametersEditF
     Right->setFixedWidth(230);
     Layout->addWidget(Right);
 
-    // Only what the user types is written to the component (textEdited, not textChanged).
-    connect(EditAlpha, &QLineEdit::textEdited, this, Handler([this] { EditChange(EditAlpha, &TMtxHypothesisTest::SetAlpha); }));
-    connect(EditPar0, &QLineEdit::textEdited, this, Handler([this] { EditChange(EditPar0, &TMtxHypothesisTest::SetMean); }));
-    connect(EditPar1, &QLineEdit::textEdited, this, Handler([this] { EditChange(EditPar1, &TMtxHypothesisTest::SetSigma); }));
+    // Only what the user types is written to the component, at each keystroke that reads; a
+    // text that does not read tints its box instead of opening a dialog in the middle of typing.
+    ConnectTypedValue(EditAlpha, [this](double V) { EditChange(V, &TMtxHypothesisTest::SetAlpha); }, TTypedApply::EachKeystroke);
+    ConnectTypedValue(EditPar0, [this](double V) { EditChange(V, &TMtxHypothesisTest::SetMean); }, TTypedApply::EachKeystroke);
+    ConnectTypedValue(EditPar1, [this](double V) { EditChange(V, &TMtxHypothesisTest::SetSigma); }, TTypedApply::EachKeystroke);
 
     resize(700, 380);
 }
@@ -280,9 +282,8 @@ void THypothesisTestEditor::RadioGroupHypTypeClick() {
     UpdateDisplay();
 }
 
-void THypothesisTestEditor::EditChange(QLineEdit* Edit, void (TMtxHypothesisTest::*Set)(double)) {
-    if (FTest == nullptr || !isVisible() || Edit->text().isEmpty()) return;
-    (FTest->*Set)(StrToVal(Edit->text().toStdString()));
+void THypothesisTestEditor::EditChange(double Value, void (TMtxHypothesisTest::*Set)(double)) {
+    if (FTest != nullptr && isVisible()) (FTest->*Set)(Value);
 }
 
 void HypothesisTestEdit(TMtxHypothesisTest& Test, const std::string& Caption) {

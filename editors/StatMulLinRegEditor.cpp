@@ -13,6 +13,7 @@
 #include "FormClasses.h"
 #include "Math387.h"
 #include "NumberFormat.h"
+#include "TypedValueEdit.h"
 #include "detail/GridReadBack.h"
 #include "detail/GridSizing.h"
 
@@ -136,7 +137,7 @@ TMulLinRegressEditor::TMulLinRegressEditor(QWidget* Parent) : TParametersEditFor
     // updates of the boxes write nothing back).
     connect(chkUseWeights, &QCheckBox::clicked, this, Handler([this] { chkUseWeightsClick(); }));
     connect(chkConstant, &QCheckBox::clicked, this, Handler([this] { chkConstantClick(); }));
-    connect(EditAlpha, &QLineEdit::textEdited, this, Handler([this] { EditAlphaChange(); }));
+    ConnectTypedValue(EditAlpha, [this](double V) { SetTypedAlpha(V); }, TTypedApply::EachKeystroke);
     resize(820, 420);
 }
 
@@ -309,8 +310,13 @@ void TMulLinRegressEditor::chkConstantClick() {
 }
 
 void TMulLinRegressEditor::EditAlphaChange() {
-    if (FReg == nullptr || !isVisible() || EditAlpha->text().isEmpty()) return;
-    FReg->SetAlpha(StrToVal(EditAlpha->text().toStdString()));
+    if (FReg == nullptr || !isVisible() || EditAlpha->text().trimmed().isEmpty()) return;
+    SetTypedAlpha(StrToVal(EditAlpha->text().toStdString()));
+}
+
+void TMulLinRegressEditor::SetTypedAlpha(double Value) {
+    if (FReg == nullptr || !isVisible()) return;
+    FReg->SetAlpha(Value);
     FConfLevel = (1 - FReg->Alpha()) * 100;
 }
 

@@ -14,6 +14,7 @@
 #include "StatHypTestEditor.h"
 #include "StatMulLinRegEditor.h"
 #include "TestSupport.h"
+#include "TypedValueEdit.h"
 
 namespace Tesmora {
 namespace {
@@ -111,7 +112,7 @@ TEST_F(THypEditor, RadioGroupSetsTheHypothesisType) {
     EXPECT_EQ(Hyp.HypothesisType(), htRightTailed);
 }
 
-TEST_F(THypEditor, TypingWritesEachKeystrokeEmptyIsIgnoredGarbageIsAnError) {
+TEST_F(THypEditor, TypingWritesEachKeystrokeEmptyIsIgnoredGarbageTintsTheBox) {
     Testing::TErrorRecorder Errors;
     Form->EditAlpha->clear();  // programmatic: nothing written
     EXPECT_EQ(Hyp.Alpha(), 0.05);
@@ -125,8 +126,13 @@ TEST_F(THypEditor, TypingWritesEachKeystrokeEmptyIsIgnoredGarbageIsAnError) {
     EXPECT_EQ(Hyp.Alpha(), 0.0);
     EXPECT_TRUE(Errors.Messages.empty());
     QTest::keyClicks(Form->EditPar0, "x");
-    ASSERT_EQ(Errors.Messages.size(), 1u);
+    EXPECT_TRUE(Errors.Messages.empty());  // no dialog in the middle of typing
+    EXPECT_TRUE(ShowsRefusedValue(Form->EditPar0));
     EXPECT_EQ(Hyp.Mean(), 0.0);
+    Form->EditPar0->selectAll();
+    QTest::keyClicks(Form->EditPar0, "4");
+    EXPECT_FALSE(ShowsRefusedValue(Form->EditPar0));
+    EXPECT_EQ(Hyp.Mean(), 4.0);
     ChooseMethod(hmZTest);
     Form->EditPar1->selectAll();
     QTest::keyClicks(Form->EditPar1, "2.5");
