@@ -508,6 +508,17 @@ struct TFormatScope {
     std::string Saved;
 };
 
+// Closes the modal window; one that refuses to close fails the test and is closed without
+// writing back, so a broken read-back fails instead of hanging the suite.
+void CloseOrFail(TPellaroEditForm* F) {
+    QPointer<TPellaroEditForm> Guard(F);
+    F->close();
+    if (Guard && Guard->isVisible()) {
+        ADD_FAILURE() << "the window refused to close";
+        Guard->CloseWithoutCommit();
+    }
+}
+
 bool SameBits(const TMtx& A, const TMtx& B) {
     if (A.Rows() != B.Rows() || A.Cols() != B.Cols() || A.Complex() != B.Complex()) return false;
     return std::memcmp(A.Values1D(), B.Values1D(), sizeof(double) * static_cast<std::size_t>(A.DoubleCount())) == 0;
@@ -522,11 +533,11 @@ TEST(PellaroEdit, ClosingWithoutEditingKeepsEveryDigit) {
         TFormatScope Scope(Format);
         TMtx M;
         M.Copy(Original);
-        Testing::WhenModal([] { Testing::ShownWindow<TPellaroEditForm>()->close(); });
+        Testing::WhenModal([] { CloseOrFail(Testing::ShownWindow<TPellaroEditForm>()); });
         ViewValues(M, "", true);
         EXPECT_TRUE(SameBits(M, Original));
         TVec V = Vec({2.0425386241, -0.79971234567});
-        Testing::WhenModal([] { Testing::ShownWindow<TPellaroEditForm>()->close(); });
+        Testing::WhenModal([] { CloseOrFail(Testing::ShownWindow<TPellaroEditForm>()); });
         ViewValues(V, "", true);
         EXPECT_EQ(V.Values()[0], 2.0425386241);
         EXPECT_EQ(V.Values()[1], -0.79971234567);
@@ -535,7 +546,7 @@ TEST(PellaroEdit, ClosingWithoutEditingKeepsEveryDigit) {
             auto* F = Testing::ShownWindow<TPellaroEditForm>();
             auto* Model = F->StringGrid1->model();
             Model->setData(Model->index(1, 2), QStringLiteral("3.14159265358979"));
-            F->close();
+            CloseOrFail(F);
         });
         ViewValues(M, "", true);
         EXPECT_EQ(M.Values(0)[1], 3.14159265358979);
@@ -689,7 +700,7 @@ TEST(PellaroEdit, EscapeLeavesWithoutWritingBack) {
             C.Leave(F);
             if (Guard && Guard->isVisible()) {
                 Model->setData(Model->index(1, 2), QStringLiteral("2"));
-                Guard->close();
+                CloseOrFail(Guard);
             }
             Closed = !Guard || !Guard->isVisible();
         });

@@ -589,6 +589,39 @@ TEST(Wizards, PCAEditButtonOpensTheMatrixEditorModally) {
     EXPECT_TRUE(W.btnNext->isEnabled());
 }
 
+// Opening "Independent variables", "Dependent variable" and "Weights" in the real editor and
+// closing them untouched gives the same coefficients to the last digit, whatever format the
+// editor shows.
+TEST_F(TMLRWizardFixture, ViewingTheDataInTheEditorChangesNoCoefficient) {
+    const std::string SavedFormat = EditorNumberFormat();
+    W.show();
+    W.MtxMulLinReg.Recalc();
+    TVec Before;
+    Before.Copy(W.MtxMulLinReg.RegressResult()->B());
+    for (const char* Format : {"0.0000000000", "0.00E+00"}) {
+        SCOPED_TRACE(Format);
+        SetEditorNumberFormat(Format);
+        for (QPushButton* Button : {W.BitBtnA, W.BitBtnY, W.BitBtnW}) {
+            Testing::WhenModal([] {
+                auto* F = Testing::ShownWindow<TPellaroEditForm>();
+                ASSERT_NE(F, nullptr);
+                F->close();
+                if (F->isVisible()) {
+                    ADD_FAILURE() << "the editor refused to close";
+                    F->CloseWithoutCommit();
+                }
+            });
+            Click(Button);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        W.MtxMulLinReg.Recalc();
+        const TVec& After = W.MtxMulLinReg.RegressResult()->B();
+        ASSERT_EQ(After.Length(), Before.Length());
+        for (int i = 0; i < After.Length(); ++i) EXPECT_EQ(After.Values()[i], Before.Values()[i]) << i;
+    }
+    SetEditorNumberFormat(SavedFormat);
+}
+
 // ================================================================ the reports' numbers
 
 // Formats the numbers are compared in: the wizard's default and nine significant digits.
