@@ -527,6 +527,7 @@ bool SameBits(const TMtx& A, const TMtx& B) {
 // Opening a modal window and closing it, in any format, gives the caller back every digit; a
 // cell typed over is read at full precision and only that one changes.
 TEST(PellaroEdit, ClosingWithoutEditingKeepsEveryDigit) {
+    Testing::TErrorRecorder Errors;  // an error must fail the test, not wait in a dialog
     const TMtx Original = Mtx(2, 2, {2.0425386241, -0.79971234567, 189.46631234, 5.3373488615829192e-7});
     for (const char* Format : {"0.0000", "0.0000000000", "0.00E+00", " 0.0000", "#"}) {
         SCOPED_TRACE(Format);
@@ -553,12 +554,14 @@ TEST(PellaroEdit, ClosingWithoutEditingKeepsEveryDigit) {
         EXPECT_EQ(M.Values(0)[0], Original.Values(0)[0]);
         EXPECT_EQ(M.Values(1)[0], Original.Values(1)[0]);
         EXPECT_EQ(M.Values(1)[1], Original.Values(1)[1]);
+        EXPECT_TRUE(Errors.Messages.empty()) << Errors.Messages.front();
     }
 }
 
 // The menu's operations read the grid first; untouched cells must come through them unrounded,
 // and so must the clipboard: Copy writes the values, not the text the grid shows.
 TEST(PellaroEdit, OperationsAndCopyCarryFullPrecision) {
+    Testing::TErrorRecorder Errors;  // an error must fail the test, not wait in a dialog
     TFormatScope Scope("0.00E+00");
     TMtx M = Mtx(1, 2, {5.3373488615829192, -2.0425386241});
     TOpenEditor E(M);
@@ -581,6 +584,7 @@ TEST(PellaroEdit, OperationsAndCopyCarryFullPrecision) {
 
 // A format whose texts carry a blank before the number still reads back where typed over.
 TEST(PellaroEdit, NegativeValuesInAPaddedFormatReadBack) {
+    Testing::TErrorRecorder Errors;  // an error must fail the test, not wait in a dialog
     TFormatScope Scope(" 0.0000");
     TMtx M = Mtx(1, 2, {-0.79971, 1});
     TOpenEditor E(M);
@@ -594,6 +598,7 @@ TEST(PellaroEdit, NegativeValuesInAPaddedFormatReadBack) {
 // A window that grows its values shows zeros in every new cell and keeps the old ones where they
 // were, even when the memory it grows into held other values (a pasted block before).
 TEST(PellaroEdit, EnlargingShowsZerosInTheNewCells) {
+    Testing::TErrorRecorder Errors;  // an error must fail the test, not wait in a dialog
     TVec V = Vec({1, 2});
     TOpenEditor E(V);
     QGuiApplication::clipboard()->setText("1\t2\t3\t4\t5\t6\n7\t8\t9\t10\t11\t12\n13\t14\t15\t16\t17\t18\n"

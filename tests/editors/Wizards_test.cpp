@@ -457,6 +457,25 @@ TEST_F(TMLRWizardFixture, SizeBoxesResizeTheWholeSystemAndIgnoreWhatDoesNotParse
     EXPECT_TRUE(Errors.Messages.empty());
 }
 
+// Growing the system by its size boxes keeps Longley's values in their rows and columns and
+// puts 0 in every new cell of A, Y and the weights.
+TEST_F(TMLRWizardFixture, GrowingTheSystemPadsWithZeros) {
+    W.show();
+    TypeInto(W.Edit2, "8");
+    TypeInto(W.Edit1, "20");
+    const TMtxMulLinReg& M = W.MtxMulLinReg;
+    ASSERT_EQ(M.A().Rows(), 20);
+    ASSERT_EQ(M.A().Cols(), 8);
+    for (int i = 0; i < 20; ++i) {
+        for (int j = 0; j < 8; ++j)
+            EXPECT_EQ(M.A().Values(i)[j], i < 16 && j < 6 ? Longley().X.Values(i)[j] : 0) << i << "," << j;
+        EXPECT_EQ(M.Y().Values()[i], i < 16 ? Longley().Y.Values()[i] : 0) << i;
+        if (i >= 16) {
+            EXPECT_EQ(M.Weights().Values()[i], 0) << i;
+        }
+    }
+}
+
 TEST_F(TMLRWizardFixture, WeightsInterceptAlphaAndFormat) {
     W.show();
     // Weights of another length than Y disable "Next" while they are used.
@@ -593,6 +612,7 @@ TEST(Wizards, PCAEditButtonOpensTheMatrixEditorModally) {
 // closing them untouched gives the same coefficients to the last digit, whatever format the
 // editor shows.
 TEST_F(TMLRWizardFixture, ViewingTheDataInTheEditorChangesNoCoefficient) {
+    Testing::TErrorRecorder Errors;  // an error must fail the test, not wait in a dialog
     const std::string SavedFormat = EditorNumberFormat();
     W.show();
     W.MtxMulLinReg.Recalc();
@@ -620,6 +640,7 @@ TEST_F(TMLRWizardFixture, ViewingTheDataInTheEditorChangesNoCoefficient) {
         for (int i = 0; i < After.Length(); ++i) EXPECT_EQ(After.Values()[i], Before.Values()[i]) << i;
     }
     SetEditorNumberFormat(SavedFormat);
+    EXPECT_TRUE(Errors.Messages.empty()) << Errors.Messages.front();
 }
 
 // ================================================================ the reports' numbers
