@@ -560,8 +560,11 @@ void TPellaroEditForm::PlaceBeside(QWidget* Window) const {
 
 namespace {
 
+// Each program keeps its own: a window placed in one program says nothing about another's.
 QSettings EditorSettings() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tesmora"), QStringLiteral("PellaroTools"));
+    const QString Program = QCoreApplication::applicationName();
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tesmora"),
+                     Program.isEmpty() ? QStringLiteral("PellaroTools") : Program);
 }
 const QString GeometryKey = QStringLiteral("ValuesEditor/Geometry");
 

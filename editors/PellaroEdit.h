@@ -17,8 +17,9 @@
 // reads back exactly), not the shown text. Esc closes without reading anything back, so a cell
 // that does not read can always be left; Edit › "Discard typed values" drops what was typed.
 // Keys: Ctrl+O load, Ctrl+S save, Ctrl+W close, Ctrl+R size, Ctrl+I zero, Ctrl+C/Ctrl+V. The
-// size and place the user gives a window are remembered for the next one; chart windows open
-// beside their editor, on screen.
+// size and place the user gives a window are remembered for the next one (per program, in the
+// user's settings "Tesmora/<application name>.ini"); chart windows open beside their editor, on
+// screen.
 //
 // Two settings are shared by every editor window of the process: the column width (64 pixels
 // at start) and the number format of the values ("0.0000" at start).

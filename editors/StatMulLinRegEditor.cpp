@@ -83,10 +83,11 @@ TMulLinRegressEditor::TMulLinRegressEditor(QWidget* Parent) : TParametersEditFor
         InputLayout->addWidget(Inputs[i].second, 1, i);
     }
     // The vector grids show their index column and their values without scrolling sideways.
-    for (TStringGridView* V : {StringGridY, StringGridW}) V->setMinimumWidth(V->WidthFor(2));
-    InputLayout->setColumnStretch(0, 3);
-    InputLayout->setColumnStretch(1, 1);
-    InputLayout->setColumnStretch(2, 1);
+    for (TStringGridView* V : {StringGridY, StringGridW}) V->setFixedWidth(V->WidthFor(2));
+    // The vector grids keep the width their values need; A takes the rest of the page.
+    InputLayout->setColumnStretch(0, 1);
+    InputLayout->setColumnStretch(1, 0);
+    InputLayout->setColumnStretch(2, 0);
     PageControl1->addTab(Input, QStringLiteral("Input values"));
 
     StringGridCoeff = Grid(PageControl1, "StringGridCoeff", false);
@@ -185,10 +186,10 @@ void TMulLinRegressEditor::UpdateDisplay() {
         V->MarkShown();
         V->FitColumnsToContents();
     }
-    // Each input grid shows its index column and at least two value columns (a vector its one)
-    // without scrolling sideways, in the font it has.
-    StringGridA->setMinimumWidth(StringGridA->WidthFor(3));
-    for (TStringGridView* V : {StringGridY, StringGridW}) V->setMinimumWidth(V->WidthFor(2));
+    // Each input grid shows its index column and up to five value columns (a vector its one)
+    // without scrolling sideways, in the font it has; the window widens when it must.
+    StringGridA->setMinimumWidth(StringGridA->WidthFor(6));
+    for (TStringGridView* V : {StringGridY, StringGridW}) V->setFixedWidth(V->WidthFor(2));
 
     const int NB = Res.B().Length();
     Batch(StringGridCoeff, [&](TStringGrid& G) {

@@ -402,7 +402,7 @@ TEST_F(TRegEditor, EnlargingShowsZerosInTheNewCells) {
 }
 
 // The input grids show whole values: each column is wider than its widest text, and the A grid
-// shows its index column and two value columns without scrolling sideways.
+// shows its index column and its value columns (up to five) without scrolling sideways.
 TEST_F(TRegEditor, InputGridsAreSizedFromTheirTexts) {
     Reg.SetA(Mtx(2, 2, {-12345.6789, 9.7534, 4.2920, -0.5}));
     Reg.SetY(Vec({-98765.4321, 1}));

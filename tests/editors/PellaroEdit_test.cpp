@@ -32,6 +32,25 @@ namespace {
 using Testing::Mtx;
 using Testing::Vec;
 
+// The places tests give windows are remembered in settings of this run, never in the user's.
+struct TSettingsOfThisRun {
+    TSettingsOfThisRun() : Dir(Testing::TempFileName("settings")) {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(Dir));
+    }
+    ~TSettingsOfThisRun() {
+        std::error_code Ignored;
+        std::filesystem::remove_all(Dir, Ignored);
+    }
+    std::string Dir;
+};
+const TSettingsOfThisRun SettingsOfThisRun;
+
+// Forgets the remembered geometry, so a test that moved a window leaves the next one its own.
+void ForgetGeometry() {
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tesmora"), QCoreApplication::applicationName())
+        .remove(QStringLiteral("ValuesEditor"));
+}
+
 // A window open on M (non-modal), answering its questions from Script.
 struct TOpenEditor {
     explicit TOpenEditor(TMtx& M) : Form(ViewValues(M, "M", false)) { Form->InputQuery = Script.Query(); }
@@ -747,13 +766,14 @@ TEST(PellaroEdit, ChartWindowOpensBesideTheEditorOnScreen) {
             EXPECT_LE(Placed.left(), Editor.left());
         Chart->close();
     }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ForgetGeometry();
 }
 
 // The size and place the user gives a window are the next window's; a window nobody moved
 // leaves the remembered ones alone.
 TEST(PellaroEdit, TheWindowsGeometryIsRemembered) {
-    const QString Dir = QString::fromStdString(Testing::TempFileName("settings"));
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Dir);
+    ForgetGeometry();
     TMtx M = Mtx(2, 2, {1, 2, 3, 4});
     const QRect Room = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect Chosen(Room.left() + 30, Room.top() + 50, 333, 222);
@@ -775,7 +795,7 @@ TEST(PellaroEdit, TheWindowsGeometryIsRemembered) {
         EXPECT_EQ(E.Form->geometry(), Chosen);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    std::filesystem::remove_all(Dir.toStdString());
+    ForgetGeometry();
 }
 
 }  // namespace
