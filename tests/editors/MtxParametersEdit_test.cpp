@@ -58,6 +58,11 @@ TEST(ParametersEditForm, EveryWayOfClosingTellsOnceAndFreesTheWindow) {
         EXPECT_EQ(Sender, Raw);
         EXPECT_EQ(AcceptedThen, C.Accepted);
         EXPECT_TRUE(Form.isNull());
+        if (Form) {  // still open: closed here, so no later test finds it
+            Form->SetOnBeforeClose({});
+            Form->ButtonCancelClick();
+            FlushDeletes();
+        }
     }
 }
 
