@@ -90,20 +90,33 @@ void TStringGridView::FollowSizes() {
 }
 
 void TStringGridView::FitColumnsToContents() {
-    // The first rows tell the width: a grid of a million rows is shown at once, not measured.
-    constexpr int MeasuredRows = 2000;
+    // The first rows tell the width: a grid of a million cells is shown at once, not measured.
+    constexpr long long MeasuredCells = 200000;
+    const long long PerColumn = MeasuredCells / std::max(1, FGrid.ColCount());
+    const int Rows = static_cast<int>(std::min<long long>(FGrid.RowCount(), std::clamp<long long>(PerColumn, 50, 2000)));
     const QFontMetrics Metrics(font());
     // The item's text margins on both sides, and a pixel for the grid line.
     const int Padding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
     FFitWidths.assign(static_cast<std::size_t>(FGrid.ColCount()), 0);
-    const int Rows = std::min(FGrid.RowCount(), MeasuredRows);
     for (int c = 0; c < FGrid.ColCount(); ++c) {
+        // Only the longest texts can be the widest (digits are as wide as each other in the
+        // usual fonts; one character of slack covers a narrow '1' or '.'), and texts of one
+        // length differ little: a few of each of the two longest lengths are measured.
+        constexpr int SamplesPerLength = 8;
+        std::size_t Longest = 0;
+        for (int r = 0; r < Rows; ++r) Longest = std::max(Longest, FGrid.Cells(c, r).size());
+        if (Longest == 0) continue;
         int Widest = 0;
+        int Sampled[2] = {0, 0};
         for (int r = 0; r < Rows; ++r) {
             const std::string& Text = FGrid.Cells(c, r);
-            if (!Text.empty()) Widest = std::max(Widest, Metrics.horizontalAdvance(QString::fromStdString(Text)));
+            if (Text.size() + 1 < Longest) continue;
+            int& Count = Sampled[Text.size() == Longest ? 0 : 1];
+            if (Count >= SamplesPerLength) continue;
+            ++Count;
+            Widest = std::max(Widest, Metrics.horizontalAdvance(QString::fromStdString(Text)));
         }
-        FFitWidths[static_cast<std::size_t>(c)] = Widest > 0 ? Widest + Padding : 0;
+        FFitWidths[static_cast<std::size_t>(c)] = Widest + Padding;
     }
     FollowSizes();
 }
