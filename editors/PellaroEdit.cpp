@@ -284,8 +284,7 @@ void TPellaroEditForm::Commit() {
     // every digit, whatever format the grid shows it in. All are read before the matrix changes.
     TMtxTemp Read;
     Read->Copy(*FMtx);
-    const TStringGridView* View = StringGrid1;
-    detail::ReadEditedCells(View->Grid(), [View](int Col, int Row) { return View->CellEdited(Col, Row); }, *Read);
+    detail::ReadEditedCells(StringGrid1->Grid(), StringGrid1->EditedCells(), *Read);
     FMtx->Copy(*Read);
 }
 

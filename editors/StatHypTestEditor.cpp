@@ -224,17 +224,9 @@ void THypothesisTestEditor::GetValues() {
     // Both grids are read before the component changes, so a cell that does not read (it is
     // named in the error) leaves both vectors as they were. Cells nobody typed over keep their
     // full precision.
-    auto EditedIn = [](const TStringGridView* V) { return [V](int Col, int Row) { return V->CellEdited(Col, Row); }; };
     TVec V1, V2;
-    bool New1 = false, New2 = false;
-    detail::ReadEditedBack(StringGridData1->Grid(), EditedIn(StringGridData1), FTest->DataVec1(), [&](const TVec& V) {
-        V1.Copy(V);
-        New1 = true;
-    });
-    detail::ReadEditedBack(StringGridData2->Grid(), EditedIn(StringGridData2), FTest->DataVec2(), [&](const TVec& V) {
-        V2.Copy(V);
-        New2 = true;
-    });
+    const bool New1 = detail::ReadEdited(StringGridData1->Grid(), StringGridData1->EditedCells(), FTest->DataVec1(), V1);
+    const bool New2 = detail::ReadEdited(StringGridData2->Grid(), StringGridData2->EditedCells(), FTest->DataVec2(), V2);
     if (New1) FTest->SetDataVec1(V1);
     if (New2) FTest->SetDataVec2(V2);
 }

@@ -250,23 +250,12 @@ void TMulLinRegressEditor::GetValues() {
     if (FReg == nullptr) return;
     // Every grid is read before the component changes: a cell that does not read leaves all of
     // A, Y and the weights as they were. Cells nobody typed over keep their full precision.
-    auto EditedIn = [](const TStringGridView* V) { return [V](int Col, int Row) { return V->CellEdited(Col, Row); }; };
     TMtx A;
     TVec Y, W;
-    bool NewA = false, NewY = false, NewW = false;
-    detail::ReadEditedBack(StringGridA->Grid(), EditedIn(StringGridA), FReg->A(), [&](const TMtx& M) {
-        A.Copy(M);
-        NewA = true;
-    });
-    detail::ReadEditedBack(StringGridY->Grid(), EditedIn(StringGridY), FReg->Y(), [&](const TVec& V) {
-        Y.Copy(V);
-        NewY = true;
-    });
-    if (FReg->UseWeights())
-        detail::ReadEditedBack(StringGridW->Grid(), EditedIn(StringGridW), FReg->Weights(), [&](const TVec& V) {
-            W.Copy(V);
-            NewW = true;
-        });
+    const bool NewA = detail::ReadEdited(StringGridA->Grid(), StringGridA->EditedCells(), FReg->A(), A);
+    const bool NewY = detail::ReadEdited(StringGridY->Grid(), StringGridY->EditedCells(), FReg->Y(), Y);
+    const bool NewW =
+        FReg->UseWeights() && detail::ReadEdited(StringGridW->Grid(), StringGridW->EditedCells(), FReg->Weights(), W);
     if (NewA) FReg->SetA(A);
     if (NewY) FReg->SetY(Y);
     if (NewW) FReg->SetWeights(W);

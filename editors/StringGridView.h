@@ -76,6 +76,10 @@ public:
     /// or before any MarkShown, counts as edited when it holds text).
     /// @param ACol column, from 0. @param ARow row, from 0.
     bool CellEdited(int ACol, int ARow) const;
+    /// CellEdited as a function of (column, row), for readers that know no view.
+    std::function<bool(int ACol, int ARow)> EditedCells() const {
+        return [this](int ACol, int ARow) { return CellEdited(ACol, ARow); };
+    }
     /// Whether any cell differs from what MarkShown saw.
     bool AnyCellEdited() const;
 

@@ -71,10 +71,10 @@ inline void ReadEditedCells(const TStringGrid& Grid, const TCellEdited& Edited, 
     ReadEditedValues(Grid, Edited, Vec.Values(), Vec.Length(), 1, Vec.Complex(), true);
 }
 
-// Reads the edited cells of Grid into a copy of Current and hands the copy to Set, only when a
-// cell was edited (an untouched grid never writes the object, so nothing recalculates for it).
-template <class TObject, class TSetter>
-void ReadEditedBack(const TStringGrid& Grid, const TCellEdited& Edited, const TObject& Current, TSetter Set) {
+// Reads the edited cells of Grid into Out, a copy of Current; false when no cell was edited (an
+// untouched grid then never writes the object, so nothing recalculates for it).
+template <class TObject>
+bool ReadEdited(const TStringGrid& Grid, const TCellEdited& Edited, const TObject& Current, TObject& Out) {
     bool Any = false;
     const TCellEdited Counted = [&](int Col, int Row) {
         const bool Changed = Edited(Col, Row);
@@ -84,7 +84,8 @@ void ReadEditedBack(const TStringGrid& Grid, const TCellEdited& Edited, const TO
     TObject Values;
     Values.Copy(Current);
     ReadEditedCells(Grid, Counted, Values);
-    if (Any) Set(Values);
+    if (Any) Out.Copy(Values);
+    return Any;
 }
 
 }  // namespace Tesmora::detail
