@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
@@ -734,6 +735,25 @@ TEST(PellaroEdit, EscapeLeavesWithoutWritingBack) {
         EXPECT_EQ(M.Values1D()[1], 2);
         EXPECT_EQ(Errors.Messages.size(), C.Errors);
     }
+}
+
+// Esc in a cell being typed cancels that cell only; the window stays.
+TEST(PellaroEdit, EscapeInACellEditorCancelsTheCellOnly) {
+    TMtx M = Mtx(1, 1, {1});
+    TOpenEditor E(M);
+    TStringGridView* View = E.Form->StringGrid1;
+    E.Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(E.Form));
+    View->setCurrentIndex(View->model()->index(1, 1));
+    View->edit(View->currentIndex());
+    auto* Editor = View->findChild<QLineEdit*>();
+    ASSERT_NE(Editor, nullptr);
+    Editor->setFocus();
+    QTest::keyClicks(Editor, "9");
+    QTest::keyClick(Editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(E.Form->isVisible());
+    EXPECT_EQ(E.Cell(1, 1), "1.0000");
 }
 
 // ================================================================== placement
