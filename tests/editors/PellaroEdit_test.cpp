@@ -752,6 +752,7 @@ TEST(PellaroEdit, EscapeInACellEditorCancelsTheCellOnly) {
     QTest::keyClicks(Editor, "9");
     QTest::keyClick(Editor, Qt::Key_Escape);
     QCoreApplication::processEvents();
+    ASSERT_FALSE(E.Form.isNull());
     EXPECT_TRUE(E.Form->isVisible());
     EXPECT_EQ(E.Cell(1, 1), "1.0000");
 }
