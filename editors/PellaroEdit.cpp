@@ -569,14 +569,32 @@ const QString GeometryKey = QStringLiteral("ValuesEditor/Geometry");
 
 }  // namespace
 
+namespace {
+
+// Headless runs (tests, renderers) have no user whose choices to keep: they neither read nor
+// write the remembered geometry unless told to.
+std::atomic<int> RememberGeometry{-1};  // -1: by the platform
+
+bool RemembersGeometry() {
+    const int Setting = RememberGeometry.load();
+    if (Setting >= 0) return Setting != 0;
+    const QString Platform = QGuiApplication::platformName();
+    return Platform != QLatin1String("offscreen") && Platform != QLatin1String("minimal");
+}
+
+}  // namespace
+
+void SetRememberEditorGeometry(bool Value) { RememberGeometry.store(Value ? 1 : 0); }
+
 void TPellaroEditForm::SaveGeometry() {
     // Only a place or size the user chose is remembered: the one the window gave itself to fit
     // its values says nothing about where the user wants the next one.
-    if (!FPlaced || geometry() == FPlacedGeometry) return;
+    if (!RemembersGeometry() || !FPlaced || geometry() == FPlacedGeometry) return;
     EditorSettings().setValue(GeometryKey, geometry());
 }
 
 bool TPellaroEditForm::RestoreGeometry() {
+    if (!RemembersGeometry()) return false;
     const QRect Saved = EditorSettings().value(GeometryKey).toRect();
     if (!Saved.isValid()) return false;
     // A remembered place that is no longer on any screen (a monitor gone) is not used.

@@ -44,6 +44,12 @@ int EditorColumnWidth();
 void SetEditorColumnWidth(int Value);
 std::string EditorNumberFormat();
 void SetEditorNumberFormat(const std::string& Value);
+/// Whether editor windows remember the size and place the user gives them (QSettings).
+///
+/// On by default on a real display, off on the headless platforms ("offscreen", "minimal"), so
+/// test and rendering runs neither follow nor change what a user chose. Raises nothing.
+/// @param Value true to remember, false to leave every window where it places itself.
+void SetRememberEditorGeometry(bool Value);
 
 // The file dialogs' filter entries (FilterIndex 1, 2, 3): matrix files, vector files, text files.
 inline constexpr const char* ValuesFileFilter = "Mtx files (*.mtx)|*.MTX|Vec files (*.vec)|*.VEC|text file (*.txt)|*.TXT";

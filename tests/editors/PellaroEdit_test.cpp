@@ -795,6 +795,7 @@ TEST(PellaroEdit, ChartWindowOpensBesideTheEditorOnScreen) {
 // leaves the remembered ones alone.
 TEST(PellaroEdit, TheWindowsGeometryIsRemembered) {
     ForgetGeometry();
+    SetRememberEditorGeometry(true);  // headless runs leave it off
     TMtx M = Mtx(2, 2, {1, 2, 3, 4});
     const QRect Room = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect Chosen(Room.left() + 30, Room.top() + 50, 333, 222);
@@ -815,6 +816,19 @@ TEST(PellaroEdit, TheWindowsGeometryIsRemembered) {
         TOpenEditor E(M);
         EXPECT_EQ(E.Form->geometry(), Chosen);
     }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetRememberEditorGeometry(false);
+    {
+        TOpenEditor E(M);  // switched off: the window places itself and remembers nothing
+        EXPECT_NE(E.Form->geometry(), Chosen);
+        E.Form->setGeometry(Chosen.translated(10, 10));
+    }
+    SetRememberEditorGeometry(true);
+    {
+        TOpenEditor E(M);
+        EXPECT_EQ(E.Form->geometry(), Chosen);
+    }
+    SetRememberEditorGeometry(false);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ForgetGeometry();
 }
