@@ -21,6 +21,7 @@
 #include "InputBox.h"
 #include "PellaroEdit.h"
 #include "ReportDocument.h"
+#include "detail/GridSizing.h"
 
 namespace Tesmora {
 
@@ -29,20 +30,9 @@ constexpr int StripHeight = 33;
 constexpr int MinTabWidth = 70;
 }  // namespace
 
-void ResizedCopy(const TMtx& Src, int Rows, int Cols, TMtx& Dst) {
-    Dst.Size(Rows, Cols, Src.Complex());
-    Dst.SetZero();
-    const int r = std::min(Rows, Src.Rows());
-    const int c = std::min(Cols, Src.Cols());
-    if (r > 0 && c > 0) Dst.Copy(Src, 0, 0, 0, 0, r, c);
-}
+void ResizedCopy(const TMtx& Src, int Rows, int Cols, TMtx& Dst) { detail::ZeroPaddedCopy(Src, Rows, Cols, Dst); }
 
-void ResizedCopy(const TVec& Src, int Length, TVec& Dst) {
-    Dst.Size(Length, Src.Complex());
-    Dst.SetZero();
-    const int n = std::min(Length, Src.Length());
-    if (n > 0) Dst.Copy(Src, 0, 0, n);
-}
+void ResizedCopy(const TVec& Src, int Length, TVec& Dst) { detail::ZeroPaddedCopy(Src, Length, Dst); }
 
 int SizeFromText(const QString& Text) {
     try {

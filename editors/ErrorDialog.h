@@ -12,6 +12,8 @@
 #include <type_traits>
 #include <utility>
 
+class QWidget;
+
 #include "TesmoraExport.h"
 
 TESMORA_EXPORT_BEGIN
@@ -23,6 +25,10 @@ using TExceptionHandler = std::function<void(const std::string& Message)>;
 
 /// Shows Message in the error dialog, or hands it to the installed handler.
 void ShowException(const std::string& Message);
+/// The window the error dialog belongs to: the active modal window, else the active window,
+/// else the visible stay-on-top window shown last (null when there is none). The dialog opens
+/// over it, and stays on top itself when its owner does.
+QWidget* ErrorDialogOwner();
 /// Installs Handler in place of the dialog (an empty handler restores the dialog) and returns
 /// the previous one.
 TExceptionHandler SetExceptionHandler(TExceptionHandler Handler);

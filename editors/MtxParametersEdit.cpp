@@ -117,6 +117,22 @@ TParametersEditForm::TParametersEditForm(QWidget* Parent) : QDockWidget(Parent) 
     SizeButton(ButtonOptions);
     EditBar->addWidget(ButtonOptions);
 
+    // Esc and Ctrl+W close a window of its own, as Cancel does; an editor that is part of another
+    // window leaves the keys to that window.
+    auto CloseKey = [this](const QKeySequence& Keys, const char* Name) {
+        auto* A = new QAction(this);
+        A->setObjectName(QString::fromUtf8(Name));
+        A->setShortcut(Keys);
+        A->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(A);
+        connect(A, &QAction::triggered, this, [this] {
+            if (!Embedded()) ButtonCancelClick();
+        });
+        return A;
+    };
+    CloseKey(QKeySequence(Qt::Key_Escape), "EscapeKey");
+    CloseKey(QKeySequence(Qt::CTRL | Qt::Key_W), "CloseKey");
+
     resize(498, 306);
 }
 

@@ -6,6 +6,7 @@
 // What the frame owns and when it tells. The window frees itself whenever it closes (OK,
 // Cancel, the close box, close()), so a caller that shows it modally must not free it
 // afterwards, and one that shows it non-modally keeps no valid reference after it closed.
+// Esc and Ctrl+W close a window of its own as "Cancel" does.
 // OnBeforeClose runs on every way of closing, before anything is freed: it is the last moment
 // at which a caller can read the editor's state. OnUpdate is stored for descendants; the frame
 // never raises it. "Accepted" tells whether the window was closed with OK.

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSettings>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "Math387.h"
 #include "PellaroTee.h"
 #include "Strings.h"
+#include "detail/GridReadBack.h"
 #include "detail/GridSizing.h"
 
 namespace Tesmora {
@@ -139,12 +141,22 @@ void TPellaroEditForm::CreateActions() {
         };
     };
     FileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    ALoad = Action(FileMenu, "Load", &TPellaroEditForm::Load, "ALoad");
-    ASave = Action(FileMenu, "Save", &TPellaroEditForm::Save, "ASave");
+    ALoad = Action(FileMenu, "Load", &TPellaroEditForm::Load, "ALoad", QKeySequence(Qt::CTRL | Qt::Key_O));
+    ASave = Action(FileMenu, "Save", &TPellaroEditForm::Save, "ASave", QKeySequence(Qt::CTRL | Qt::Key_S));
     FileMenu->addSeparator();
     AClose = FileMenu->addAction(QStringLiteral("Close"));
     AClose->setObjectName(QStringLiteral("AClose"));
+    AClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    AClose->setShortcutContext(Qt::WindowShortcut);
     connect(AClose, &QAction::triggered, this, [this] { close(); });
+    // Esc leaves without writing anything back, whatever the grid holds (a cell that does not
+    // read included); a cell editor open in the grid takes its own Esc first.
+    ACancel = new QAction(QStringLiteral("Close without saving"), this);
+    ACancel->setObjectName(QStringLiteral("ACancel"));
+    ACancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    ACancel->setShortcutContext(Qt::WindowShortcut);
+    addAction(ACancel);
+    connect(ACancel, &QAction::triggered, this, [this] { CloseWithoutCommit(); });
 
     EditMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
     ACopy = EditMenu->addAction(QStringLiteral("&Copy"));
@@ -163,7 +175,13 @@ void TPellaroEditForm::CreateActions() {
     APasteComplex->setObjectName(QStringLiteral("APasteComplex"));
     connect(APasteComplex, &QAction::triggered, this, Handler([this] { Paste(true); }));
     EditMenu->addSeparator();
-    ASize = Action(EditMenu, "&Size", &TPellaroEditForm::AskSize, "ASize", QKeySequence(Qt::CTRL | Qt::Key_S));
+    // Typed values that do not read (or that the user thinks better of) are dropped: the grid
+    // shows the values again.
+    ADiscard = EditMenu->addAction(QStringLiteral("Discard typed values"));
+    ADiscard->setObjectName(QStringLiteral("ADiscard"));
+    connect(ADiscard, &QAction::triggered, this, Handler([this] { ShowValues(); }));
+    EditMenu->addSeparator();
+    ASize = Action(EditMenu, "&Size", &TPellaroEditForm::AskSize, "ASize", QKeySequence(Qt::CTRL | Qt::Key_R));
     ASetZero = EditMenu->addAction(QStringLiteral("Initialize to zero"));
     ASetZero->setObjectName(QStringLiteral("ASetZero"));
     ASetZero->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
@@ -245,20 +263,39 @@ void TPellaroEditForm::ShowValues() {
         throw;
     }
     G.EndUpdate();
+    // Closing and the menu's operations read back only the cells typed over after this; the
+    // columns are as wide as their texts need in the grid's font (the shared width at least).
+    StringGrid1->MarkShown();
+    StringGrid1->FitColumnsToContents();
     // The window fits the grid up to 600 x 400 pixels; beyond that the grid scrolls.
     const long long Frame = menuBar()->sizeHint().height() + 2 * StringGrid1->frameWidth();
-    const long long W = std::min<long long>((ColWidth + 1LL) * ColCount + 15, MaxWidth);
+    long long GridWidth = 0;
+    for (long long c = 0; c < ColCount && GridWidth <= MaxWidth; ++c)
+        GridWidth += StringGrid1->columnWidth(static_cast<int>(c)) + 1;
+    const long long W = std::min<long long>(GridWidth + 15, MaxWidth);
     const long long H = std::min<long long>((RowHeight + 1LL) * (M.Rows() + 2LL) + Frame - 13, MaxHeight);
     resize(static_cast<int>(std::max<long long>(W, MinWidth)), static_cast<int>(std::max<long long>(H, 1)));
     UpdateActions();
 }
 
 void TPellaroEditForm::Commit() {
-    if (FMtx != nullptr) FMtx->GridToValues(StringGrid1->Grid(), 0, 0, true);
+    if (FMtx == nullptr) return;
+    // Only cells typed over are read, at full precision: a value the user did not touch keeps
+    // every digit, whatever format the grid shows it in. All are read before the matrix changes.
+    TMtxTemp Read;
+    Read->Copy(*FMtx);
+    detail::ReadEditedCells(StringGrid1->Grid(), StringGrid1->EditedCells(), *Read);
+    FMtx->Copy(*Read);
+}
+
+void TPellaroEditForm::CloseWithoutCommit() {
+    FDiscardOnClose = true;
+    close();
+    FDiscardOnClose = false;
 }
 
 void TPellaroEditForm::closeEvent(QCloseEvent* Event) {
-    if (CommitOnClose && FMtx != nullptr) {
+    if (CommitOnClose && !FDiscardOnClose && FMtx != nullptr) {
         // A cell that does not parse keeps the window open, so what was typed is not lost.
         const bool Read = RunGuarded([this] {
             Commit();
@@ -274,6 +311,7 @@ void TPellaroEditForm::closeEvent(QCloseEvent* Event) {
         }
     }
     Event->accept();
+    SaveGeometry();
     // Closed, the window frees itself later, when the event loop next runs; the caller's object
     // may be gone by then (it need only outlive the open window), so nothing reaches it any more.
     disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
@@ -282,9 +320,26 @@ void TPellaroEditForm::closeEvent(QCloseEvent* Event) {
 }
 
 std::string TPellaroEditForm::ValuesText(const TMtx& Mtx) const {
-    TStringList Lines;
-    Mtx.ValuesToStrings(Lines, FDelimiter, TextReFormat, TextImFormat);
-    return Lines.Text();
+    // Every value as the shortest text that reads back exactly (not the grid's rounded text),
+    // laid out as the text files are: a blank before a non-negative real part, the imaginary
+    // part with its sign and "i", each value followed by the delimiter.
+    std::string Text;
+    for (int i = 0; i < Mtx.Rows(); ++i) {
+        for (int j = 0; j < Mtx.Cols(); ++j) {
+            const double Re = Mtx.Complex() ? Mtx.CValues(i)[j].Re : Mtx.Values(i)[j];
+            const std::string ReText = FloatToStrR(Re);
+            if (ReText.front() != '-') Text += ' ';
+            Text += ReText;
+            if (Mtx.Complex()) {
+                const std::string ImText = FloatToStrR(Mtx.CValues(i)[j].Im);
+                if (ImText.front() != '-') Text += '+';
+                Text += ImText + "i";
+            }
+            Text += FDelimiter;
+        }
+        Text += '\n';
+    }
+    return Text;
 }
 
 void TPellaroEditForm::Load() {
@@ -373,14 +428,21 @@ void TPellaroEditForm::AskSize() {
         const int Length = StrToInt(InputQuery(QStringLiteral("New vector length"), QStringLiteral("Length:"),
                                                QString::number(FMtx->Rows())));
         detail::CheckTypedSize(Length, 1, FMtx->Complex() ? 2 : 1);
-        FMtx->Resize(Length, 1);
+        Commit();
+        TMtxTemp Resized;
+        detail::ZeroPaddedCopy(*FMtx, Length, 1, *Resized);
+        FMtx->Copy(*Resized);
     } else {
         const int Rows = StrToInt(InputQuery(QStringLiteral("New number of rows"), QStringLiteral("Rows:"),
                                              QString::number(FMtx->Rows())));
         const int Cols = StrToInt(InputQuery(QStringLiteral("New number of cols"), QStringLiteral("Cols:"),
                                              QString::number(FMtx->Cols())));
         detail::CheckTypedSize(Rows, Cols, FMtx->Complex() ? 2 : 1);
-        FMtx->Resize(Rows, Cols);
+        // Typed values survive the resize; kept values keep their row and column, new ones are 0.
+        Commit();
+        TMtxTemp Resized;
+        detail::ZeroPaddedCopy(*FMtx, Rows, Cols, *Resized);
+        FMtx->Copy(*Resized);
     }
     ShowValues();
 }
@@ -470,8 +532,82 @@ void TPellaroEditForm::OpenChart(bool SeriesInRows) {
         DrawValues(*Values, Series);
     }
     Window->resize(480, 320);
+    PlaceBeside(Window);
     Window->show();
     FChartWindow = Window;
+}
+
+void TPellaroEditForm::PlaceBeside(QWidget* Window) const {
+    const QRect Editor = frameGeometry();
+    const QScreen* Screen = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    const QRect Room = Screen != nullptr ? Screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    QRect Frame(QPoint(0, 0), Window->frameGeometry().size().expandedTo(Window->size()));
+    // Right of the editor when there is room, else left of it, else over it; always on screen.
+    constexpr int Gap = 8;
+    if (Editor.right() + Gap + Frame.width() <= Room.right())
+        Frame.moveTopLeft(QPoint(Editor.right() + Gap, Editor.top()));
+    else if (Editor.left() - Gap - Frame.width() >= Room.left())
+        Frame.moveTopLeft(QPoint(Editor.left() - Gap - Frame.width(), Editor.top()));
+    else
+        Frame.moveTopLeft(Editor.topLeft() + QPoint(2 * Gap, 2 * Gap));
+    Frame.moveLeft(std::clamp(Frame.left(), Room.left(), std::max(Room.left(), Room.right() - Frame.width())));
+    Frame.moveTop(std::clamp(Frame.top(), Room.top(), std::max(Room.top(), Room.bottom() - Frame.height())));
+    Window->move(Frame.topLeft());
+}
+
+// ================================================================== remembered geometry
+
+namespace {
+
+// Each program keeps its own: a window placed in one program says nothing about another's.
+QSettings EditorSettings() {
+    const QString Program = QCoreApplication::applicationName();
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tesmora"),
+                     Program.isEmpty() ? QStringLiteral("PellaroTools") : Program);
+}
+const QString GeometryKey = QStringLiteral("ValuesEditor/Geometry");
+
+}  // namespace
+
+namespace {
+
+// Headless runs (tests, renderers) have no user whose choices to keep: they neither read nor
+// write the remembered geometry unless told to.
+std::atomic<int> RememberGeometry{-1};  // -1: by the platform
+
+bool RemembersGeometry() {
+    const int Setting = RememberGeometry.load();
+    if (Setting >= 0) return Setting != 0;
+    const QString Platform = QGuiApplication::platformName();
+    return Platform != QLatin1String("offscreen") && Platform != QLatin1String("minimal");
+}
+
+}  // namespace
+
+void SetRememberEditorGeometry(bool Value) { RememberGeometry.store(Value ? 1 : 0); }
+
+void TPellaroEditForm::SaveGeometry() {
+    // Only a place or size the user chose is remembered: the one the window gave itself to fit
+    // its values says nothing about where the user wants the next one.
+    if (!RemembersGeometry() || !FPlaced || geometry() == FPlacedGeometry) return;
+    EditorSettings().setValue(GeometryKey, geometry());
+}
+
+bool TPellaroEditForm::RestoreGeometry() {
+    if (!RemembersGeometry()) return false;
+    const QRect Saved = EditorSettings().value(GeometryKey).toRect();
+    if (!Saved.isValid()) return false;
+    // A remembered place that is no longer on any screen (a monitor gone) is not used.
+    bool OnScreen = false;
+    for (const QScreen* S : QGuiApplication::screens()) OnScreen = OnScreen || S->availableGeometry().intersects(Saved);
+    if (!OnScreen) return false;
+    setGeometry(Saved);
+    return true;
+}
+
+void TPellaroEditForm::MarkPlaced() {
+    FPlaced = true;
+    FPlacedGeometry = geometry();
 }
 
 // ================================================================== opening routines
@@ -486,11 +622,14 @@ TPellaroEditForm* Open(TPellaroEditForm* Form, const std::string& Caption, const
     if (!Title.empty()) Form->setWindowTitle(Q(Title));
     Form->CommitOnClose = Modal;
     Form->ShowValues();
-    if (const QScreen* Screen = QGuiApplication::primaryScreen()) {
-        QRect Frame = Form->frameGeometry();
-        Frame.moveCenter(Screen->availableGeometry().center());
-        Form->move(Frame.topLeft());
+    if (!Form->RestoreGeometry()) {
+        if (const QScreen* Screen = QGuiApplication::primaryScreen()) {
+            QRect Frame = Form->frameGeometry();
+            Frame.moveCenter(Screen->availableGeometry().center());
+            Form->move(Frame.topLeft());
+        }
     }
+    Form->MarkPlaced();
     if (!Modal) {
         Form->show();
         return Form;

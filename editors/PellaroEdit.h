@@ -11,6 +11,16 @@
 // object it shows belongs to the caller and must outlive it. Errors of an action go to the one
 // error dialog and the window stays open.
 //
+// Viewing never changes a value. Reading the grid back takes only the cells whose text was typed
+// over since the values were shown, at full precision; every other value keeps all its digits,
+// whatever format the grid shows. Copy writes the values themselves (the shortest text that
+// reads back exactly), not the shown text. Esc closes without reading anything back, so a cell
+// that does not read can always be left; Edit › "Discard typed values" drops what was typed.
+// Keys: Ctrl+O load, Ctrl+S save, Ctrl+W close, Ctrl+R size, Ctrl+I zero, Ctrl+C/Ctrl+V. The
+// size and place the user gives a window are remembered for the next one (per program, in the
+// user's settings "Tesmora/<application name>.ini"); chart windows open beside their editor, on
+// screen.
+//
 // Two settings are shared by every editor window of the process: the column width (64 pixels
 // at start) and the number format of the values ("0.0000" at start).
 #pragma once
@@ -41,6 +51,12 @@ void SetEditorColumnWidth(int Value);
 std::string EditorNumberFormat();
 /// Sets the editor's number format pattern.
 void SetEditorNumberFormat(const std::string& Value);
+/// Whether editor windows remember the size and place the user gives them (QSettings).
+///
+/// On by default on a real display, off on the headless platforms ("offscreen", "minimal"), so
+/// test and rendering runs neither follow nor change what a user chose. Raises nothing.
+/// Value: true to remember, false to leave every window where it places itself.
+void SetRememberEditorGeometry(bool Value);
 
 /// The file dialogs' filter entries (FilterIndex 1, 2, 3): matrix files, vector files, text files.
 inline constexpr const char* ValuesFileFilter = "Mtx files (*.mtx)|*.MTX|Vec files (*.vec)|*.VEC|text file (*.txt)|*.TXT";
@@ -94,6 +110,11 @@ public:
     QAction* ALoad = nullptr;
     QAction* ASave = nullptr;
     QAction* AClose = nullptr;
+    /// Esc: closes the window without reading the grid back.
+    QAction* ACancel = nullptr;
+    /// Edit › "Discard typed values": shows the values again, dropping what was typed.
+    ///@{
+    QAction* ADiscard = nullptr;
     QAction* ACopy = nullptr;
     QAction* ACopyReal = nullptr;
     QAction* APaste = nullptr;
@@ -110,9 +131,19 @@ public:
     QAction* ASetDelimiter = nullptr;
     QAction* AChartSerRow = nullptr;
     QAction* AChartSerCol = nullptr;
+    ///@}
 
     /// The chart window the last "Chart" action opened (it frees itself when closed), or null.
     QWidget* ChartWindow() const { return FChartWindow.data(); }
+
+    /// Closes the window without reading the grid back, even when it is modal.
+    void CloseWithoutCommit();
+    /// Gives the window the size and place the user last gave one (QSettings), when that is
+    /// still on a screen. False when there is none, and the window keeps its geometry.
+    bool RestoreGeometry();
+    /// Takes the current geometry as the window's own: closing remembers the geometry only when
+    /// the user changed it since.
+    void MarkPlaced();
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -131,12 +162,17 @@ private:
     void AskDelimiter();
     void OpenChart(bool SeriesInRows);
     std::string ValuesText(const TMtx& Mtx) const;
+    void PlaceBeside(QWidget* Window) const;
+    void SaveGeometry();
 
     TMtx* FMtx = nullptr;
     TVec* FVec = nullptr;       ///< the caller's vector (vector mode)
     TMtx* FPoolMtx = nullptr;   ///< the pool matrix holding it
     std::string FDelimiter = "\t";
     QPointer<QWidget> FChartWindow;
+    bool FDiscardOnClose = false;
+    bool FPlaced = false;
+    QRect FPlacedGeometry;
 };
 
 /// Open the editor on Mtx or Vec, titled Caption (the object's own Caption when empty), on top of

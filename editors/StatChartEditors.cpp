@@ -17,6 +17,7 @@
 #include "ErrorDialog.h"
 #include "Math387.h"
 #include "NumberFormat.h"
+#include "TypedValueEdit.h"
 
 namespace Tesmora {
 
@@ -97,10 +98,12 @@ TQCSeriesEditor::TQCSeriesEditor(QWidget* Parent, TQCSeries& Series) : QWidget(P
     setTabOrder(EditAverage, EditUCL);
     setTabOrder(EditUCL, EditLCL);
 
-    // Only what the user types or clicks is written to the series.
-    connect(EditAverage, &QLineEdit::textEdited, this, Handler([this] { EditAverageChange(); }));
-    connect(EditUCL, &QLineEdit::textEdited, this, Handler([this] { EditUCLChange(); }));
-    connect(EditLCL, &QLineEdit::textEdited, this, Handler([this] { EditLCLChange(); }));
+    // Only what the user types or clicks is written to the series, and a typed number only when
+    // it is complete (Enter, leaving the box, a pause): "100" never passes through lines at 1
+    // and 10, and a text that does not read tints its box instead of opening a dialog.
+    ConnectTypedValue(EditAverage, [this](double V) { EditChange(V, &TQCSeries::SetCL); });
+    ConnectTypedValue(EditUCL, [this](double V) { EditChange(V, &TQCSeries::SetUCL); });
+    ConnectTypedValue(EditLCL, [this](double V) { EditChange(V, &TQCSeries::SetLCL); });
     connect(CheckBox1, &QCheckBox::clicked, this, Handler([this] { CheckBox1Click(); }));
 }
 
@@ -117,14 +120,13 @@ void TQCSeriesEditor::showEvent(QShowEvent* Event) {
     CheckBox1->setChecked(FSeries.ShowText());
 }
 
-void TQCSeriesEditor::EditChange(QLineEdit* Edit, void (TQCSeries::*Set)(double)) {
-    if (!isVisible() || Edit->text().isEmpty()) return;
-    (FSeries.*Set)(StrToVal(Edit->text().toStdString()));
+void TQCSeriesEditor::EditChange(double Value, void (TQCSeries::*Set)(double)) {
+    if (isVisible()) (FSeries.*Set)(Value);
 }
 
-void TQCSeriesEditor::EditAverageChange() { EditChange(EditAverage, &TQCSeries::SetCL); }
-void TQCSeriesEditor::EditUCLChange() { EditChange(EditUCL, &TQCSeries::SetUCL); }
-void TQCSeriesEditor::EditLCLChange() { EditChange(EditLCL, &TQCSeries::SetLCL); }
+void TQCSeriesEditor::EditAverageChange() { ApplyTypedValue(EditAverage); }
+void TQCSeriesEditor::EditUCLChange() { ApplyTypedValue(EditUCL); }
+void TQCSeriesEditor::EditLCLChange() { ApplyTypedValue(EditLCL); }
 
 void TQCSeriesEditor::CheckBox1Click() {
     if (isVisible()) FSeries.SetShowText(CheckBox1->isChecked());

@@ -4,9 +4,10 @@
 // TStatAxisLabelTool.
 //
 // What they edit and when they write. Both change the edited object at once and have no OK or
-// Cancel of their own. The QC page writes every keystroke of its three boxes through the series'
-// setters, so the chart redraws the line as it is typed; an empty box is ignored and a text that
-// does not parse goes to the error dialog, the series keeping its value. Filling the boxes when
+// Cancel of their own. The QC page writes a number typed into one of its three boxes through the
+// series' setters once typing is complete (Enter, the focus leaving the box, or a short pause);
+// an empty box is ignored and a text that does not parse is shown as the box's error state (no
+// dialog), the series keeping its value. The Edit...Change handlers apply a pending text at once. Filling the boxes when
 // the page shows writes nothing back. The edited object belongs to the chart and must outlive
 // the page. The units register both classes when the library loads; RegisterStatChartEditors
 // does it again for a program that wants to be sure (registering twice is harmless).
@@ -64,7 +65,7 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
-    void EditChange(QLineEdit* Edit, void (TQCSeries::*Set)(double));
+    void EditChange(double Value, void (TQCSeries::*Set)(double));
     TQCSeries& FSeries;
 };
 

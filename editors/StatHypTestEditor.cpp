@@ -11,6 +11,8 @@
 #include "FormClasses.h"
 #include "Math387.h"
 #include "NumberFormat.h"
+#include "TypedValueEdit.h"
+#include "detail/GridReadBack.h"
 #include "detail/GridSizing.h"
 
 namespace Tesmora {
@@ -172,10 +174,11 @@ THypothesisTestEditor::THypothesisTestEditor(QWidget* Parent) : TParametersEditF
     Right->setFixedWidth(230);
     Layout->addWidget(Right);
 
-    // Only what the user types is written to the component (textEdited, not textChanged).
-    connect(EditAlpha, &QLineEdit::textEdited, this, Handler([this] { EditChange(EditAlpha, &TMtxHypothesisTest::SetAlpha); }));
-    connect(EditPar0, &QLineEdit::textEdited, this, Handler([this] { EditChange(EditPar0, &TMtxHypothesisTest::SetMean); }));
-    connect(EditPar1, &QLineEdit::textEdited, this, Handler([this] { EditChange(EditPar1, &TMtxHypothesisTest::SetSigma); }));
+    // Only what the user types is written to the component, at each keystroke that reads; a
+    // text that does not read tints its box instead of opening a dialog in the middle of typing.
+    ConnectTypedValue(EditAlpha, [this](double V) { EditChange(V, &TMtxHypothesisTest::SetAlpha); }, TTypedApply::EachKeystroke);
+    ConnectTypedValue(EditPar0, [this](double V) { EditChange(V, &TMtxHypothesisTest::SetMean); }, TTypedApply::EachKeystroke);
+    ConnectTypedValue(EditPar1, [this](double V) { EditChange(V, &TMtxHypothesisTest::SetSigma); }, TTypedApply::EachKeystroke);
 
     resize(700, 380);
 }
@@ -190,6 +193,11 @@ void THypothesisTestEditor::UpdateDisplay() {
     const TMtxHypothesisTest& T = *FTest;
     ShowVector(StringGridData1, T.DataVec1(), " 0.0000");
     ShowVector(StringGridData2, T.DataVec2(), " 0.0000");
+    // "Recalculate" reads back only the cells typed over after this.
+    for (TStringGridView* V : {StringGridData1, StringGridData2}) {
+        V->MarkShown();
+        V->FitColumnsToContents();
+    }
     EditAlpha->setText(Q(FormatFloat("0.000", T.Alpha())));
     const int Method = static_cast<int>(T.HypothesisMethod());
     ComboBox1->setCurrentIndex(Method);
@@ -214,9 +222,14 @@ void THypothesisTestEditor::UpdateDisplay() {
 
 void THypothesisTestEditor::GetValues() {
     if (FTest == nullptr) return;
-    // A grid that no longer fits its vector leaves the vector as it was.
-    detail::ReadGridBack(StringGridData1->Grid(), FTest->DataVec1(), [this](const TVec& V) { FTest->SetDataVec1(V); });
-    detail::ReadGridBack(StringGridData2->Grid(), FTest->DataVec2(), [this](const TVec& V) { FTest->SetDataVec2(V); });
+    // Both grids are read before the component changes, so a cell that does not read (it is
+    // named in the error) leaves both vectors as they were. Cells nobody typed over keep their
+    // full precision.
+    TVec V1, V2;
+    const bool New1 = detail::ReadEdited(StringGridData1->Grid(), StringGridData1->EditedCells(), FTest->DataVec1(), V1);
+    const bool New2 = detail::ReadEdited(StringGridData2->Grid(), StringGridData2->EditedCells(), FTest->DataVec2(), V2);
+    if (New1) FTest->SetDataVec1(V1);
+    if (New2) FTest->SetDataVec2(V2);
 }
 
 void THypothesisTestEditor::ButtonRecalcClick() {
@@ -262,9 +275,8 @@ void THypothesisTestEditor::RadioGroupHypTypeClick() {
     UpdateDisplay();
 }
 
-void THypothesisTestEditor::EditChange(QLineEdit* Edit, void (TMtxHypothesisTest::*Set)(double)) {
-    if (FTest == nullptr || !isVisible() || Edit->text().isEmpty()) return;
-    (FTest->*Set)(StrToVal(Edit->text().toStdString()));
+void THypothesisTestEditor::EditChange(double Value, void (TMtxHypothesisTest::*Set)(double)) {
+    if (FTest != nullptr && isVisible()) (FTest->*Set)(Value);
 }
 
 void HypothesisTestEdit(TMtxHypothesisTest& Test, const std::string& Caption) {

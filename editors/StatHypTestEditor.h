@@ -3,10 +3,11 @@
 //
 // What it edits and when it writes. The editor works on the component itself: a choice of
 // method or type and every keystroke in the Alpha, Mean and Variance boxes go to the component
-// at once (a text that does not parse goes to the error dialog and the component keeps its
-// value; an empty box is ignored), so there is nothing to cancel and the frame's "Cancel" is
+// at once (a text that does not parse is shown as the box's error state, no dialog, and the
+// component keeps its value; an empty box is ignored), so there is nothing to cancel and the frame's "Cancel" is
 // removed. Typed data reach the component on "Recalculate", which reads both grids back, runs
-// the test and shows the results. The window frees itself when it closes; the component belongs
+// the test and shows the results: only cells typed over are read, at full precision, and a
+// cell that does not read is named in the error dialog, both vectors keeping their values. The window frees itself when it closes; the component belongs
 // to the caller and must outlive it. The boxes are filled from the component without writing
 // back: showing a value rounded to the box's format never changes the component.
 #pragma once
@@ -76,7 +77,7 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
-    void EditChange(QLineEdit* Edit, void (TMtxHypothesisTest::*Set)(double));
+    void EditChange(double Value, void (TMtxHypothesisTest::*Set)(double));
     TMtxHypothesisTest* FTest = nullptr;
 };
 

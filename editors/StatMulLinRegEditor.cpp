@@ -13,6 +13,8 @@
 #include "FormClasses.h"
 #include "Math387.h"
 #include "NumberFormat.h"
+#include "TypedValueEdit.h"
+#include "detail/GridReadBack.h"
 #include "detail/GridSizing.h"
 
 namespace Tesmora {
@@ -81,11 +83,11 @@ TMulLinRegressEditor::TMulLinRegressEditor(QWidget* Parent) : TParametersEditFor
         InputLayout->addWidget(Inputs[i].second, 1, i);
     }
     // The vector grids show their index column and their values without scrolling sideways.
-    for (TStringGridView* V : {StringGridY, StringGridW})
-        V->setMinimumWidth(2 * V->Grid().DefaultColWidth() + 2 * V->frameWidth() + 20);
-    InputLayout->setColumnStretch(0, 3);
-    InputLayout->setColumnStretch(1, 1);
-    InputLayout->setColumnStretch(2, 1);
+    for (TStringGridView* V : {StringGridY, StringGridW}) V->setFixedWidth(V->WidthFor(2));
+    // The vector grids keep the width their values need; A takes the rest of the page.
+    InputLayout->setColumnStretch(0, 1);
+    InputLayout->setColumnStretch(1, 0);
+    InputLayout->setColumnStretch(2, 0);
     PageControl1->addTab(Input, QStringLiteral("Input values"));
 
     StringGridCoeff = Grid(PageControl1, "StringGridCoeff", false);
@@ -136,7 +138,7 @@ TMulLinRegressEditor::TMulLinRegressEditor(QWidget* Parent) : TParametersEditFor
     // updates of the boxes write nothing back).
     connect(chkUseWeights, &QCheckBox::clicked, this, Handler([this] { chkUseWeightsClick(); }));
     connect(chkConstant, &QCheckBox::clicked, this, Handler([this] { chkConstantClick(); }));
-    connect(EditAlpha, &QLineEdit::textEdited, this, Handler([this] { EditAlphaChange(); }));
+    ConnectTypedValue(EditAlpha, [this](double V) { SetTypedAlpha(V); }, TTypedApply::EachKeystroke);
     resize(820, 420);
 }
 
@@ -178,6 +180,16 @@ void TMulLinRegressEditor::UpdateDisplay() {
         detail::SizeGridForMatrix(G, R.A().Rows(), R.A().Cols() * (R.A().Complex() ? 2 : 1));
         R.A().ValuesToGrid(G, 0, 0, ValueFormat, true);
     });
+    // What the input grids show now is what "Recalculate" compares with: only cells typed over
+    // are read back.
+    for (TStringGridView* V : {StringGridA, StringGridY, StringGridW}) {
+        V->MarkShown();
+        V->FitColumnsToContents();
+    }
+    // Each input grid shows its index column and up to five value columns (a vector its one)
+    // without scrolling sideways, in the font it has; the window widens when it must.
+    StringGridA->setMinimumWidth(StringGridA->WidthFor(6));
+    for (TStringGridView* V : {StringGridY, StringGridW}) V->setFixedWidth(V->WidthFor(2));
 
     const int NB = Res.B().Length();
     Batch(StringGridCoeff, [&](TStringGrid& G) {
@@ -241,11 +253,17 @@ void TMulLinRegressEditor::UpdateDisplay() {
 
 void TMulLinRegressEditor::GetValues() {
     if (FReg == nullptr) return;
-    // A grid that no longer fits its object leaves the object as it was.
-    detail::ReadGridBack(StringGridA->Grid(), FReg->A(), [this](const TMtx& A) { FReg->SetA(A); });
-    detail::ReadGridBack(StringGridY->Grid(), FReg->Y(), [this](const TVec& Y) { FReg->SetY(Y); });
-    if (FReg->UseWeights())
-        detail::ReadGridBack(StringGridW->Grid(), FReg->Weights(), [this](const TVec& W) { FReg->SetWeights(W); });
+    // Every grid is read before the component changes: a cell that does not read leaves all of
+    // A, Y and the weights as they were. Cells nobody typed over keep their full precision.
+    TMtx A;
+    TVec Y, W;
+    const bool NewA = detail::ReadEdited(StringGridA->Grid(), StringGridA->EditedCells(), FReg->A(), A);
+    const bool NewY = detail::ReadEdited(StringGridY->Grid(), StringGridY->EditedCells(), FReg->Y(), Y);
+    const bool NewW =
+        FReg->UseWeights() && detail::ReadEdited(StringGridW->Grid(), StringGridW->EditedCells(), FReg->Weights(), W);
+    if (NewA) FReg->SetA(A);
+    if (NewY) FReg->SetY(Y);
+    if (NewW) FReg->SetWeights(W);
 }
 
 void TMulLinRegressEditor::ButtonRecalcClick() {
@@ -263,18 +281,17 @@ void TMulLinRegressEditor::ButtonDataSizeClick() {
         const int Cols = StrToInt(InputQuery(QStringLiteral("New number of cols"), QStringLiteral("Cols:"),
                                              QString::number(FReg->A().Cols())));
         detail::CheckTypedSize(Rows, Cols);
+        // Kept values stay in their row and column; every new cell is 0.
         TMtx A;
-        A.Copy(FReg->A());
-        A.Resize(Rows, Cols);
+        detail::ZeroPaddedCopy(FReg->A(), Rows, Cols, A);
         TVec Y, W;
-        Y.Copy(FReg->Y());
-        Y.Resize(Rows, true);
-        W.Copy(FReg->Weights());
-        W.Resize(Rows, true);
+        detail::ZeroPaddedCopy(FReg->Y(), Rows, Y);
+        detail::ZeroPaddedCopy(FReg->Weights(), Rows, W);
         FReg->SetA(A);
         FReg->SetY(Y);
         FReg->SetWeights(W);
     } catch (...) {
+        // A cancelled or mistyped size leaves the system as it was.
     }
     UpdateDisplay();
 }
@@ -288,8 +305,13 @@ void TMulLinRegressEditor::chkConstantClick() {
 }
 
 void TMulLinRegressEditor::EditAlphaChange() {
-    if (FReg == nullptr || !isVisible() || EditAlpha->text().isEmpty()) return;
-    FReg->SetAlpha(StrToVal(EditAlpha->text().toStdString()));
+    if (FReg == nullptr || !isVisible() || EditAlpha->text().trimmed().isEmpty()) return;
+    SetTypedAlpha(StrToVal(EditAlpha->text().toStdString()));
+}
+
+void TMulLinRegressEditor::SetTypedAlpha(double Value) {
+    if (FReg == nullptr || !isVisible()) return;
+    FReg->SetAlpha(Value);
     FConfLevel = (1 - FReg->Alpha()) * 100;
 }
 

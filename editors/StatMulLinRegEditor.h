@@ -3,9 +3,11 @@
 //
 // What it edits and when it writes. The editor works on the component itself: the two check
 // boxes and every keystroke in the Alpha box go to the component at once (a text that does not
-// parse goes to the error dialog; an empty box is ignored), so the frame's "Cancel" is removed.
-// Typed data reach the component on "Recalculate", which reads the grids back (the weights only
-// while "Use weights" is checked), recomputes and shows the results. The confidence level of
+// parse is shown as the box's error state, no dialog; an empty box is ignored), so the frame's
+// "Cancel" is removed. Typed data reach the component on "Recalculate", which reads the grids
+// back (the weights only while "Use weights" is checked), recomputes and shows the results: only
+// cells typed over are read, at full precision, and a cell that does not read is named in the
+// error dialog, the data keeping their values. The confidence level of
 // the coefficient headers is remembered from the last Alpha typed and shown at the next display.
 // The window frees itself when it closes; the component belongs to the caller and must outlive
 // it.
@@ -76,6 +78,7 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
+    void SetTypedAlpha(double Value);
     TMtxMulLinReg* FReg = nullptr;
     double FConfLevel = 95;
     TVec* FColumn = nullptr;  ///< scratch of the column statistics

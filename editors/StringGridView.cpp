@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPalette>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace Tesmora {
 
@@ -76,7 +79,52 @@ void TStringGridView::FollowSizes() {
     if (horizontalHeader()->defaultSectionSize() != FGrid.DefaultColWidth())
         horizontalHeader()->setDefaultSectionSize(FGrid.DefaultColWidth());
     for (const auto& [Col, Width] : FColWidths)
-        if (Col < FGrid.ColCount()) horizontalHeader()->resizeSection(Col, Width);
+        if (Col < FGrid.ColCount() && (Col >= static_cast<int>(FFitWidths.size()) || FFitWidths[Col] <= Width))
+            horizontalHeader()->resizeSection(Col, Width);
+    const int Fitted = std::min(FGrid.ColCount(), static_cast<int>(FFitWidths.size()));
+    for (int Col = 0; Col < Fitted; ++Col) {
+        const auto Own = FColWidths.find(Col);
+        const int Base = Own == FColWidths.end() ? FGrid.DefaultColWidth() : Own->second;
+        if (FFitWidths[Col] > Base) horizontalHeader()->resizeSection(Col, FFitWidths[Col]);
+    }
+}
+
+void TStringGridView::FitColumnsToContents() {
+    // The first rows tell the width: a grid of a million cells is shown at once, not measured.
+    constexpr long long MeasuredCells = 200000;
+    const long long PerColumn = MeasuredCells / std::max(1, FGrid.ColCount());
+    const int Rows = static_cast<int>(std::min<long long>(FGrid.RowCount(), std::clamp<long long>(PerColumn, 50, 2000)));
+    const QFontMetrics Metrics(font());
+    // The item's text margins on both sides, and a pixel for the grid line.
+    const int Padding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
+    FFitWidths.assign(static_cast<std::size_t>(FGrid.ColCount()), 0);
+    for (int c = 0; c < FGrid.ColCount(); ++c) {
+        // Only the longest texts can be the widest (digits are as wide as each other in the
+        // usual fonts; one character of slack covers a narrow '1' or '.'), and texts of one
+        // length differ little: a few of each of the two longest lengths are measured.
+        constexpr int SamplesPerLength = 8;
+        std::size_t Longest = 0;
+        for (int r = 0; r < Rows; ++r) Longest = std::max(Longest, FGrid.Cells(c, r).size());
+        if (Longest == 0) continue;
+        int Widest = 0;
+        int Sampled[2] = {0, 0};
+        for (int r = 0; r < Rows; ++r) {
+            const std::string& Text = FGrid.Cells(c, r);
+            if (Text.size() + 1 < Longest) continue;
+            int& Count = Sampled[Text.size() == Longest ? 0 : 1];
+            if (Count >= SamplesPerLength) continue;
+            ++Count;
+            Widest = std::max(Widest, Metrics.horizontalAdvance(QString::fromStdString(Text)));
+        }
+        FFitWidths[static_cast<std::size_t>(c)] = Widest + Padding;
+    }
+    FollowSizes();
+}
+
+int TStringGridView::WidthFor(int ACols) const {
+    int Width = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) + 2;
+    for (int c = 0; c < std::min(ACols, FGrid.ColCount()); ++c) Width += columnWidth(c);
+    return Width;
 }
 
 void TStringGridView::SetColWidth(int ACol, int AWidth) {
@@ -91,6 +139,29 @@ void TStringGridView::SetColWidth(int ACol, int AWidth) {
 }
 
 int TStringGridView::ColWidth(int ACol) const { return columnWidth(ACol); }
+
+void TStringGridView::MarkShown() {
+    FShownCols = FGrid.ColCount();
+    FShownRows = FGrid.RowCount();
+    FShown.assign(static_cast<std::size_t>(FShownCols) * static_cast<std::size_t>(FShownRows), std::string());
+    for (int r = 0; r < FShownRows; ++r)
+        for (int c = 0; c < FShownCols; ++c)
+            FShown[static_cast<std::size_t>(r) * static_cast<std::size_t>(FShownCols) + static_cast<std::size_t>(c)] =
+                FGrid.Cells(c, r);
+}
+
+bool TStringGridView::CellEdited(int ACol, int ARow) const {
+    const std::string& Text = FGrid.Cells(ACol, ARow);
+    if (ACol < 0 || ARow < 0 || ACol >= FShownCols || ARow >= FShownRows) return !Text.empty();
+    return Text != FShown[static_cast<std::size_t>(ARow) * static_cast<std::size_t>(FShownCols) + static_cast<std::size_t>(ACol)];
+}
+
+bool TStringGridView::AnyCellEdited() const {
+    for (int r = 0; r < FGrid.RowCount(); ++r)
+        for (int c = 0; c < FGrid.ColCount(); ++c)
+            if (CellEdited(c, r)) return true;
+    return false;
+}
 
 QString TStringGridView::CellText(int ACol, int ARow) const {
     return FModel.data(FModel.index(ARow, ACol)).toString();

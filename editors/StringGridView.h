@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "StringGrid.h"
 #include "TesmoraExport.h"
@@ -68,11 +70,41 @@ public:
     int ColWidth(int ACol) const;
     ///@}
 
+    /// Widens each column to its widest text in the view's font, so no value is cut.
+    ///
+    /// A column never gets narrower than its own width (SetColWidth) or the grid's default; the
+    /// widths hold until the next call. Long grids are measured on their first rows.
+    void FitColumnsToContents();
+    /// The width the view needs to show its first ACols columns without scrolling sideways:
+    /// frame, columns and the room of a vertical scroll bar.
+    int WidthFor(int ACols) const;
+
+    /// Remembers the grid's texts as the ones the program showed.
+    ///
+    /// Call it after filling the grid; CellEdited then tells the cells whose text changed since,
+    /// so an editor reads back only what the user typed or pasted and keeps every other value
+    /// at the precision it has, not the precision it was shown with.
+    void MarkShown();
+    /// Whether the cell's text differs from the one MarkShown saw (a cell outside the grid then,
+    /// or before any MarkShown, counts as edited when it holds text).
+    /// ACol: column, from 0. ARow: row, from 0.
+    bool CellEdited(int ACol, int ARow) const;
+    /// CellEdited as a function of (column, row), for readers that know no view.
+    std::function<bool(int ACol, int ARow)> EditedCells() const {
+        return [this](int ACol, int ARow) { return CellEdited(ACol, ARow); };
+    }
+    /// Whether any cell differs from what MarkShown saw.
+    bool AnyCellEdited() const;
+
 private:
     void FollowSizes();
     TStringGrid FGrid;
     TStringGridModel FModel;
     std::map<int, int> FColWidths;
+    std::vector<int> FFitWidths;  ///< by column, from FitColumnsToContents
+    std::vector<std::string> FShown;  ///< row-major texts at MarkShown
+    int FShownCols = 0;
+    int FShownRows = 0;
 };
 
 }  // namespace Tesmora

@@ -9,8 +9,8 @@
 //
 // Section choice: a negative value uses the second section when it is present and not empty
 // (no minus sign is added, the section writes its own); otherwise the first section with a
-// leading minus. A value that rounds to zero uses the third section when present and not empty,
-// otherwise the first, and never carries a minus sign.
+// minus right before its first digit. A value that rounds to zero uses the third section when
+// present and not empty, otherwise the first, and never carries a minus sign.
 //
 // General form (FloatToStrG): x is rounded to 15 significant digits (correctly rounded, by
 // std::to_chars) and trailing zeros are dropped. Plain notation is used when the decimal
@@ -303,7 +303,12 @@ std::string Render(const TSection& Section, TDigits D, bool Minus) {
     while (static_cast<int>(D.Frac.size()) > Section.MinFracDigits && D.Frac.back() == '0') D.Frac.pop_back();
 
     std::string Out;
-    if (Minus) Out += '-';
+    // The minus sign stands right before the number (after any leading literal text), so that
+    // " 0.00" writes " -0.80" and the text reads back as a number.
+    std::size_t SignAt = std::string::npos;
+    auto MarkNumberStart = [&] {
+        if (SignAt == std::string::npos) SignAt = Out.size();
+    };
     const int L = static_cast<int>(D.Int.size());
     const int N = Section.IntPlaceholders;
     bool IntWritten = false;
@@ -320,6 +325,7 @@ std::string Render(const TSection& Section, TDigits D, bool Minus) {
                 Out += Token.Text;
                 break;
             case TTokenKind::IntDigit: {
+                MarkNumberStart();
                 if (!IntWritten) {
                     // Digits beyond the placeholders go where the first placeholder stands.
                     for (int Pos = 0; Pos < L - N; ++Pos) PutIntDigit(Pos);
@@ -331,6 +337,7 @@ std::string Render(const TSection& Section, TDigits D, bool Minus) {
                 break;
             }
             case TTokenKind::Point:
+                MarkNumberStart();
                 if (!IntWritten) {
                     for (int Pos = 0; Pos < L; ++Pos) PutIntDigit(Pos);
                     IntWritten = true;
@@ -338,10 +345,12 @@ std::string Render(const TSection& Section, TDigits D, bool Minus) {
                 if (!D.Frac.empty()) Out += Decimal;
                 break;
             case TTokenKind::FracDigit:
+                MarkNumberStart();
                 if (FracIndex < static_cast<int>(D.Frac.size())) Out += D.Frac[static_cast<std::size_t>(FracIndex)];
                 ++FracIndex;
                 break;
             case TTokenKind::Exponent: {
+                MarkNumberStart();
                 if (!IntWritten) {
                     for (int Pos = 0; Pos < L; ++Pos) PutIntDigit(Pos);
                     IntWritten = true;
@@ -359,6 +368,7 @@ std::string Render(const TSection& Section, TDigits D, bool Minus) {
             }
         }
     }
+    if (Minus) Out.insert(SignAt == std::string::npos ? 0 : SignAt, 1, '-');
     return Out;
 }
 
@@ -405,56 +415,78 @@ char DecimalSeparator() { return CurrentDecimalSeparator.load(std::memory_order_
 
 void SetDecimalSeparator(char Separator) { CurrentDecimalSeparator.store(Separator, std::memory_order_relaxed); }
 
+namespace {
+
+// The general form of a number whose significant digits (no leading or trailing zeros beyond
+// the first) are Digits and whose leading digit stands for 10^Exponent.
+std::string GeneralLayout(bool Negative, std::string Digits, int Exponent, int ExpDigits) {
+    while (Digits.size() > 1 && Digits.back() == '0') Digits.pop_back();
+    const char Separator = DecimalSeparator();
+    std::string Out = Negative ? "-" : "";
+    if (Exponent < -4 || Exponent >= 15) {
+        Out += Digits[0];
+        if (Digits.size() > 1) {
+            Out += Separator;
+            Out.append(Digits, 1);
+        }
+        Out += 'E';
+        if (Exponent < 0) Out += '-';
+        std::string ExponentText = std::to_string(Exponent < 0 ? -Exponent : Exponent);
+        const std::size_t Minimum = static_cast<std::size_t>(std::clamp(ExpDigits, 0, 4));
+        if (ExponentText.size() < Minimum) ExponentText.insert(0, Minimum - ExponentText.size(), '0');
+        Out += ExponentText;
+    } else if (Exponent >= 0) {
+        const std::size_t IntegerDigits = static_cast<std::size_t>(Exponent) + 1;
+        if (Digits.size() <= IntegerDigits) {
+            Out += Digits;
+            Out.append(IntegerDigits - Digits.size(), '0');
+        } else {
+            Out.append(Digits, 0, IntegerDigits);
+            Out += Separator;
+            Out.append(Digits, IntegerDigits);
+        }
+    } else {
+        Out += '0';
+        Out += Separator;
+        Out.append(static_cast<std::size_t>(-Exponent - 1), '0');
+        Out += Digits;
+    }
+    return Out;
+}
+
+// x (finite, non-zero) in the general form, from std::to_chars' scientific text with Precision
+// decimals (a negative Precision: the shortest text that reads back to x).
+std::string GeneralForm(double x, int Precision, int ExpDigits) {
+    char Buffer[64];
+    const auto Result = Precision < 0 ? std::to_chars(Buffer, Buffer + sizeof Buffer, x, std::chars_format::scientific)
+                                      : std::to_chars(Buffer, Buffer + sizeof Buffer, x, std::chars_format::scientific, Precision);
+    const std::string_view Text(Buffer, static_cast<std::size_t>(Result.ptr - Buffer));
+    const bool Negative = Text.front() == '-';
+    const std::string_view Body = Negative ? Text.substr(1) : Text;
+    const std::size_t EPos = Body.find('e');
+    std::string Digits;
+    for (char c : Body.substr(0, EPos))
+        if (IsDigit(c)) Digits += c;
+    int Exponent = 0;
+    std::from_chars(Body.data() + EPos + 1 + (Body[EPos + 1] == '+' ? 1 : 0), Body.data() + Body.size(), Exponent);
+    return GeneralLayout(Negative, std::move(Digits), Exponent, ExpDigits);
+}
+
+}  // namespace
+
 std::string FloatToStrG(double x, int Digits) {
     if (std::isnan(x)) return "NAN";
     if (std::isinf(x)) return x > 0 ? "INF" : "-INF";
     if (x == 0) return "0";
+    // 15 significant digits, correctly rounded.
+    return GeneralForm(x, 14, Digits);
+}
 
-    // "-d.dddddddddddddde-XXX": 15 significant digits, correctly rounded.
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific, 14);
-    const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
-    const bool negative = text.front() == '-';
-    const std::string_view body = negative ? text.substr(1) : text;
-    const std::size_t ePos = body.find('e');
-    std::string digits;
-    for (char c : body.substr(0, ePos))
-        if (IsDigit(c)) digits += c;
-    int exponent = 0;
-    std::from_chars(body.data() + ePos + 1 + (body[ePos + 1] == '+' ? 1 : 0), body.data() + body.size(), exponent);
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-
-    const char separator = DecimalSeparator();
-    std::string out = negative ? "-" : "";
-    if (exponent < -4 || exponent >= 15) {
-        out += digits[0];
-        if (digits.size() > 1) {
-            out += separator;
-            out.append(digits, 1);
-        }
-        out += 'E';
-        if (exponent < 0) out += '-';
-        std::string exponentDigits = std::to_string(exponent < 0 ? -exponent : exponent);
-        const std::size_t minimum = static_cast<std::size_t>(std::clamp(Digits, 0, 4));
-        if (exponentDigits.size() < minimum) exponentDigits.insert(0, minimum - exponentDigits.size(), '0');
-        out += exponentDigits;
-    } else if (exponent >= 0) {
-        const std::size_t integerDigits = static_cast<std::size_t>(exponent) + 1;
-        if (digits.size() <= integerDigits) {
-            out += digits;
-            out.append(integerDigits - digits.size(), '0');
-        } else {
-            out.append(digits, 0, integerDigits);
-            out += separator;
-            out.append(digits, integerDigits);
-        }
-    } else {
-        out += '0';
-        out += separator;
-        out.append(static_cast<std::size_t>(-exponent - 1), '0');
-        out += digits;
-    }
-    return out;
+std::string FloatToStrR(double x) {
+    if (std::isnan(x)) return "NAN";
+    if (std::isinf(x)) return x > 0 ? "INF" : "-INF";
+    if (x == 0) return "0";
+    return GeneralForm(x, -1, 0);
 }
 
 namespace {

@@ -8,7 +8,8 @@
 // themselves, as in "0.00 %" applied to (1 - Alpha)*100. Rounding is half away from zero on the
 // decimal digits. NaN and infinities give "NAN", "INF" and "-INF". The decimal point is written
 // with Tesmora::DecimalSeparator(), the thousands separator is ',' (or '.' when the decimal
-// separator is ',').
+// separator is ','). A negative value's minus sign stands right before its first digit (after
+// any leading literal text: " 0.00" writes " -0.80"), so what a pattern writes reads back.
 #pragma once
 
 #include <string>
@@ -29,6 +30,16 @@ void SetDecimalSeparator(char Separator);
 /// Formats x in general format with 15 significant digits (Digits is the minimum exponent
 /// digit count of the general format), using DecimalSeparator().
 std::string FloatToStrG(double x, int Digits = 0);
+
+/// Formats x with as many significant digits as it takes to read back exactly.
+///
+/// The shortest decimal text that converts back to the same double (up to 17 significant
+/// digits), laid out like FloatToStrG: plain notation for decimal exponents -5 < e < 15,
+/// otherwise "d.dddE\<e\>" ("0.1", "5.3373488615829192", "1E-20"). Editors use it wherever a
+/// value leaves them as text (the clipboard), so nothing is lost on the way.
+/// x: the value; NaN and infinities give "NAN", "INF" and "-INF", zero of either sign "0".
+/// Returns the text, with DecimalSeparator() as the decimal point. Raises nothing.
+std::string FloatToStrR(double x);
 
 /// Formats Value by Format; an empty Format gives the general 15-digit form.
 std::string FormatFloat(const std::string& Format, double Value);

@@ -1,8 +1,8 @@
 // How the component editors size their grids before writing values into them.
 #pragma once
 
-#include <exception>
-#include <type_traits>
+#include <algorithm>
+#include <string>
 
 #include "Math387.h"
 #include "Pellaro.h"
@@ -36,21 +36,22 @@ inline void SizeGridForVector(TStringGrid& Grid, int N) { SizeGrid(Grid, 2, N + 
 // A matrix: Rows + 1 rows and Cols + 1 columns, fixed row and column under the same rule.
 inline void SizeGridForMatrix(TStringGrid& Grid, int Rows, int Cols) { SizeGrid(Grid, Cols + 1, Rows + 1, true, true); }
 
-// Reads Grid's values back into a copy of Current (keeping its kind and shape) and hands the copy
-// to Set; a grid that no longer fits Current leaves the object as it was (the editors ignore such
-// an edit, as they ignore every text that does not parse).
-template <class TObject, class TSetter>
-void ReadGridBack(const TStringGrid& Grid, const TObject& Current, TSetter Set) {
-    try {
-        TObject Values;
-        Values.Copy(Current);
-        if constexpr (std::is_same_v<TObject, TVec>)
-            Values.GridToValues(Grid, 0, 0, true, true);
-        else
-            Values.GridToValues(Grid, 0, 0, true);
-        Set(Values);
-    } catch (const std::exception&) {
-    }
+// Rows x Cols of Src's kind holding Src's values where both have them, at the same row and
+// column, and 0 in every new cell (a resize never re-flows values nor shows stale memory).
+inline void ZeroPaddedCopy(const TMtx& Src, int Rows, int Cols, TMtx& Dst) {
+    Dst.Size(Rows, Cols, Src.Complex());
+    Dst.SetZero();
+    const int r = std::min(Rows, Src.Rows());
+    const int c = std::min(Cols, Src.Cols());
+    if (r > 0 && c > 0) Dst.Copy(Src, 0, 0, 0, 0, r, c);
+}
+
+// Length values of Src's kind: Src's first values, then zeros.
+inline void ZeroPaddedCopy(const TVec& Src, int Length, TVec& Dst) {
+    Dst.Size(Length, Src.Complex());
+    Dst.SetZero();
+    const int n = std::min(Length, Src.Length());
+    if (n > 0) Dst.Copy(Src, 0, 0, n);
 }
 
 }  // namespace Tesmora::detail

@@ -5,6 +5,7 @@
 #include <array>
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include "StatHypTestEditor.h"
 #include "StatMulLinRegEditor.h"
 #include "TestSupport.h"
+#include "TypedValueEdit.h"
 
 namespace Tesmora {
 namespace {
@@ -141,7 +143,7 @@ TEST_F(THypEditor, RadioGroupSetsTheHypothesisType) {
     EXPECT_EQ(Hyp.HypothesisType(), htRightTailed);
 }
 
-TEST_F(THypEditor, TypingWritesEachKeystrokeEmptyIsIgnoredGarbageIsAnError) {
+TEST_F(THypEditor, TypingWritesEachKeystrokeEmptyIsIgnoredGarbageTintsTheBox) {
     Testing::TErrorRecorder Errors;
     Form->EditAlpha->clear();  // programmatic: nothing written
     EXPECT_EQ(Hyp.Alpha(), 0.05);
@@ -155,8 +157,13 @@ TEST_F(THypEditor, TypingWritesEachKeystrokeEmptyIsIgnoredGarbageIsAnError) {
     EXPECT_EQ(Hyp.Alpha(), 0.0);
     EXPECT_TRUE(Errors.Messages.empty());
     QTest::keyClicks(Form->EditPar0, "x");
-    ASSERT_EQ(Errors.Messages.size(), 1u);
+    EXPECT_TRUE(Errors.Messages.empty());  // no dialog in the middle of typing
+    EXPECT_TRUE(ShowsRefusedValue(Form->EditPar0));
     EXPECT_EQ(Hyp.Mean(), 0.0);
+    Form->EditPar0->selectAll();
+    QTest::keyClicks(Form->EditPar0, "4");
+    EXPECT_FALSE(ShowsRefusedValue(Form->EditPar0));
+    EXPECT_EQ(Hyp.Mean(), 4.0);
     ChooseMethod(hmZTest);
     Form->EditPar1->selectAll();
     QTest::keyClicks(Form->EditPar1, "2.5");
@@ -367,6 +374,112 @@ TEST(MulLinRegEdit, OpensModallyWithTheCaptionAndIsRegistered) {
     });
     MulLinRegEdit(Reg, "Regression");
     EXPECT_EQ(Seen, "Regression");
+}
+
+// ================================================================== what the editors read back
+
+// "Recalculate" with nothing typed leaves every value as the component holds it, to the last
+// digit; a typed cell is read as typed, and only it changes.
+TEST_F(TRegEditor, RecalculateKeepsUntypedValuesToTheLastDigit) {
+    TMtx A = Mtx(6, 2, {1.23456789012, 2, 2, 1.00000000001, 3, 5, 4, 3, 5, 6, 6, 4.44444444444});
+    TVec Y = Vec({5.3373488615829192, 3.9, 8.2, 7.1, 11.3, 10.2});
+    Reg.SetA(A);
+    Reg.SetY(Y);
+    Form->UpdateDisplay();
+    EXPECT_EQ(Cell(Form->StringGridY, 1, 1), "5.3373");
+    Form->ButtonRecalc->trigger();
+    EXPECT_EQ(Reg.Y().Values()[0], 5.3373488615829192);
+    EXPECT_EQ(Reg.A().Values(0)[0], 1.23456789012);
+    EXPECT_EQ(Reg.A().Values(5)[1], 4.44444444444);
+    const double B0 = Reg.RegressResult()->B().Values()[0];
+    Form->ButtonRecalc->trigger();
+    EXPECT_EQ(Reg.RegressResult()->B().Values()[0], B0);
+    auto* Model = Form->StringGridA->model();
+    Model->setData(Model->index(2, 1), QStringLiteral("2.0425386241123"));
+    Form->ButtonRecalc->trigger();
+    EXPECT_EQ(Reg.A().Values(1)[0], 2.0425386241123);
+    EXPECT_EQ(Reg.A().Values(0)[0], 1.23456789012);
+    EXPECT_EQ(Reg.Y().Values()[0], 5.3373488615829192);
+}
+
+// A cell that does not read is named in the error dialog and nothing changes: not the other
+// grid's typed cells either.
+TEST_F(TRegEditor, ACellThatDoesNotReadIsNamedAndNothingChanges) {
+    Testing::TErrorRecorder Errors;
+    auto* AModel = Form->StringGridA->model();
+    auto* YModel = Form->StringGridY->model();
+    AModel->setData(AModel->index(1, 1), QStringLiteral("100"));
+    YModel->setData(YModel->index(3, 1), QStringLiteral("1,2,3"));
+    Form->ButtonRecalc->trigger();
+    ASSERT_EQ(Errors.Messages.size(), 1u);
+    EXPECT_EQ(Errors.Messages[0], "Value 2: '1,2,3' is not a valid floating point value");
+    EXPECT_EQ(Reg.A().Values(0)[0], 1);
+    EXPECT_EQ(Reg.Y().Values()[2], 8.2);
+}
+
+// "A size (r x c)" keeps every value in its row and column and shows 0 in every new cell, in A,
+// Y and the weights alike.
+TEST_F(TRegEditor, EnlargingShowsZerosInTheNewCells) {
+    Script.Answers = {"32", "5"};
+    Form->ButtonDataSize->trigger();
+    ASSERT_EQ(Reg.A().Rows(), 32);
+    ASSERT_EQ(Reg.A().Cols(), 5);
+    const double Old[6][2] = {{1, 2}, {2, 1}, {3, 5}, {4, 3}, {5, 6}, {6, 4}};
+    for (int i = 0; i < 32; ++i)
+        for (int j = 0; j < 5; ++j) {
+            const double Expected = i < 6 && j < 2 ? Old[i][j] : 0;
+            EXPECT_EQ(Reg.A().Values(i)[j], Expected) << i << "," << j;
+            EXPECT_EQ(Cell(Form->StringGridA, j + 1, i + 1), FormatFloat("0.0000", Expected)) << i << "," << j;
+        }
+    for (int i = 6; i < 32; ++i) {
+        EXPECT_EQ(Reg.Y().Values()[i], 0) << i;
+        EXPECT_EQ(Reg.Weights().Values()[i], 0) << i;
+        EXPECT_EQ(Cell(Form->StringGridW, 1, i + 1), "0.0000") << i;
+    }
+    EXPECT_EQ(Reg.Weights().Values()[5], 1);
+}
+
+// The input grids show whole values: each column is wider than its widest text, and the A grid
+// shows its index column and its value columns (up to five) without scrolling sideways.
+TEST_F(TRegEditor, InputGridsAreSizedFromTheirTexts) {
+    Reg.SetA(Mtx(2, 2, {-12345.6789, 9.7534, 4.2920, -0.5}));
+    Reg.SetY(Vec({-98765.4321, 1}));
+    Form->UpdateDisplay();
+    for (const TStringGridView* G : {Form->StringGridA, Form->StringGridY}) {
+        const QFontMetrics Metrics(G->font());
+        for (int c = 0; c < G->Grid().ColCount(); ++c)
+            for (int r = 0; r < G->Grid().RowCount(); ++r)
+                EXPECT_GT(G->columnWidth(c), Metrics.horizontalAdvance(G->CellText(c, r))) << Cell(G, c, r);
+    }
+    const TStringGridView* A = Form->StringGridA;
+    EXPECT_GE(A->width(), A->columnWidth(0) + A->columnWidth(1) + A->columnWidth(2));
+}
+
+TEST_F(THypEditor, NegativeDataReadBackAndOnlyTypedCellsChange) {
+    Hyp.SetDataVec1(Vec({-0.79971234, 5.2, -6.3}));
+    Form->UpdateDisplay();
+    EXPECT_EQ(Cell(Form->StringGridData1, 1, 1), " -0.7997");
+    auto* Model = Form->StringGridData1->model();
+    Model->setData(Model->index(2, 1), QStringLiteral("4.75"));
+    Form->ButtonRecalcClick();
+    EXPECT_EQ(Hyp.DataVec1().Values()[0], -0.79971234);
+    EXPECT_EQ(Hyp.DataVec1().Values()[1], 4.75);
+    EXPECT_EQ(Hyp.DataVec1().Values()[2], -6.3);
+    // What the grid shows for a negative value reads back when typed over as it stands.
+    Model->setData(Model->index(3, 1), Form->StringGridData1->CellText(1, 1));
+    Form->ButtonRecalcClick();
+    EXPECT_EQ(Hyp.DataVec1().Values()[2], -0.7997);
+}
+
+TEST_F(THypEditor, ACellThatDoesNotReadIsNamedAndTheDataStay) {
+    Testing::TErrorRecorder Errors;
+    auto* Model = Form->StringGridData1->model();
+    Model->setData(Model->index(1, 1), QStringLiteral("40"));
+    Model->setData(Model->index(2, 1), QStringLiteral("- 5"));
+    Form->ButtonRecalc->trigger();
+    ASSERT_EQ(Errors.Messages.size(), 1u);
+    EXPECT_EQ(Errors.Messages[0], "Value 1: '- 5' is not a valid floating point value");
+    EXPECT_EQ(Hyp.DataVec1().Values()[0], 4.1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -16,6 +17,13 @@ namespace Tesmora {
 namespace {
 
 void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+// Presses Keys in the active window F, as the user would.
+void Keys(TParametersEditForm& F, const QKeySequence& Sequence) {
+    F.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&F));
+    QTest::keySequence(&F, Sequence);
+}
 
 TEST(ParametersEditForm, EveryWayOfClosingTellsOnceAndFreesTheWindow) {
     struct TCase {
@@ -28,6 +36,8 @@ TEST(ParametersEditForm, EveryWayOfClosingTellsOnceAndFreesTheWindow) {
         {"Cancel", [](TParametersEditForm& F) { F.ButtonCancel->trigger(); }, false},
         {"close box", [](TParametersEditForm& F) { F.close(); }, false},
         {"OK through its handler", [](TParametersEditForm& F) { F.ButtonOKClick(); }, true},
+        {"Esc", [](TParametersEditForm& F) { Keys(F, QKeySequence(Qt::Key_Escape)); }, false},
+        {"Ctrl+W", [](TParametersEditForm& F) { Keys(F, QKeySequence(Qt::CTRL | Qt::Key_W)); }, false},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -48,6 +58,11 @@ TEST(ParametersEditForm, EveryWayOfClosingTellsOnceAndFreesTheWindow) {
         EXPECT_EQ(Sender, Raw);
         EXPECT_EQ(AcceptedThen, C.Accepted);
         EXPECT_TRUE(Form.isNull());
+        if (Form) {  // still open: closed here, so no later test finds it
+            Form->SetOnBeforeClose({});
+            Form->ButtonCancelClick();
+            FlushDeletes();
+        }
     }
 }
 

@@ -6,11 +6,16 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSettings>
+#include <QTest>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -27,6 +32,25 @@ namespace {
 
 using Testing::Mtx;
 using Testing::Vec;
+
+// The places tests give windows are remembered in settings of this run, never in the user's.
+struct TSettingsOfThisRun {
+    TSettingsOfThisRun() : Dir(Testing::TempFileName("settings")) {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(Dir));
+    }
+    ~TSettingsOfThisRun() {
+        std::error_code Ignored;
+        std::filesystem::remove_all(Dir, Ignored);
+    }
+    std::string Dir;
+};
+const TSettingsOfThisRun SettingsOfThisRun;
+
+// Forgets the remembered geometry, so a test that moved a window leaves the next one its own.
+void ForgetGeometry() {
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tesmora"), QCoreApplication::applicationName())
+        .remove(QStringLiteral("ValuesEditor"));
+}
 
 // A window open on M (non-modal), answering its questions from Script.
 struct TOpenEditor {
@@ -221,7 +245,7 @@ TEST(PellaroEdit, ABadCellKeepsTheModalWindowOpenAndTheMatrixUnchanged) {
     });
     ViewValues(M, "", true);
     ASSERT_EQ(Errors.Messages.size(), 1u);
-    EXPECT_EQ(Errors.Messages[0], "'x' is not a valid floating point value");
+    EXPECT_EQ(Errors.Messages[0], "Row 0, column 1: 'x' is not a valid floating point value");
     EXPECT_EQ(M.Values1D()[0], 5);
     EXPECT_EQ(M.Values1D()[1], 6);
 }
@@ -493,6 +517,320 @@ TEST(PellaroEdit, ChartPlotsRowsOrColumnsWithALegend) {
         EXPECT_GT(Colours.size(), 4u);
         Window->close();
     }
+}
+
+// ================================================================== viewing never changes data
+
+// Sets the shared number format for one test and puts the old one back.
+struct TFormatScope {
+    explicit TFormatScope(const std::string& Format) : Saved(EditorNumberFormat()) { SetEditorNumberFormat(Format); }
+    ~TFormatScope() { SetEditorNumberFormat(Saved); }
+    std::string Saved;
+};
+
+// Closes the modal window; one that refuses to close fails the test and is closed without
+// writing back, so a broken read-back fails instead of hanging the suite.
+void CloseOrFail(TPellaroEditForm* F) {
+    QPointer<TPellaroEditForm> Guard(F);
+    F->close();
+    if (Guard && Guard->isVisible()) {
+        ADD_FAILURE() << "the window refused to close";
+        Guard->CloseWithoutCommit();
+    }
+}
+
+bool SameBits(const TMtx& A, const TMtx& B) {
+    if (A.Rows() != B.Rows() || A.Cols() != B.Cols() || A.Complex() != B.Complex()) return false;
+    return std::memcmp(A.Values1D(), B.Values1D(), sizeof(double) * static_cast<std::size_t>(A.DoubleCount())) == 0;
+}
+
+// Opening a modal window and closing it, in any format, gives the caller back every digit; a
+// cell typed over is read at full precision and only that one changes.
+TEST(PellaroEdit, ClosingWithoutEditingKeepsEveryDigit) {
+    Testing::TErrorRecorder Errors;  // an error must fail the test, not wait in a dialog
+    const TMtx Original = Mtx(2, 2, {2.0425386241, -0.79971234567, 189.46631234, 5.3373488615829192e-7});
+    for (const char* Format : {"0.0000", "0.0000000000", "0.00E+00", " 0.0000", "#"}) {
+        SCOPED_TRACE(Format);
+        TFormatScope Scope(Format);
+        TMtx M;
+        M.Copy(Original);
+        Testing::WhenModal([] { CloseOrFail(Testing::ShownWindow<TPellaroEditForm>()); });
+        ViewValues(M, "", true);
+        EXPECT_TRUE(SameBits(M, Original));
+        TVec V = Vec({2.0425386241, -0.79971234567});
+        Testing::WhenModal([] { CloseOrFail(Testing::ShownWindow<TPellaroEditForm>()); });
+        ViewValues(V, "", true);
+        EXPECT_EQ(V.Values()[0], 2.0425386241);
+        EXPECT_EQ(V.Values()[1], -0.79971234567);
+        // One typed cell: read as typed, to the last digit; the others as they were.
+        Testing::WhenModal([] {
+            auto* F = Testing::ShownWindow<TPellaroEditForm>();
+            auto* Model = F->StringGrid1->model();
+            Model->setData(Model->index(1, 2), QStringLiteral("3.14159265358979"));
+            CloseOrFail(F);
+        });
+        ViewValues(M, "", true);
+        EXPECT_EQ(M.Values(0)[1], 3.14159265358979);
+        EXPECT_EQ(M.Values(0)[0], Original.Values(0)[0]);
+        EXPECT_EQ(M.Values(1)[0], Original.Values(1)[0]);
+        EXPECT_EQ(M.Values(1)[1], Original.Values(1)[1]);
+        EXPECT_TRUE(Errors.Messages.empty()) << Errors.Messages.front();
+    }
+}
+
+// The menu's operations read the grid first; untouched cells must come through them unrounded,
+// and so must the clipboard: Copy writes the values, not the text the grid shows.
+TEST(PellaroEdit, OperationsAndCopyCarryFullPrecision) {
+    Testing::TErrorRecorder Errors;  // an error must fail the test, not wait in a dialog
+    TFormatScope Scope("0.00E+00");
+    TMtx M = Mtx(1, 2, {5.3373488615829192, -2.0425386241});
+    TOpenEditor E(M);
+    EXPECT_EQ(E.Cell(1, 1), "5.34E+00");
+    E.Form->ATransp->trigger();
+    EXPECT_EQ(M.Values(0)[0], 5.3373488615829192);
+    EXPECT_EQ(M.Values(1)[0], -2.0425386241);
+    E.Form->ACopy->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), " 5.337348861582919\t\n-2.0425386241\t\n");
+    // What Copy wrote pastes back to the same values.
+    E.Form->APaste->trigger();
+    EXPECT_EQ(M.Values(0)[0], 5.3373488615829192);
+    EXPECT_EQ(M.Values(1)[0], -2.0425386241);
+    TMtx C;
+    C.SetIt(1, 1, true, {0.1, -1.0 / 3});
+    TOpenEditor Complex(C);
+    Complex.Form->ACopy->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), " 0.1-0.3333333333333333i\t\n");
+}
+
+// A format whose texts carry a blank before the number still reads back where typed over.
+TEST(PellaroEdit, NegativeValuesInAPaddedFormatReadBack) {
+    Testing::TErrorRecorder Errors;  // an error must fail the test, not wait in a dialog
+    TFormatScope Scope(" 0.0000");
+    TMtx M = Mtx(1, 2, {-0.79971, 1});
+    TOpenEditor E(M);
+    EXPECT_EQ(E.Cell(1, 1), " -0.7997");
+    E.Type(2, 1, " -2.5");
+    E.Form->ATransp->trigger();
+    EXPECT_EQ(M.Values(0)[0], -0.79971);
+    EXPECT_EQ(M.Values(1)[0], -2.5);
+}
+
+// A window that grows its values shows zeros in every new cell and keeps the old ones where they
+// were, even when the memory it grows into held other values (a pasted block before).
+TEST(PellaroEdit, EnlargingShowsZerosInTheNewCells) {
+    Testing::TErrorRecorder Errors;  // an error must fail the test, not wait in a dialog
+    TVec V = Vec({1, 2});
+    TOpenEditor E(V);
+    QGuiApplication::clipboard()->setText("1\t2\t3\t4\t5\t6\n7\t8\t9\t10\t11\t12\n13\t14\t15\t16\t17\t18\n"
+                                          "19\t20\t21\t22\t23\t24\n25\t26\t27\t28\t29\t30\n");
+    E.Form->APaste->trigger();
+    ASSERT_EQ(E.Form->EditedMatrix().Rows(), 5);
+    E.Script.Answers = {"30"};
+    E.Form->ASize->trigger();
+    const TMtx& P = E.Form->EditedMatrix();
+    ASSERT_EQ(P.Rows(), 30);
+    ASSERT_EQ(P.Cols(), 1);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(P.Values(i)[0], 1 + 6 * i) << i;
+    for (int i = 5; i < 30; ++i) {
+        EXPECT_EQ(P.Values(i)[0], 0) << i;
+        EXPECT_EQ(E.Cell(1, i + 1), "0.0000") << i;
+    }
+    TMtx M = Mtx(2, 2, {1, 2, 3, 4});
+    TOpenEditor Grow(M);
+    Grow.Script.Answers = {"3", "5"};
+    Grow.Form->ASize->trigger();
+    ASSERT_EQ(M.Cols(), 5);
+    const double Expected[3][5] = {{1, 2, 0, 0, 0}, {3, 4, 0, 0, 0}, {0, 0, 0, 0, 0}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 5; ++j) EXPECT_EQ(M.Values(i)[j], Expected[i][j]) << i << "," << j;
+}
+
+// Every cell's text fits its column in the grid's font, in any format.
+TEST(PellaroEdit, ColumnsAreWideEnoughForTheirTexts) {
+    for (const char* Format : {"0.0000", "0.00E+00", "0.0000000000"}) {
+        SCOPED_TRACE(Format);
+        TFormatScope Scope(Format);
+        TMtx M = Mtx(2, 2, {-2.0512e-5, 123456.789, -98765.4321, 1});
+        TOpenEditor E(M);
+        const QFontMetrics Metrics(E.Form->StringGrid1->font());
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r)
+                EXPECT_GT(E.Form->StringGrid1->columnWidth(c), Metrics.horizontalAdvance(E.Form->StringGrid1->CellText(c, r)))
+                    << E.Cell(c, r);
+        EXPECT_GE(E.Form->StringGrid1->columnWidth(1), EditorColumnWidth());
+    }
+}
+
+// ================================================================== keys
+
+TEST(PellaroEdit, MenuShortcuts) {
+    TMtx M = Mtx(1, 1, {1});
+    TOpenEditor E(M);
+    struct TCase {
+        QAction* Action;
+        QKeySequence Keys;
+    };
+    const TCase Cases[] = {{E.Form->ALoad, QKeySequence(Qt::CTRL | Qt::Key_O)},
+                           {E.Form->ASave, QKeySequence(Qt::CTRL | Qt::Key_S)},
+                           {E.Form->AClose, QKeySequence(Qt::CTRL | Qt::Key_W)},
+                           {E.Form->ACancel, QKeySequence(Qt::Key_Escape)},
+                           {E.Form->ASize, QKeySequence(Qt::CTRL | Qt::Key_R)},
+                           {E.Form->ACopy, QKeySequence(Qt::CTRL | Qt::Key_C)}};
+    std::set<QString> Seen;
+    for (const TCase& C : Cases) {
+        EXPECT_EQ(C.Action->shortcut(), C.Keys) << C.Action->objectName().toStdString();
+        // one key, one action
+        EXPECT_TRUE(Seen.insert(C.Action->shortcut().toString()).second) << C.Action->objectName().toStdString();
+    }
+}
+
+// Esc leaves a modal window without writing back, a cell that does not read included; Ctrl+W
+// closes and writes back; "Discard typed values" drops a bad cell so the window can close.
+TEST(PellaroEdit, EscapeLeavesWithoutWritingBack) {
+    struct TCase {
+        const char* Name;
+        std::function<void(TPellaroEditForm*)> Leave;
+        double Expected;
+        std::size_t Errors;
+    };
+    auto Key = [](QKeySequence Keys) {
+        return [Keys](TPellaroEditForm* F) {
+            F->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(F));
+            QTest::keySequence(F, Keys);
+        };
+    };
+    const TCase Cases[] = {
+        {"Esc", Key(QKeySequence(Qt::Key_Escape)), 1, 0},
+        {"Ctrl+W", Key(QKeySequence(Qt::CTRL | Qt::Key_W)), 7, 1},  // the bad cell keeps it open first
+        {"discard, then close",
+         [](TPellaroEditForm* F) {
+             F->ADiscard->trigger();
+             F->close();
+         },
+         1, 0},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Testing::TErrorRecorder Errors;
+        TMtx M = Mtx(1, 2, {1, 2});
+        bool Closed = false;
+        Testing::WhenModal([&] {
+            auto* F = Testing::ShownWindow<TPellaroEditForm>();
+            ASSERT_NE(F, nullptr);
+            auto* Model = F->StringGrid1->model();
+            Model->setData(Model->index(1, 1), QStringLiteral("7"));
+            Model->setData(Model->index(1, 2), QStringLiteral("x"));
+            QPointer<TPellaroEditForm> Guard(F);
+            C.Leave(F);
+            if (Guard && Guard->isVisible()) {
+                Model->setData(Model->index(1, 2), QStringLiteral("2"));
+                CloseOrFail(Guard);
+            }
+            Closed = !Guard || !Guard->isVisible();
+        });
+        ViewValues(M, "", true);
+        EXPECT_TRUE(Closed);
+        EXPECT_EQ(M.Values1D()[0], C.Expected);
+        EXPECT_EQ(M.Values1D()[1], 2);
+        EXPECT_EQ(Errors.Messages.size(), C.Errors);
+    }
+}
+
+// Esc in a cell being typed cancels that cell only; the window stays.
+TEST(PellaroEdit, EscapeInACellEditorCancelsTheCellOnly) {
+    TMtx M = Mtx(1, 1, {1});
+    TOpenEditor E(M);
+    TStringGridView* View = E.Form->StringGrid1;
+    E.Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(E.Form));
+    View->setCurrentIndex(View->model()->index(1, 1));
+    View->edit(View->currentIndex());
+    auto* Editor = View->findChild<QLineEdit*>();
+    ASSERT_NE(Editor, nullptr);
+    Editor->setFocus();
+    QTest::keyClicks(Editor, "9");
+    QTest::keyClick(Editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(E.Form.isNull());
+    EXPECT_TRUE(E.Form->isVisible());
+    EXPECT_EQ(E.Cell(1, 1), "1.0000");
+}
+
+// ================================================================== placement
+
+// The chart window opens beside its editor, on the side with room, and never off the screen.
+TEST(PellaroEdit, ChartWindowOpensBesideTheEditorOnScreen) {
+    const QRect Room = QGuiApplication::primaryScreen()->availableGeometry();
+    struct TCase {
+        const char* Name;
+        bool AtLeft;
+    };
+    for (const TCase& C : {TCase{"editor at the left", true}, TCase{"editor at the right", false}}) {
+        SCOPED_TRACE(C.Name);
+        TMtx M = Mtx(2, 2, {1, 2, 3, 4});
+        TOpenEditor E(M);
+        const QSize Size = E.Form->frameGeometry().size();
+        E.Form->move(C.AtLeft ? Room.left() : Room.right() - Size.width(), Room.top() + 40);
+        E.Form->AChartSerRow->trigger();
+        QWidget* Chart = E.Form->ChartWindow();
+        ASSERT_NE(Chart, nullptr);
+        const QRect Editor = E.Form->frameGeometry();
+        const QRect Placed = Chart->frameGeometry();
+        EXPECT_TRUE(Room.contains(Placed)) << Placed.x() << "," << Placed.y();
+        if (Room.width() >= Editor.width() + Placed.width() + 8) {
+            EXPECT_FALSE(Placed.intersects(Editor));
+        }
+        if (C.AtLeft)
+            EXPECT_GE(Placed.left(), Editor.left());
+        else
+            EXPECT_LE(Placed.left(), Editor.left());
+        Chart->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ForgetGeometry();
+}
+
+// The size and place the user gives a window are the next window's; a window nobody moved
+// leaves the remembered ones alone.
+TEST(PellaroEdit, TheWindowsGeometryIsRemembered) {
+    ForgetGeometry();
+    SetRememberEditorGeometry(true);  // headless runs leave it off
+    TMtx M = Mtx(2, 2, {1, 2, 3, 4});
+    const QRect Room = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect Chosen(Room.left() + 30, Room.top() + 50, 333, 222);
+    {
+        TOpenEditor E(M);
+        E.Form->setGeometry(Chosen);
+    }
+    QRect Next;
+    {
+        TOpenEditor E(M);
+        Next = E.Form->geometry();
+    }
+    EXPECT_EQ(Next, Chosen);
+    {
+        TOpenEditor E(M);  // not moved: nothing to remember
+    }
+    {
+        TOpenEditor E(M);
+        EXPECT_EQ(E.Form->geometry(), Chosen);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetRememberEditorGeometry(false);
+    {
+        TOpenEditor E(M);  // switched off: the window places itself and remembers nothing
+        EXPECT_NE(E.Form->geometry(), Chosen);
+        E.Form->setGeometry(Chosen.translated(10, 10));
+    }
+    SetRememberEditorGeometry(true);
+    {
+        TOpenEditor E(M);
+        EXPECT_EQ(E.Form->geometry(), Chosen);
+    }
+    SetRememberEditorGeometry(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ForgetGeometry();
 }
 
 }  // namespace

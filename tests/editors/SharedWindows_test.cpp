@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTest>
 
 #include "ErrorDialog.h"
@@ -55,6 +58,60 @@ TEST(StringGridView, ColumnWidthsSurviveAResizeOfTheGrid) {
     View.Grid().SetRowCount(10);
     EXPECT_EQ(View.columnWidth(0), 50);
     EXPECT_EQ(View.columnWidth(2), 85);
+}
+
+// MarkShown remembers the shown texts; a cell counts as edited when its text differs, whether
+// typed, pasted or set by a caller, and a grown grid's new cells only once they hold text.
+TEST(StringGridView, CellsTypedOverSinceTheyWereShownCountAsEdited) {
+    TStringGridView View;
+    View.SetEditable(true);
+    View.Grid().SetSize(3, 2).SetCell(1, 1, "1.0000").SetCell(2, 1, "2.0000");
+    EXPECT_TRUE(View.CellEdited(1, 1));  // nothing shown yet
+    View.MarkShown();
+    EXPECT_FALSE(View.AnyCellEdited());
+    ASSERT_TRUE(View.model()->setData(View.model()->index(1, 2), QStringLiteral("2.5")));
+    EXPECT_TRUE(View.CellEdited(2, 1));
+    EXPECT_FALSE(View.CellEdited(1, 1));
+    ASSERT_TRUE(View.model()->setData(View.model()->index(1, 2), QStringLiteral("2.0000")));
+    EXPECT_FALSE(View.CellEdited(2, 1));  // typed back to what was shown
+    View.Grid().SetCell(1, 1, "3");
+    EXPECT_TRUE(View.CellEdited(1, 1));
+    View.Grid().SetRowCount(3);
+    EXPECT_FALSE(View.CellEdited(1, 2));
+    View.Grid().SetCell(1, 2, "4");
+    EXPECT_TRUE(View.CellEdited(1, 2));
+    View.MarkShown();
+    EXPECT_FALSE(View.AnyCellEdited());
+}
+
+// The error dialog opens over the window the user works in, and a window that stays on top keeps
+// its dialog above it.
+TEST(ErrorDialog, OpensOverAStayOnTopWindowAndStaysAboveIt) {
+    struct TCase {
+        const char* Name;
+        bool OnTop;
+    };
+    for (const TCase& C : {TCase{"stays on top", true}, TCase{"ordinary", false}}) {
+        SCOPED_TRACE(C.Name);
+        QWidget Window;
+        Window.setWindowFlag(Qt::WindowStaysOnTopHint, C.OnTop);
+        Window.show();
+        Window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+        EXPECT_EQ(ErrorDialogOwner(), &Window);
+        bool Seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(Box, nullptr);
+            Seen = true;
+            EXPECT_EQ(Box->parentWidget(), &Window);
+            EXPECT_EQ(Box->windowFlags().testFlag(Qt::WindowStaysOnTopHint), C.OnTop);
+            EXPECT_EQ(Box->text(), "It failed");
+            Box->accept();
+        });
+        ShowException("It failed");
+        EXPECT_TRUE(Seen);
+    }
 }
 
 TEST(ErrorGuard, RoutesRaisedErrorsToTheInstalledHandler) {

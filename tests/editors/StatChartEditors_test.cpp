@@ -1,6 +1,7 @@
 // The QC series page and the stat axis tool page, alone and inside the chart kit's dialogs.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,12 +13,14 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <functional>
 #include <set>
 
 #include "ChartEditors.h"
 #include "EditorTestSupport.h"
 #include "QtCanvas.h"
 #include "StatChartEditors.h"
+#include "TypedValueEdit.h"
 
 namespace Tesmora {
 namespace {
@@ -71,40 +74,72 @@ TEST_F(TQCChart, OpeningShowsTheLimitsAndChangesNothing) {
     EXPECT_EQ(Page.EditUCL->width(), 49);
 }
 
-TEST_F(TQCChart, TypingMovesTheUpperLineKeystrokeByKeystroke) {
-    Testing::TErrorRecorder Errors;
-    TQCSeriesEditor Page(nullptr, Series);
-    Page.show();
-    const std::set<int> Before = LimitRows();
-    ASSERT_EQ(Before.size(), 2u);  // UCL and LCL
-    Page.EditUCL->clear();
-    EXPECT_EQ(Series.UCL(), 13);  // not a keystroke
-    QTest::keyClick(Page.EditUCL, Qt::Key_1);
-    EXPECT_EQ(Series.UCL(), 1);
-    QTest::keyClick(Page.EditUCL, Qt::Key_2);
-    EXPECT_EQ(Series.UCL(), 12);
-    EXPECT_TRUE(Chart.Stale());
-    const std::set<int> After = LimitRows();
-    ASSERT_EQ(After.size(), 2u);
-    EXPECT_EQ(*After.rbegin(), *Before.rbegin());  // the lower line stays
-    EXPECT_GT(*After.begin(), *Before.begin());    // the upper line comes down
-    EXPECT_TRUE(Errors.Messages.empty());
+// A number reaches the series when its typing is complete, so "12" never draws a line at 1 on
+// its way; Enter, the focus leaving the box and a pause each complete it.
+TEST_F(TQCChart, TypedLimitsApplyWhenTypingIsComplete) {
+    struct TCase {
+        const char* Name;
+        std::function<void(QLineEdit*)> Complete;
+    };
+    const TCase Cases[] = {
+        {"Enter", [](QLineEdit* E) { QTest::keyClick(E, Qt::Key_Return); }},
+        {"focus leaves",
+         [](QLineEdit* E) {
+             QFocusEvent Out(QEvent::FocusOut, Qt::TabFocusReason);
+             QApplication::sendEvent(E, &Out);
+         }},
+        {"pause", [](QLineEdit*) { QTest::qWait(TypingPauseMs + 200); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Series.SetUCL(13);
+        Testing::TErrorRecorder Errors;
+        TQCSeriesEditor Page(nullptr, Series);
+        Page.show();
+        const std::set<int> Before = LimitRows();
+        ASSERT_EQ(Before.size(), 2u);  // UCL and LCL
+        Page.EditUCL->clear();
+        EXPECT_EQ(Series.UCL(), 13);  // not a keystroke
+        QTest::keyClick(Page.EditUCL, Qt::Key_1);
+        EXPECT_EQ(Series.UCL(), 13);
+        QTest::keyClick(Page.EditUCL, Qt::Key_2);
+        EXPECT_EQ(Series.UCL(), 13);
+        C.Complete(Page.EditUCL);
+        EXPECT_EQ(Series.UCL(), 12);
+        const std::set<int> After = LimitRows();
+        ASSERT_EQ(After.size(), 2u);
+        EXPECT_EQ(*After.rbegin(), *Before.rbegin());  // the lower line stays
+        EXPECT_GT(*After.begin(), *Before.begin());    // the upper line comes down
+        EXPECT_FALSE(ShowsRefusedValue(Page.EditUCL));
+        EXPECT_TRUE(Errors.Messages.empty());
+    }
 }
 
-TEST_F(TQCChart, EmptyBoxesAreIgnoredAndGarbageIsRefused) {
+// An empty box is ignored; a text that does not read tints its box and says why in its tool tip,
+// without a dialog, and the next good number clears it.
+TEST_F(TQCChart, EmptyBoxesAreIgnoredAndGarbageIsRefusedInTheBox) {
     Testing::TErrorRecorder Errors;
     TQCSeriesEditor Page(nullptr, Series);
     Page.show();
     Page.EditAverage->selectAll();
     QTest::keyClick(Page.EditAverage, Qt::Key_Delete);  // the box is cleared by the user
+    QTest::keyClick(Page.EditAverage, Qt::Key_Return);
     EXPECT_EQ(Page.EditAverage->text(), "");
     EXPECT_EQ(Series.CL(), 10);
-    EXPECT_TRUE(Errors.Messages.empty());
+    EXPECT_FALSE(ShowsRefusedValue(Page.EditAverage));
     Page.EditLCL->selectAll();
     QTest::keyClicks(Page.EditLCL, "a");
-    ASSERT_EQ(Errors.Messages.size(), 1u);
-    EXPECT_EQ(Errors.Messages[0], "'a' is not a valid floating point value");
+    QTest::keyClick(Page.EditLCL, Qt::Key_Return);
+    EXPECT_TRUE(Errors.Messages.empty());
+    EXPECT_TRUE(ShowsRefusedValue(Page.EditLCL));
+    EXPECT_EQ(Page.EditLCL->toolTip(), "'a' is not a valid floating point value");
     EXPECT_EQ(Series.LCL(), 7);
+    Page.EditLCL->selectAll();
+    QTest::keyClicks(Page.EditLCL, "6");
+    Page.EditLCLChange();  // the handler applies what is pending at once
+    EXPECT_EQ(Series.LCL(), 6);
+    EXPECT_FALSE(ShowsRefusedValue(Page.EditLCL));
+    EXPECT_TRUE(Page.EditLCL->toolTip().isEmpty());
     Page.CheckBox1->click();
     EXPECT_TRUE(Series.ShowText());
 }

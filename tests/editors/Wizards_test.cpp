@@ -459,6 +459,25 @@ TEST_F(TMLRWizardFixture, SizeBoxesResizeTheWholeSystemAndIgnoreWhatDoesNotParse
     EXPECT_TRUE(Errors.Messages.empty());
 }
 
+// Growing the system by its size boxes keeps Longley's values in their rows and columns and
+// puts 0 in every new cell of A, Y and the weights.
+TEST_F(TMLRWizardFixture, GrowingTheSystemPadsWithZeros) {
+    W.show();
+    TypeInto(W.Edit2, "8");
+    TypeInto(W.Edit1, "20");
+    const TMtxMulLinReg& M = W.MtxMulLinReg;
+    ASSERT_EQ(M.A().Rows(), 20);
+    ASSERT_EQ(M.A().Cols(), 8);
+    for (int i = 0; i < 20; ++i) {
+        for (int j = 0; j < 8; ++j)
+            EXPECT_EQ(M.A().Values(i)[j], i < 16 && j < 6 ? Longley().X.Values(i)[j] : 0) << i << "," << j;
+        EXPECT_EQ(M.Y().Values()[i], i < 16 ? Longley().Y.Values()[i] : 0) << i;
+        if (i >= 16) {
+            EXPECT_EQ(M.Weights().Values()[i], 0) << i;
+        }
+    }
+}
+
 TEST_F(TMLRWizardFixture, WeightsInterceptAlphaAndFormat) {
     W.show();
     // Weights of another length than Y disable "Next" while they are used.
@@ -589,6 +608,41 @@ TEST(Wizards, PCAEditButtonOpensTheMatrixEditorModally) {
     EXPECT_EQ(W.EditRows->text().toStdString(), "2");
     EXPECT_EQ(W.EditCols->text().toStdString(), "3");
     EXPECT_TRUE(W.btnNext->isEnabled());
+}
+
+// Opening "Independent variables", "Dependent variable" and "Weights" in the real editor and
+// closing them untouched gives the same coefficients to the last digit, whatever format the
+// editor shows.
+TEST_F(TMLRWizardFixture, ViewingTheDataInTheEditorChangesNoCoefficient) {
+    Testing::TErrorRecorder Errors;  // an error must fail the test, not wait in a dialog
+    const std::string SavedFormat = EditorNumberFormat();
+    W.show();
+    W.MtxMulLinReg.Recalc();
+    TVec Before;
+    Before.Copy(W.MtxMulLinReg.RegressResult()->B());
+    for (const char* Format : {"0.0000000000", "0.00E+00"}) {
+        SCOPED_TRACE(Format);
+        SetEditorNumberFormat(Format);
+        for (QPushButton* Button : {W.BitBtnA, W.BitBtnY, W.BitBtnW}) {
+            Testing::WhenModal([] {
+                auto* F = Testing::ShownWindow<TPellaroEditForm>();
+                ASSERT_NE(F, nullptr);
+                F->close();
+                if (F->isVisible()) {
+                    ADD_FAILURE() << "the editor refused to close";
+                    F->CloseWithoutCommit();
+                }
+            });
+            Click(Button);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        W.MtxMulLinReg.Recalc();
+        const TVec& After = W.MtxMulLinReg.RegressResult()->B();
+        ASSERT_EQ(After.Length(), Before.Length());
+        for (int i = 0; i < After.Length(); ++i) EXPECT_EQ(After.Values()[i], Before.Values()[i]) << i;
+    }
+    SetEditorNumberFormat(SavedFormat);
+    EXPECT_TRUE(Errors.Messages.empty()) << Errors.Messages.front();
 }
 
 // ================================================================ the reports' numbers

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -59,6 +61,13 @@ const TFormatCase FormatCases[] = {
     {"00-00", 1234.0, "12-34"},
     {"00-00", 123456.0, "1234-56"},
     {"0.0 kg", 3.25, "3.3 kg"},
+    // a minus sign goes right before the number, after leading literal text
+    {" 0.0000", -0.79971, " -0.7997"},
+    {"'x='0.0", -2.0, "x=-2.0"},
+    {"0.0 kg", -3.25, "-3.3 kg"},
+    {"#.##", -0.5, "-.5"},
+    {"(0.00)", -3.456, "(-3.46)"},
+    {"none", -1.0, "-none"},
     // thousands grouping
     {"#,##0.00", 1234567.891, "1,234,567.89"},
     {"#,##0", 999.5, "1,000"},
@@ -118,6 +127,51 @@ TEST(NumberFormat, PatternTable) {
     for (const TFormatCase& Case : FormatCases)
         EXPECT_EQ(FormatFloat(Case.Format, Case.Value), Case.Expected)
             << "pattern \"" << Case.Format << "\" value " << Case.Value;
+}
+
+// What a pattern writes for a negative value is a number again: editors read their cells back.
+TEST(NumberFormat, NegativeValuesWrittenWithLiteralsReadBack) {
+    for (const char* Format : {" 0.0000", " 0.00E+00", "'v '0.###"}) {
+        const std::string Text = FormatFloat(Format, -0.79971);
+        const std::size_t Minus = Text.find('-');
+        ASSERT_NE(Minus, std::string::npos) << Format;
+        EXPECT_TRUE(Minus + 1 < Text.size() && Text[Minus + 1] >= '0' && Text[Minus + 1] <= '9') << Format << ": " << Text;
+    }
+    EXPECT_NEAR(StrToVal(FormatFloat(" 0.0000", -0.79971)), -0.7997, 1e-15);
+    EXPECT_NEAR(StrToVal(FormatFloat(" 0.00E+00", -1234.5)), -1230, 1e-12);
+}
+
+// The shortest text that reads back exactly, laid out like the general form.
+TEST(NumberFormat, RoundTripFormReadsBackExactly) {
+    struct TCase {
+        double Value;
+        const char* Expected;
+    };
+    const TCase Cases[] = {{0.1, "0.1"},
+                           {5.3373488615829192, "5.337348861582919"},
+                           {2.0425386241, "2.0425386241"},
+                           {-1.5, "-1.5"},
+                           {1e-20, "1E-20"},
+                           {123456789012345678.0, "1.2345678901234568E17"},
+                           {0.0001, "0.0001"},
+                           {-0.0, "0"},
+                           {std::numeric_limits<double>::quiet_NaN(), "NAN"},
+                           {-std::numeric_limits<double>::infinity(), "-INF"}};
+    for (const TCase& C : Cases) EXPECT_EQ(FloatToStrR(C.Value), C.Expected) << C.Value;
+    std::mt19937_64 Bits(7);
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t B = Bits();
+        double x;
+        std::memcpy(&x, &B, sizeof x);
+        if (!std::isfinite(x)) continue;
+        const std::string Text = FloatToStrR(x);
+        EXPECT_EQ(StrToVal(Text), x) << Text;
+        // never more than 17 significant digits
+        std::string Digits;
+        for (char c : Text.substr(0, Text.find('E')))
+            if (c >= '0' && c <= '9' && !(Digits.empty() && c == '0')) Digits += c;
+        EXPECT_LE(Digits.size(), 17u) << Text;
+    }
 }
 
 TEST(NumberFormat, EmptyPatternIsGeneralForm) {
