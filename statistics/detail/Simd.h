@@ -45,11 +45,18 @@ using TVec4 = double __attribute__((vector_size(32)));
 
 // Defines name (returning type, with the parameter list params, called with the arguments args)
 // that returns nameBody args as compiled for x86-64-v4, x86-64-v3 or the build's own target.
+// The levels are spelled as their instruction sets, which add to the build's own: a
+// -march=native build's body, compiled for more than x86-64-v3, still inlines into each variant.
 #ifdef TESMORA_SIMD_DISPATCH
+#define TESMORA_TARGET_V3 \
+    __attribute__((target("avx2,fma,bmi,bmi2,lzcnt,movbe,f16c,xsave,popcnt,cx16,sahf,sse4.2")))
+#define TESMORA_TARGET_V4                                                                    \
+    __attribute__((target("avx2,fma,bmi,bmi2,lzcnt,movbe,f16c,xsave,popcnt,cx16,sahf,sse4.2," \
+                          "avx512f,avx512bw,avx512cd,avx512dq,avx512vl")))
 #define TESMORA_LEVEL_VARIANTS(type, name, params, args)                                         \
     type name##Base params { return name##Body args; }                                           \
-    __attribute__((target("arch=x86-64-v3"))) type name##V3 params { return name##Body args; }   \
-    __attribute__((target("arch=x86-64-v4"))) type name##V4 params { return name##Body args; }   \
+    TESMORA_TARGET_V3 type name##V3 params { return name##Body args; }                           \
+    TESMORA_TARGET_V4 type name##V4 params { return name##Body args; }                           \
     type name params {                                                                           \
         switch (::Tesmora::detail::ActiveSimd()) {                                               \
             case ::Tesmora::detail::TSimd::Avx512: return name##V4 args;                         \
