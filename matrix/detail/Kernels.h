@@ -45,8 +45,8 @@
 //
 // Instruction sets: Sqrt, Ln, Exp and Power are compiled three times on x86-64 with GCC, for
 // AVX-512 (512-bit vectors), AVX2 with FMA and the build's own target, and the widest variant
-// the processor supports (or the one TESMORA_SIMD names) runs (detail/Dispatch.h). A portable build therefore runs
-// the same code as a -march=native one on this machine.
+// the processor supports (or the one TESMORA_SIMD names) runs (detail/Dispatch.h). A portable
+// build therefore runs the same code as a -march=native one on this machine.
 // Measured on 1e6 doubles (bench/pellaro/arith_bench.cpp on the AVX-512 build machine, best of
 // 10 repetitions, microseconds; NumPy 1.24's np.sqrt/log/exp/power with out= on the same data
 // sizes and ranges, best of 7, run alternately with ours), portable / -march=native build:
