@@ -149,17 +149,18 @@ TAnova1Table OneWayTable(double SSBetween, double SSWithin, double SSTotal, int 
 
 // Real groups as columns: per-column sums side by side in vector lanes (detail::AddColumnSums),
 // compiled for the wider vectors of the processors that have them.
-TESMORA_CLONES
-void AddColumnSums(const TMtx& Data, double* Hi, double* Lo) {
+TESMORA_VARIANT_BODY
+void AddColumnSumsBody(const TMtx& Data, double* Hi, double* Lo) {
     detail::AddColumnSums(Data.Values1D(), static_cast<std::size_t>(Data.Rows()), static_cast<std::size_t>(Data.Cols()),
                           Hi, Lo);
 }
+TESMORA_LEVEL_VARIANTS(void, AddColumnSums, (const TMtx& Data, double* Hi, double* Lo), (Data, Hi, Lo))
 
 // Per column, the squared deviations from the column's mean (MHi + MLo) into (WHi, WLo) and from
 // the grand mean (GHi + GLo) into (THi, TLo), in double-double.
-TESMORA_CLONES
-void AddColumnSquares(const TMtx& Data, const double* MHi, const double* MLo, double GHi, double GLo, double* WHi,
-                      double* WLo, double* THi, double* TLo) {
+TESMORA_VARIANT_BODY
+void AddColumnSquaresBody(const TMtx& Data, const double* MHi, const double* MLo, double GHi, double GLo, double* WHi,
+                          double* WLo, double* THi, double* TLo) {
     const int cols = Data.Cols();
     for (int i = 0; i < Data.Rows(); ++i) {
         const double* r = Data.Values(i);
@@ -179,6 +180,9 @@ void AddColumnSquares(const TMtx& Data, const double* MHi, const double* MLo, do
         }
     }
 }
+TESMORA_LEVEL_VARIANTS(void, AddColumnSquares, (const TMtx& Data, const double* MHi, const double* MLo, double GHi,
+                       double GLo, double* WHi, double* WLo, double* THi, double* TLo), (Data, MHi, MLo, GHi, GLo,
+                       WHi, WLo, THi, TLo))
 
 // The sum of the per-column partial sums (Hi[j] + Lo[j]).
 double MergeColumns(const double* Hi, const double* Lo, int Cols) {

@@ -683,8 +683,9 @@ TESMORA_INLINE double AccurateCrossArray(const double* __restrict a, const doubl
 // ------------------------------------------------------------------ instruction-set variants
 //
 // The loops above are compiled three times on x86-64 with GCC: for AVX-512 (with 512-bit
-// vectors), for AVX2 with FMA, and for the build's own target; the first call picks the best
-// the processor supports. So a portable build still runs the wide code where it can.
+// vectors), for AVX2 with FMA, and for the build's own target; the toolkit's one choice of
+// variant (detail/Dispatch.h) says which runs. So a portable build still runs the wide code
+// where it can.
 
 #ifdef __FP_FAST_FMA
 constexpr bool BaseFma = true;
@@ -692,8 +693,7 @@ constexpr bool BaseFma = true;
 constexpr bool BaseFma = false;
 #endif
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define TESMORA_SIMD_DISPATCH 1
+#ifdef TESMORA_SIMD_DISPATCH
 #define TESMORA_TARGET_AVX512 \
     __attribute__((target("avx512f,avx512dq,avx512vl,avx2,fma,prefer-vector-width=512")))
 #define TESMORA_TARGET_AVX2 __attribute__((target("avx2,fma")))
@@ -740,25 +740,9 @@ TESMORA_VARIANTS(AccurateLagsImpl,
 TESMORA_VARIANTS(AccurateCrossPairImpl, (const double* a, const double* b, std::size_t n, TDouble2& out),
                  out = AccurateCrossPair<F>(a, b, n))
 
-TSimd DetectSimd() noexcept {
-#ifdef TESMORA_SIMD_DISPATCH
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-        __builtin_cpu_supports("avx512vl"))
-        return TSimd::Avx512;
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return TSimd::Avx2;
-#endif
-    return TSimd::Base;
-}
-
-std::atomic<TSimd>& SimdChoice() noexcept {
-    static std::atomic<TSimd> choice{DetectSimd()};
-    return choice;
-}
-
 #ifdef TESMORA_SIMD_DISPATCH
 #define TESMORA_DISPATCH(name, ...)                                        \
-    switch (SimdChoice().load(std::memory_order_relaxed)) {                \
+    switch (ActiveSimd()) {                                                \
         case TSimd::Avx512: name##Avx512(__VA_ARGS__); return;             \
         case TSimd::Avx2: name##Avx2(__VA_ARGS__); return;                 \
         case TSimd::Base: break;                                           \
@@ -1756,18 +1740,6 @@ void CplxAutoCorr(double* __restrict r, const double* __restrict x, size_t n, si
         r[2 * k] = std::isfinite(re) ? re : PlainDot(x, x + 2 * k, 2 * m);
         r[2 * k + 1] = std::isfinite(im) ? im : PlainCross(x, x + 2 * k, m);
     }
-}
-
-// ================================================================== instruction sets
-
-TSimd BestSimd() noexcept {
-    static const TSimd best = DetectSimd();
-    return best;
-}
-
-TSimd SelectSimd(TSimd simd) noexcept {
-    if (simd > BestSimd()) simd = BestSimd();
-    return SimdChoice().exchange(simd);
 }
 
 }  // namespace Tesmora::detail::kernel

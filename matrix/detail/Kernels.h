@@ -45,8 +45,8 @@
 //
 // Instruction sets: Sqrt, Ln, Exp and Power are compiled three times on x86-64 with GCC, for
 // AVX-512 (512-bit vectors), AVX2 with FMA and the build's own target, and the widest variant
-// the processor supports is picked at the first call (TSimd). A portable build therefore runs
-// the same code as a -march=native one on this machine.
+// the processor supports (or the one TESMORA_SIMD names) runs (detail/Dispatch.h). A portable
+// build therefore runs the same code as a -march=native one on this machine.
 // Measured on 1e6 doubles (bench/pellaro/arith_bench.cpp on the AVX-512 build machine, best of
 // 10 repetitions, microseconds; NumPy 1.24's np.sqrt/log/exp/power with out= on the same data
 // sizes and ranges, best of 7, run alternately with ours), portable / -march=native build:
@@ -91,6 +91,8 @@
 #pragma once
 
 #include <cstddef>
+
+#include "Dispatch.h"
 
 namespace Tesmora::detail::kernel {
 
@@ -179,13 +181,11 @@ void CartToPolar(double* __restrict mag, double* __restrict phase, const double*
 
 // ------------------------------------------------------------------ instruction sets
 
-// The variants of the dispatched kernels (Sqrt, Ln, Exp, Power), ordered by width.
-enum class TSimd { Base, Avx2, Avx512 };
-// The widest variant this processor supports (Base off x86-64 or with other compilers).
-TSimd BestSimd() noexcept;
-// Makes the dispatched kernels use simd (at most BestSimd()) and returns the previous choice;
-// for tests, which check every variant the machine can run.
-TSimd SelectSimd(TSimd simd) noexcept;
+// The dispatched kernels (Sqrt, Ln, Exp, Power and the compensated dot products) follow the
+// toolkit's one choice of variant (detail/Dispatch.h).
+using ::Tesmora::detail::BestSimd;
+using ::Tesmora::detail::SelectSimd;
+using ::Tesmora::detail::TSimd;
 
 // ------------------------------------------------------------------ reductions
 

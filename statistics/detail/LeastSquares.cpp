@@ -127,8 +127,8 @@ void TransposeBlock(const TMtx& A, int I0, int Len, double* Buf) {
 }
 
 // Hi[k] + Lo[k] += Σ_j Buf[j][k]·C[j] in double-double (Buf column-major, Len rows, Q columns).
-TESMORA_CLONES
-void AddProducts(const double* Buf, int Q, int Len, const double* C, double* Hi, double* Lo) {
+TESMORA_VARIANT_BODY
+void AddProductsBody(const double* Buf, int Q, int Len, const double* C, double* Hi, double* Lo) {
     for (int j = 0; j < Q; ++j) {
         const double* a = Buf + static_cast<std::size_t>(j) * Len;
         const double cj = C[j];
@@ -141,10 +141,12 @@ void AddProducts(const double* Buf, int Q, int Len, const double* C, double* Hi,
         }
     }
 }
+TESMORA_LEVEL_VARIANTS(void, AddProducts, (const double* Buf, int Q, int Len, const double* C, double* Hi,
+                       double* Lo), (Buf, Q, Len, C, Hi, Lo))
 
 // GHi[j] + GLo[j] += Σ_k Rows[k][j]·R[k] in double-double, for Len consecutive stored rows.
-TESMORA_CLONES
-void AddTransposedProducts(const TMtx& A, int I0, int Len, const double* R, double* GHi, double* GLo) {
+TESMORA_VARIANT_BODY
+void AddTransposedProductsBody(const TMtx& A, int I0, int Len, const double* R, double* GHi, double* GLo) {
     const int q = A.Cols();
     for (int k = 0; k < Len; ++k) {
         const double* row = A.Values(I0 + k);
@@ -158,6 +160,8 @@ void AddTransposedProducts(const TMtx& A, int I0, int Len, const double* R, doub
         }
     }
 }
+TESMORA_LEVEL_VARIANTS(void, AddTransposedProducts, (const TMtx& A, int I0, int Len, const double* R, double* GHi,
+                       double* GLo), (A, I0, Len, R, GHi, GLo))
 
 // The residuals of one block of rows, in double-double: F := Y − R − D·X for its rows (rounded
 // once; Y null: 0), and its rows' share of −Dᵀ·R added to (GHi, GLo). NegX: −X for the stored
@@ -200,8 +204,8 @@ double ScaledNorm(const double* X, std::size_t N, std::size_t Stride) {
 
 // Copies one block of the design into its column-major slot C and adds the squares of its
 // columns to SumSq (which a NaN or an infinity leaves not finite).
-TESMORA_CLONES
-void FillBlock(const TDesignView& D, int I0, int Len, double* C, double* SumSq) {
+TESMORA_VARIANT_BODY
+void FillBlockBody(const TDesignView& D, int I0, int Len, double* C, double* SumSq) {
     const int q = D.A.Cols();
     const int p = D.Cols();
     if (D.Lead != 0) std::fill(C, C + Len, 1.0);
@@ -215,6 +219,8 @@ void FillBlock(const TDesignView& D, int I0, int Len, double* C, double* SumSq) 
         SumSq[j] += Dot(c, c, Len);
     }
 }
+TESMORA_LEVEL_VARIANTS(void, FillBlock, (const TDesignView& D, int I0, int Len, double* C, double* SumSq), (D, I0,
+                       Len, C, SumSq))
 
 // False when column J of the stored matrix holds a NaN or an infinity.
 bool ColumnFinite(const TMtx& A, int J) {
@@ -226,8 +232,8 @@ bool ColumnFinite(const TMtx& A, int J) {
 // The reflector [e_j; v] that zeroes column j of C below row j of R (R: P x P by rows, C: Len x
 // P by columns): v is left in C's column j, R_jj becomes ∓‖[R_jj; C_j]‖, and the factor is
 // returned (0: the identity, the column below R was already zero).
-TESMORA_CLONES
-double Generate(double* C, int Len, int P, double* R, int J) {
+TESMORA_VARIANT_BODY
+double GenerateBody(double* C, int Len, int P, double* R, int J) {
     double* v = C + static_cast<std::size_t>(J) * Len;
     double* rj = R + static_cast<std::size_t>(J) * P;
     const double alpha = rj[J];
@@ -247,13 +253,14 @@ double Generate(double* C, int Len, int P, double* R, int J) {
     rj[J] = beta;
     return (beta - alpha) / beta;
 }
+TESMORA_LEVEL_VARIANTS(double, Generate, (double* C, int Len, int P, double* R, int J), (C, Len, P, R, J))
 
 // Householder reduction of [R; C] to [R'; 0], the factors of the reflectors in Tau. The
 // reflectors are made two at a time and applied to the remaining columns together (H₂H₁c =
 // c − w₁v₁ − w₂v₂, w₂ through v₁·v₂), four columns per pass, so each column is read and
 // written once per pair.
-TESMORA_CLONES
-void FactorBlock(double* C, int Len, int P, double* R, double* Tau) {
+TESMORA_VARIANT_BODY
+void FactorBlockBody(double* C, int Len, int P, double* R, double* Tau) {
     auto col = [&](int L) { return C + static_cast<std::size_t>(L) * Len; };
     auto row = [&](int J) { return R + static_cast<std::size_t>(J) * P; };
     int j = 0;
@@ -330,6 +337,7 @@ void FactorBlock(double* C, int Len, int P, double* R, double* Tau) {
     }
     if (j < P) Tau[j] = Generate(C, Len, P, R, j);
 }
+TESMORA_LEVEL_VARIANTS(void, FactorBlock, (double* C, int Len, int P, double* R, double* Tau), (C, Len, P, R, Tau))
 
 // The factored design: reflectors block by block where the design's blocks would be, and
 // their factors.
@@ -343,8 +351,8 @@ struct TFactors {
 
 // The reflectors of one block (C: Len x P by columns, factors Tau) applied to [D; F] (F: the
 // block's rows), first to last or (Back) last to first.
-TESMORA_CLONES
-void Reflect(const double* C, const double* Tau, int Len, int P, bool Back, double* D, double* F) {
+TESMORA_VARIANT_BODY
+void ReflectBody(const double* C, const double* Tau, int Len, int P, bool Back, double* D, double* F) {
     for (int n = 0; n < P; ++n) {
         const int j = Back ? P - 1 - n : n;
         if (Tau[j] == 0) continue;
@@ -355,6 +363,8 @@ void Reflect(const double* C, const double* Tau, int Len, int P, bool Back, doub
         for (int k = 0; k < Len; ++k) F[k] -= w * v[k];
     }
 }
+TESMORA_LEVEL_VARIANTS(void, Reflect, (const double* C, const double* Tau, int Len, int P, bool Back, double* D,
+                       double* F), (C, Tau, Len, P, Back, D, F))
 
 void ReflectBlock(const TFactors& Q, int B, bool Back, double* D, double* F) {
     const int i0 = B * Q.Block;
@@ -515,9 +525,9 @@ int AugmentedSolve(const TSystem& S, const double* Y, const double* Z, double* X
 
 // GHi[j] + GLo[j] += Σ_k Rows[k][j]·(FH[k] + FL[k]) in double-double, for Len consecutive
 // stored rows.
-TESMORA_CLONES
-void AddTransposedProducts2(const TMtx& A, int I0, int Len, const double* FH, const double* FL, double* GHi,
-                            double* GLo) {
+TESMORA_VARIANT_BODY
+void AddTransposedProducts2Body(const TMtx& A, int I0, int Len, const double* FH, const double* FL, double* GHi,
+                                double* GLo) {
     const int q = A.Cols();
     for (int k = 0; k < Len; ++k) {
         const double* row = A.Values(I0 + k);
@@ -532,6 +542,8 @@ void AddTransposedProducts2(const TMtx& A, int I0, int Len, const double* FH, co
         }
     }
 }
+TESMORA_LEVEL_VARIANTS(void, AddTransposedProducts2, (const TMtx& A, int I0, int Len, const double* FH,
+                       const double* FL, double* GHi, double* GLo), (A, I0, Len, FH, FL, GHi, GLo))
 
 // G := Z + Mᵀ·(Y − M·X) (Y, Z null: 0) in double-double, the residual y − Mx of each row
 // kept to twice the working precision as well; one pass over the design.
@@ -599,8 +611,8 @@ int SeminormalSolve(const TSystem& S, const double* Y, const double* Z, double C
 
 // GHi + GLo (P x P by rows, both triangles) := DᵀD for D = M·S in double-double, one pass over
 // M (S: powers of two, so D's elements are M's exactly, and in range). U: P values of room.
-TESMORA_CLONES
-void ScaledGram(const TDesignView& D, const double* S, double* U, double* GHi, double* GLo) {
+TESMORA_VARIANT_BODY
+void ScaledGramBody(const TDesignView& D, const double* S, double* U, double* GHi, double* GLo) {
     const int p = D.Cols();
     const int q = D.A.Cols();
     const std::size_t pp = static_cast<std::size_t>(p) * p;
@@ -629,6 +641,8 @@ void ScaledGram(const TDesignView& D, const double* S, double* U, double* GHi, d
             GLo[static_cast<std::size_t>(a) * p + b] = GLo[static_cast<std::size_t>(b) * p + a];
         }
 }
+TESMORA_LEVEL_VARIANTS(void, ScaledGram, (const TDesignView& D, const double* S, double* U, double* GHi,
+                       double* GLo), (D, S, U, GHi, GLo))
 
 // X := G⁻¹ refined from X0 ≈ G⁻¹ (G = GHi + GLo, symmetric): X ← X + X0·(I − G·X) with the
 // residual I − G·X in double-double. Each step multiplies the error by I − X0·G, of norm at
