@@ -42,8 +42,8 @@ inline constexpr bool DefaultConditionCheck = true;
 inline constexpr int VecDefaultCapacity = 1024;  // in doubles
 inline constexpr int MtxDefaultCapacity = 32;    // rows and columns
 // The most doubles one object holds: element and double counts, with the storage's spare
-// elements, stay inside int. A larger request fails as an exhausted allocator does
-// (std::bad_alloc), before the object changes.
+// elements, stay inside int. A larger request fails as a refused allocation does (the library's
+// exception "Out of memory: N values", N the elements asked for), before the object changes.
 inline constexpr int MaxDoubleCount = 2147483647 - 8;
 
 namespace detail {
@@ -65,7 +65,9 @@ struct TGaussStream {
 struct TBlock {
     double* Data = nullptr;
     std::size_t Doubles = 0;  // allocated doubles
-    void Allocate(std::size_t ADoubles);
+    // Replaces the block by one of ADoubles doubles; a refused allocation raises "Out of memory:
+    // AValues values" and keeps the old block.
+    void Allocate(std::size_t ADoubles, std::int64_t AValues);
     void Release() noexcept;
 };
 }  // namespace detail
@@ -267,7 +269,7 @@ private:
     friend class TMtx;
     friend struct TPoolAccess;
     void ResetForPool();
-    void ReallocExact(int ACapacityElements, bool AComplex);
+    void ReallocExact(int ACapacityElements, bool AComplex, int ALength);
 
     detail::TBlock FBlock;
     int FLength = 0;
@@ -467,7 +469,7 @@ private:
     friend class TVec;
     friend struct TPoolAccess;
     void ResetForPool();
-    void SetShapeCapacity(int ARowCap, int AColCap);
+    void SetShapeCapacity(int ARowCap, int AColCap, bool AComplex, std::int64_t AValues);
     void UpdateFlags() noexcept;
 
     detail::TBlock FBlock;

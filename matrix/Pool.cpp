@@ -43,7 +43,7 @@ void TMtx::ResetForPool() {
     FCols = 0;
     UpdateFlags();
     if (FActualRows != MtxDefaultCapacity || FActualCols != MtxDefaultCapacity)
-        SetShapeCapacity(MtxDefaultCapacity, MtxDefaultCapacity);
+        SetShapeCapacity(MtxDefaultCapacity, MtxDefaultCapacity, FComplex, 0);
     TriangleForm = tfUpper;
     ConditionNumber = cnNone;
     Balance = btFull;
