@@ -27,7 +27,7 @@ enum TReportLineStyle { rlText, rlTitle, rlSection, rlHeader };
 struct TReportLine {
     std::string Text;
     TReportLineStyle Style = rlText;
-    int TabSet = -1;  // index into TWizardReport::TabSets; -1: no tab stops set yet
+    int TabSet = -1;  // index into TWizardReport::TabSets; -1 (or any index it lacks): no tab stops
 };
 
 class TWizardReport {
@@ -36,7 +36,8 @@ public:
     // Tab-stop positions in pixels, one list per setting made while the report was built.
     std::vector<std::vector<int>> TabSets;
 
-    // Count stops, the first at 0 and every further one TabWidth to the right of the previous.
+    // Count stops, the first at 0 and every further one TabWidth to the right of the previous;
+    // positions beyond INT_MAX (or below 0) are held there.
     void SetTabStops(int Count, int TabWidth);
     // Stops at the positions given.
     void SetTabStopsAt(std::vector<int> Positions);
@@ -45,6 +46,10 @@ public:
     void AddLines(const std::vector<std::string>& Lines);
 
     int Count() const noexcept { return static_cast<int>(Lines.size()); }
+    /// The tab setting a line is written with.
+    /// @param Line a line of this report (or any line).
+    /// @return Line.TabSet when it indexes TabSets, else -1 (the line has no tab stops).
+    int TabSetOf(const TReportLine& Line) const noexcept;
     // The line texts in order.
     std::vector<std::string> Texts() const;
     // Index of the first line whose text is Text, or -1.
@@ -88,7 +93,8 @@ TWizardReport PCAReport(const TMtxPCA& PCA, const TPCAReportOptions& Options);
 TWizardReport MulLinRegReport(const TMtxMulLinReg& Reg, const TMulLinRegReportOptions& Options);
 
 // The report as plain text: one line per report line, LF-terminated, the tab-separated cells
-// padded with blanks so that every column of a tab setting lines up.
+// padded with blanks so that every column of a tab group (a run of consecutive tabbed lines of one
+// tab setting) lines up; a long cell widens its own group only.
 std::string ReportToText(const TWizardReport& Report);
 // The report's lines as an HTML fragment: the title as <h1>, every section title as <h2>, each
 // run of tabbed lines of one tab setting as a <table> (header lines as rows of <th> with class

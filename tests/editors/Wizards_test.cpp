@@ -14,11 +14,13 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -942,6 +944,64 @@ TEST(WizardReports, TheDocumentCarriesTheStylesAndWidenedTabStops) {
         EXPECT_GT(T[k].position - T[k - 1].position, M.horizontalAdvance(QString::fromStdString(Row0[static_cast<std::size_t>(k)])));
     }
     EXPECT_GE(T[0].position, 70);
+}
+
+// Reports a program builds by hand: a tab setting the report lacks, a tab width at the top of int
+// and one very long cell are written without a crash, a wrapped stop or a padded report.
+TEST(WizardReports, MalformedTabSettingsAndLongCellsStayLocal) {
+    struct TCase {
+        const char* Name;
+        std::function<TWizardReport()> Make;
+        std::string Text;  // what ReportToText gives
+    };
+    const std::string Long(100000, 'x');
+    const TCase Cases[] = {
+        {"tab setting beyond the list",
+         [] {
+             TWizardReport R;
+             R.SetTabStops(2, 70);
+             R.Add("a\tb");
+             R.Lines.push_back({"cc\td", rlText, 7});
+             R.Lines.push_back({"e\tf", rlHeader, -5});
+             return R;
+         },
+         "a  b\ncc\td\ne\tf\n"},
+        {"tab width INT_MAX",
+         [] {
+             TWizardReport R;
+             R.SetTabStops(4, INT_MAX);
+             R.Add("a\tbb\tc");
+             return R;
+         },
+         "a  bb  c\n"},
+        {"one long cell widens its own group",
+         [&Long] {
+             TWizardReport R;
+             R.SetTabStops(2, 70);
+             R.Add("a\tb");
+             R.Add("ccc\td");
+             R.Add("between");
+             R.Add(Long + "\tz");
+             R.SetTabStops(2, 70);
+             R.Add("e\tf");
+             return R;
+         },
+         "a    b\nccc  d\nbetween\n" + Long + "  z\ne  f\n"},
+    };
+    for (const TCase& C : Cases) {
+        const TWizardReport Rep = C.Make();
+        EXPECT_EQ(ReportToText(Rep), C.Text) << C.Name;
+        const auto Doc = ReportDocument(Rep, ReportFont());
+        EXPECT_EQ(Doc->blockCount(), Rep.Count()) << C.Name;
+        for (const auto& Stops : ReportTabStops(Rep, ReportFont()))
+            for (const auto& Stop : Stops) {
+                EXPECT_GE(Stop.position, 0) << C.Name;
+                EXPECT_LE(Stop.position, 1 << 24) << C.Name;
+            }
+    }
+    TWizardReport Wide;
+    Wide.SetTabStops(4, INT_MAX);
+    EXPECT_EQ(Wide.TabSets[0], (std::vector<int>{0, INT_MAX, INT_MAX, INT_MAX}));
 }
 
 // ================================================================ the charts
