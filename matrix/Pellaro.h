@@ -147,11 +147,20 @@ public:
     TVec& Diag(const TMtx& Mtx, int K);
 
     // ---------------------------------------------------------------- reductions
+    // A NaN element makes every reduction NaN (Sum, Mean, StdDev, Min, Max; Range of the
+    // statistics library alike),
+    // wherever it stands and whether the work is shared among threads or not.
     double Sum() const;
     double Mean() const;
     double StdDev(double AMean) const;
     double StdDev(const TCplx& AMean) const;
+    /// Smallest element of a real vector.
+    /// @return NaN when the vector is empty or any element is NaN.
+    /// @throws Exception "Complex = True" for a complex vector.
     double Min() const;
+    /// Largest element of a real vector.
+    /// @return NaN when the vector is empty or any element is NaN.
+    /// @throws Exception "Complex = True" for a complex vector.
     double Max() const;
     void Product(double& Result) const;
     TVec& SortAscend();

@@ -173,6 +173,24 @@ TEST(VecReductions, EmptyOneAndComplexRules) {
     EXPECT_EQ(z.StdDev(0.0), 0.0);
 }
 
+// One NaN makes Min and Max NaN wherever it stands: first, inside the sixteen-lane body, in the
+// tail, last, and on the shared path (from 2^17 doubles) in any piece.
+TEST(VecReductions, ANaNAnywhereMakesMinAndMaxNaN) {
+    for (const int n : {5, 16, 37, 1 << 17, 3 * (1 << 16) + 7}) {
+        for (const int at : {0, 1, 2, 15, 16, n / 2, n - 2, n - 1}) {
+            if (at >= n) continue;
+            TVec v;
+            v.Size(n, false);
+            for (int i = 0; i < n; ++i) v.Values()[i] = 1 + i % 11;
+            EXPECT_EQ(v.Min(), 1) << n;
+            EXPECT_EQ(v.Max(), 11 > n ? n : 11) << n;
+            v.Values()[at] = NAN;
+            EXPECT_TRUE(IsNan(v.Min())) << "n " << n << ", NaN at " << at;
+            EXPECT_TRUE(IsNan(v.Max())) << "n " << n << ", NaN at " << at;
+        }
+    }
+}
+
 TEST(VecReductions, ValuesIncludingBadlyScaledData) {
     TVec v;
     v.SetIt(false, {2, -1, 7, 4});
@@ -702,7 +720,7 @@ TEST(MtxSizing, LargestShapesFailAsTheAllocatorDoesAndLeaveTheObject) {
 // Runs Body in a child process whose address space is capped a little above what it already
 // uses, so that a block of some hundred megabytes is refused as on a machine out of memory, and
 // returns what Body reported (or how the child ended). The cap never touches this process.
-std::string UnderMemoryCap(const std::function<std::string()>& Body) {
+std::string UnderMemoryCap(const std::function<std::string()>& Body, long long HeadroomMiB = 256) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return "no pipe";
     const pid_t child = fork();
@@ -714,7 +732,7 @@ std::string UnderMemoryCap(const std::function<std::string()>& Body) {
         long long usedKiB = -1;
         while (std::getline(status, line))
             if (line.rfind("VmSize:", 0) == 0) usedKiB = std::atoll(line.c_str() + 7);
-        const rlimit cap{static_cast<rlim_t>(usedKiB + 256 * 1024) * 1024, RLIM_INFINITY};
+        const rlimit cap{static_cast<rlim_t>(usedKiB + HeadroomMiB * 1024) * 1024, RLIM_INFINITY};
         if (usedKiB < 0 || setrlimit(RLIMIT_AS, &cap) != 0) {
             report = "no cap";
         } else {
@@ -826,6 +844,40 @@ TEST(Sizing, ARefusedBlockLeavesTheObjectAsItWasAndUsable) {
         });
         EXPECT_EQ(report, std::string(c.Message) + " | real 1x2: 1 2 kept | real 2x3: 7 7 7 7 7 7") << c.Name;
     }
+}
+
+// A sort whose work arrays are refused leaves the values and the index vector as they were.
+TEST(VecSort, ARefusedWorkArrayLeavesValuesAndIndex) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator dies instead of refusing under an address-space cap";
+#endif
+    // 10^7 values (80 MB) with NaNs in front: the sort's work arrays (160 MB) do not fit in the
+    // 200 MB beside them, the index vector (80 MB) alone does.
+    const std::string report = UnderMemoryCap(
+        [] {
+            TVec v;
+            v.Size(10000000, false);
+            for (int i = 0; i < v.Length(); ++i) v.Values()[i] = i < 3 ? NAN : v.Length() - i;
+            TVec index;
+            index.SetIt(false, {9, 8});
+            std::string r;
+            try {
+                v.SortAscend(index);
+                r = "sorted with index";
+            } catch (const std::exception&) {
+                r = "refused with index";
+            }
+            r += " | " + Describe(index) + " | " + std::to_string(v.Values()[3]) + (IsNan(v.Values()[0]) ? " NaN first" : "");
+            try {
+                v.SortAscend();
+                r += " | sorted";
+            } catch (const std::exception&) {
+                r += " | refused";
+            }
+            return r + " | " + std::to_string(v.Values()[3]) + (IsNan(v.Values()[0]) ? " NaN first" : "");
+        },
+        200);
+    EXPECT_EQ(report, "refused with index | real length 2: 9 8 | 9999997.000000 NaN first | refused | 9999997.000000 NaN first");
 }
 
 TEST(VecSizing, RefusedSizeLeavesKindAndLength) {
