@@ -75,7 +75,7 @@ void TMtxHypothesisTest::Recalc() {
     }
     FConfLower = Conf[0];
     FConfUpper = Conf[1];
-    SetDirty(false);
+    MarkComputed();
 }
 
 }  // namespace Tesmora

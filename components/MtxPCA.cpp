@@ -44,7 +44,7 @@ void TMtxPCA::Recalc() {
         PCA(FData, FPC, FZScores, FEigValues, &FTotalVarPct, FPCAMode);
     else
         PCA(FData, FPC, FEigValues, &FTotalVarPct);
-    SetDirty(false);
+    MarkComputed();
 }
 
 }  // namespace Tesmora

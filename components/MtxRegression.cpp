@@ -137,7 +137,7 @@ void TMtxMulLinReg::Recalc() {
         MulLinRegress(FY, FA, R.FB, FConstant, &R.FYCalc, &FV);
         R.CalculateRegResults(FY, FV, FRegressStatistics.get(), nullptr, FAlpha);
     }
-    SetDirty(false);
+    MarkComputed();
 }
 
 // ================================================================== TMtxNonLinReg
@@ -162,6 +162,7 @@ const TPropertyList& TMtxNonLinReg::Properties() const {
 }
 
 void TMtxNonLinReg::SetDeriveEPS(double Value) {
+    CheckSetting(Value > 0 && Value < 1, "SetDeriveEPS: (DeriveEPS<=0) or (DeriveEPS>=1)");
     if (!ChangeParameter(FDeriveEPS, Value)) return;
     // The step is the process's, not the component's: a stream read that fails after this line
     // must leave it as it was, so a read passes it on only once it has succeeded.
@@ -199,7 +200,7 @@ void TMtxNonLinReg::Recalc() {
     else if (FRegressFunction)
         NLinRegress(FX, FY, FRegressFunction, FDeriveProcedure, FB, FOptMethod, FUseWeights ? &FWeights : nullptr,
                     &FYCalc, FMaxIteration, FTolerance, FDeriveEPS);
-    SetDirty(false);
+    MarkComputed();
 }
 
 }  // namespace Tesmora

@@ -57,6 +57,11 @@ void AddColumnStats(TWizardReport& Report, const TMtx& Data, const std::string& 
 
 }  // namespace
 
+namespace {
+// What the report of a component that holds no results says in place of zeros dressed as results.
+const char* const NotComputed = "Not computed: the component holds no results (call Recalc first).";
+}  // namespace
+
 // ---------------------------------------------------------------- the report model
 
 void TWizardReport::SetTabStops(int Count, int TabWidth) {
@@ -118,6 +123,10 @@ TWizardReport PCAReport(const TMtxPCA& PCA, const TPCAReportOptions& Options) {
     TWizardReport R;
     R.Add("Principal Components Analysis", rlTitle);
     R.Add("");
+    if (!PCA.Computed()) {
+        R.Add(NotComputed);
+        return R;
+    }
     R.Add("");
 
     if (Options.DescStat) {
@@ -197,6 +206,10 @@ TWizardReport MulLinRegReport(const TMtxMulLinReg& Reg, const TMulLinRegReportOp
     TWizardReport R;
     R.Add("Multiple linear regression", rlTitle);
     R.Add("");
+    if (!Reg.Computed()) {
+        R.Add(NotComputed);
+        return R;
+    }
     R.Add("");
 
     if (Options.RegCoeff) {

@@ -83,13 +83,15 @@ struct TMulLinRegReportOptions {
 // The report of a computed TMtxPCA (raw data in Data; results of its last Recalc): the title,
 // then descriptive statistics, the correlation or covariance matrix with ln of its determinant,
 // Bartlett's test, eigenvalues, principal components and Z scores, each when its option is set.
-// Errors of the routines it calls propagate.
+// Errors of the routines it calls propagate. A component that holds no results (Computed false)
+// gives the title and the line "Not computed: the component holds no results (call Recalc first).".
 TWizardReport PCAReport(const TMtxPCA& PCA, const TPCAReportOptions& Options);
 
 // The report of a computed TMtxMulLinReg: the title, then coefficients with their intervals,
 // residuals, basic regression statistics, descriptive statistics, the correlation matrix of
 // [A | Y] and the serial correlation of the residuals with the Durbin-Watson value, each when its
-// option is set. Errors of the routines it calls propagate.
+// option is set. Errors of the routines it calls propagate. A component that holds no results
+// gives the title and the "Not computed: ..." line as PCAReport does.
 TWizardReport MulLinRegReport(const TMtxMulLinReg& Reg, const TMulLinRegReportOptions& Options);
 
 // The report as plain text: one line per report line, LF-terminated, the tab-separated cells

@@ -946,6 +946,25 @@ TEST(WizardReports, TheDocumentCarriesTheStylesAndWidenedTabStops) {
     EXPECT_GE(T[0].position, 70);
 }
 
+// A component that was never computed holds no results: its report says so instead of showing
+// zeros as coefficients and an R squared of 0.
+TEST(WizardReports, ANeverComputedComponentIsReportedAsSuch) {
+    const std::string NotComputed = "Not computed: the component holds no results (call Recalc first).";
+    TMtxMulLinReg Reg;
+    Reg.SetA(Longley().X);
+    Reg.SetY(Longley().Y);
+    TMtxPCA P;
+    P.SetData(Longley().X);
+    EXPECT_EQ(MulLinRegReport(Reg, TMulLinRegReportOptions()).Texts(),
+              (std::vector<std::string>{"Multiple linear regression", "", NotComputed}));
+    EXPECT_EQ(PCAReport(P, TPCAReportOptions()).Texts(),
+              (std::vector<std::string>{"Principal Components Analysis", "", NotComputed}));
+    Reg.Recalc();
+    P.Recalc();
+    EXPECT_EQ(MulLinRegReport(Reg, TMulLinRegReportOptions()).IndexOf(NotComputed), -1);
+    EXPECT_EQ(PCAReport(P, TPCAReportOptions()).IndexOf(NotComputed), -1);
+}
+
 // Reports a program builds by hand: a tab setting the report lacks, a tab width at the top of int
 // and one very long cell are written without a crash, a wrapped stop or a padded report.
 TEST(WizardReports, MalformedTabSettingsAndLongCellsStayLocal) {
