@@ -358,7 +358,7 @@ TEST(Parallel, ThreadCountSettingAndItsEnvironmentText) {
     };
     const TRow rows[] = {{"4", 4}, {"1", 1}, {"256", 256}, {"100000", 256}, {"99999999999999999999", 7},
                          {"0", 7}, {"-2", 7}, {"", 7},       {"abc", 7},     {"3x", 7},
-                         {" 5", 5}, {"5 ", 7}, {nullptr, 7}};
+                         {" 5", 7}, {"5 ", 7}, {"+8", 7}, {"\t8", 7}, {"08", 8}, {nullptr, 7}};
     for (const TRow& row : rows)
         EXPECT_EQ(detail::ParseThreadCount(row.Text, 7), row.Want) << (row.Text ? row.Text : "(unset)");
 }
