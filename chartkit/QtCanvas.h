@@ -38,7 +38,15 @@ private:
 
 // Draws Chart at W × H pixels into an image (ARGB32).
 QImage RenderChart(TChart& Chart, int W, int H);
-// Exports; false when the file cannot be written.
+/// Writes Chart, drawn at W x H pixels, as a PNG (SaveChartToPNG) or SVG (SaveChartToSVG) file.
+/// The picture goes to a temporary file beside FileName, which replaces FileName only once every
+/// byte is written and the file closed without error (a full disk included), so FileName is
+/// either the whole new picture or left as it was.
+/// @param Chart the chart; its size becomes W x H.
+/// @param FileName the file to write.
+/// @param W, H the picture's size in pixels, both at least 1.
+/// @return false when the file cannot be written.
+/// @throws Exception "SaveChartToPNG: (W<=0) or (H<=0)" (or SaveChartToSVG) for an empty size.
 bool SaveChartToPNG(TChart& Chart, const std::string& FileName, int W, int H);
 bool SaveChartToSVG(TChart& Chart, const std::string& FileName, int W, int H);
 

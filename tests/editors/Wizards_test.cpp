@@ -1185,6 +1185,27 @@ TEST(WizardCharts, EveryChartIsExportedAsPNGAndSVG) {
               "ExportPCACharts: cannot write " + Dir + "/missing/pca_box_plot.png");
 }
 
+// An empty folder is the current directory (it was the root); an empty size writes nothing.
+TEST(WizardCharts, AnEmptyFolderIsTheCurrentDirectoryAndAnEmptySizeIsRefused) {
+    TMtxPCA P;
+    P.SetData(Longley().X);
+    P.Recalc();
+    const std::string Dir = Testing::TempFileName("charts_here");
+    std::filesystem::create_directories(Dir);
+    const std::filesystem::path Was = std::filesystem::current_path();
+    std::filesystem::current_path(Dir);
+    EXPECT_EQ(ExportPCACharts(P, "", 320, 200), (std::vector<std::string>{"pca_box_plot", "pca_scree_plot"}));
+    EXPECT_TRUE(std::filesystem::exists("pca_box_plot.png"));
+    EXPECT_TRUE(std::filesystem::exists("pca_scree_plot.svg"));
+    std::filesystem::current_path(Was);
+    std::filesystem::remove_all(Dir);
+    std::filesystem::create_directories(Dir);
+    for (const auto& [W, H] : {std::pair{0, 200}, std::pair{320, -5}})
+        EXPECT_EQ(Testing::RaisedMessage([&] { ExportPCACharts(P, Dir, W, H); }), "ExportPCACharts: (Width<=0) or (Height<=0)");
+    EXPECT_TRUE(std::filesystem::is_empty(Dir));
+    std::filesystem::remove_all(Dir);
+}
+
 TEST(WizardCharts, OtherChartNumbersAreRefused) {
     TChart C;
     TMtxPCA P;
