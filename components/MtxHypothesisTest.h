@@ -46,10 +46,7 @@ public:
         SetParameter(FHypothesisType, Value);
     }
     THypothesisMethod HypothesisMethod() const noexcept { return FHypothesisMethod; }
-    void SetHypothesisMethod(THypothesisMethod Value) {
-        CheckSetting(Value >= hmSignTest && Value <= hmTTest2Paired, "SetHypothesisMethod: HypothesisMethod out of range");
-        SetParameter(FHypothesisMethod, Value);
-    }
+    void SetHypothesisMethod(THypothesisMethod Value) { SetParameter(FHypothesisMethod, Value); }
     double Alpha() const noexcept { return FAlpha; }
     // Raises "SetAlpha: (Alpha<=0) or (Alpha>=1)" for a level outside (0, 1) or NaN.
     void SetAlpha(double Value) {

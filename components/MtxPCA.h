@@ -31,16 +31,10 @@ public:
     const TMtx& Data() const noexcept { return FData; }
     void SetData(const TMtx& Value) { SetDataObject(FData, Value); }
     TPCAMode PCAMode() const noexcept { return FPCAMode; }
-    void SetPCAMode(TPCAMode Value) {
-        CheckSetting(Value == PCACorrMat || Value == PCACovMat, "SetPCAMode: PCAMode out of range");
-        SetParameter(FPCAMode, Value);
-    }
+    void SetPCAMode(TPCAMode Value) { SetParameter(FPCAMode, Value); }
     TPCADataFormat DataFormat() const noexcept { return FDataFormat; }
     // Stores only: neither Dirty nor a recomputation.
-    void SetDataFormat(TPCADataFormat Value) {
-        CheckSetting(Value == DataFormatRaw || Value == DataFormatCorrCov, "SetDataFormat: DataFormat out of range");
-        FDataFormat = Value;
-    }
+    void SetDataFormat(TPCADataFormat Value) noexcept { FDataFormat = Value; }
 
     // Results: what is written to them is discarded.
     const TMtx& PC() const noexcept { return FPC; }
