@@ -263,7 +263,11 @@ void THypothesisTestEditor::RadioGroupHypTypeClick() {
 
 void THypothesisTestEditor::EditChange(QLineEdit* Edit, void (TMtxHypothesisTest::*Set)(double)) {
     if (FTest == nullptr || !isVisible() || Edit->text().isEmpty()) return;
-    (FTest->*Set)(StrToVal(Edit->text().toStdString()));
+    const double Value = StrToVal(Edit->text().toStdString());
+    // Typing "0.05" passes through "0": a level outside (0, 1) is an entry in progress, which
+    // the component would refuse, so it is not written yet.
+    if (Edit == EditAlpha && !(Value > 0 && Value < 1)) return;
+    (FTest->*Set)(Value);
 }
 
 void HypothesisTestEdit(TMtxHypothesisTest& Test, const std::string& Caption) {

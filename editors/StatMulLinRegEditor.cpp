@@ -284,7 +284,10 @@ void TMulLinRegressEditor::chkConstantClick() {
 
 void TMulLinRegressEditor::EditAlphaChange() {
     if (FReg == nullptr || !isVisible() || EditAlpha->text().isEmpty()) return;
-    FReg->SetAlpha(StrToVal(EditAlpha->text().toStdString()));
+    const double Value = StrToVal(EditAlpha->text().toStdString());
+    // A level outside (0, 1) is an entry in progress ("0" on the way to "0.05"): not written yet.
+    if (!(Value > 0 && Value < 1)) return;
+    FReg->SetAlpha(Value);
     FConfLevel = (1 - FReg->Alpha()) * 100;
 }
 
