@@ -11,8 +11,6 @@
 #include <string>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 
 #include "Chart.h"
@@ -200,8 +198,7 @@ TEST(ChartExport, PngAndSvgFilesAreWritten) {
     EXPECT_FALSE(SaveChartToPNG(chart, QDir(dir.path()).filePath("missing/c.png").toStdString(), 10, 10));
 }
 
-// A disk that fills up while the picture is written (here: a file-size limit of 200 bytes in a
-// child process) is a failure, not a success, and the file that was there stays as it was, with
+// A disk that fills up while the picture is written (here: a file-size limit of 200 bytes) is a failure, not a success, and the file that was there stays as it was, with
 // no temporary file left beside it. An empty size is refused before anything is written.
 TEST(ChartExport, AFullDiskIsAFailureAndLeavesTheTargetAlone) {
     QTemporaryDir dir;
@@ -224,18 +221,18 @@ TEST(ChartExport, AFullDiskIsAFailureAndLeavesTheTargetAlone) {
             ASSERT_TRUE(old.open(QIODevice::WriteOnly));
             old.write("old");
         }
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails as on a full disk
-            const rlimit limit{200, 200};
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
-            _exit(c.Save(target.toStdString()) ? 1 : 0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status)) << c.Name;
-        EXPECT_EQ(WEXITSTATUS(status), 0) << c.Name << ": a picture cut short was reported as written";
+        // The limit is the process's own soft limit, set around the one call and restored (no
+        // child process: forking a process with Qt's threads can leave the child waiting on a
+        // lock one of them held).
+        rlimit was{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails as on a full disk
+        const rlimit limit{200, was.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const bool written = c.Save(target.toStdString());
+        setrlimit(RLIMIT_FSIZE, &was);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(written) << c.Name << ": a picture cut short was reported as written";
         QFile back(target);
         ASSERT_TRUE(back.open(QIODevice::ReadOnly)) << c.Name;
         EXPECT_EQ(back.readAll(), QByteArray("old")) << c.Name;
