@@ -19,6 +19,7 @@
 #include <mutex>
 
 #include "ChartSeries.h"
+#include "ForkSafe.h"
 
 namespace Tesmora {
 
@@ -30,10 +31,16 @@ struct TEditorRegistry {
     std::map<std::string, TToolEditorFactory> Tools;
 };
 
+std::mutex& RegistryLock();
+
 TEditorRegistry& Registry() {
     static TEditorRegistry* r = new TEditorRegistry;  // lives for the process: units unregister late
+    static const bool forkSafe = detail::MakeForkSafe<RegistryLock>();
+    (void)forkSafe;
     return *r;
 }
+
+std::mutex& RegistryLock() { return Registry().Lock; }
 
 QColor ToQColor(TColor C) { return QColor(RedOf(C), GreenOf(C), BlueOf(C), AlphaOf(C)); }
 TColor FromQColor(const QColor& C) { return (static_cast<TColor>(C.alpha()) << 24) | (RGBColor(C.red(), C.green(), C.blue()) & 0xFFFFFF); }

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "ChartSeries.h"
+#include "ForkSafe.h"
 #include "ChartTools.h"
 
 namespace Tesmora {
@@ -16,6 +17,8 @@ struct TGalleries {
     std::vector<TSeriesGalleryEntry> Series;
     std::vector<TToolGalleryEntry> Tools;
 };
+
+std::mutex& GalleryLock();
 
 TGalleries& Galleries() {
     // Created on first use, so units registering at load time never meet an unbuilt gallery.
@@ -33,8 +36,12 @@ TGalleries& Galleries() {
         p->Tools.push_back({"TDragLineTool", "Color Line", [] { return std::unique_ptr<TChartTool>(new TDragLineTool); }});
         return p;
     }();
+    static const bool forkSafe = detail::MakeForkSafe<GalleryLock>();
+    (void)forkSafe;
     return *g;
 }
+
+std::mutex& GalleryLock() { return Galleries().Lock; }
 
 template <class Entry>
 void Put(std::vector<Entry>& List, const Entry& E) {

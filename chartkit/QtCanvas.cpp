@@ -2,6 +2,8 @@
 #include "QtCanvas.h"
 
 #include <QCoreApplication>
+#include <QBuffer>
+#include <QByteArray>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -10,7 +12,15 @@
 #include <QPolygonF>
 #include <QSvgGenerator>
 #include <cstdlib>
+#include <cerrno>
+#include <cstdio>
+#include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Math387.h"
 
 namespace Tesmora {
 
@@ -175,23 +185,78 @@ QImage RenderChart(TChart& Chart, int W, int H) {
     return img;
 }
 
+namespace {
+
+// The image writer and the SVG painter write through buffered files and report success before
+// the buffer reaches the disk, so a full disk passed as a written picture. The picture is
+// therefore made in memory and written here: into a temporary file beside the target, every byte
+// accounted for (the write calls, then the file's size on disk after fsync), closed with its
+// errors checked, then renamed over the target. Whatever fails,
+// the target is either the complete new picture or what it was before.
+bool WriteWhole(const std::string& FileName, const QByteArray& Bytes) {
+    // Written here rather than through QSaveFile, whose commit renames a file cut short by a
+    // full disk over the target.
+    std::string temp = FileName + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) return false;
+    const mode_t mask = umask(0);
+    umask(mask);
+    bool ok = fchmod(fd, 0666 & ~mask) == 0;
+    const char* data = Bytes.constData();
+    std::size_t left = static_cast<std::size_t>(Bytes.size());
+    while (ok && left > 0) {
+        const ssize_t n = write(fd, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    struct stat st {};
+    ok = ok && fsync(fd) == 0 && fstat(fd, &st) == 0 && st.st_size == static_cast<off_t>(Bytes.size());
+    ok = close(fd) == 0 && ok;
+    ok = ok && std::rename(temp.c_str(), FileName.c_str()) == 0;
+    if (!ok) unlink(temp.c_str());
+    return ok;
+}
+
+void CheckPictureSize(const char* Routine, int W, int H) {
+    if (W <= 0 || H <= 0) ERaise(std::string(Routine) + ": (W<=0) or (H<=0)");
+}
+
+}  // namespace
+
 bool SaveChartToPNG(TChart& Chart, const std::string& FileName, int W, int H) {
-    return RenderChart(Chart, W, H).save(QString::fromStdString(FileName), "PNG");
+    CheckPictureSize("SaveChartToPNG", W, H);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!RenderChart(Chart, W, H).save(&buffer, "PNG")) return false;
+    return WriteWhole(FileName, bytes);
 }
 
 bool SaveChartToSVG(TChart& Chart, const std::string& FileName, int W, int H) {
+    CheckPictureSize("SaveChartToSVG", W, H);
     EnsureGuiApplication();
     Chart.SetSize(W, H);
-    QSvgGenerator gen;
-    gen.setFileName(QString::fromStdString(FileName));
-    gen.setSize(QSize(Chart.Width(), Chart.Height()));
-    gen.setViewBox(QRect(0, 0, Chart.Width(), Chart.Height()));
-    gen.setResolution(96);
-    QPainter p;
-    if (!p.begin(&gen)) return false;
-    TQtCanvas c(p);
-    Chart.Draw(c);
-    return p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QSvgGenerator gen;
+        gen.setOutputDevice(&buffer);
+        gen.setSize(QSize(Chart.Width(), Chart.Height()));
+        gen.setViewBox(QRect(0, 0, Chart.Width(), Chart.Height()));
+        gen.setResolution(96);
+        QPainter p;
+        if (!p.begin(&gen)) return false;
+        TQtCanvas c(p);
+        Chart.Draw(c);
+        if (!p.end()) return false;
+    }
+    return WriteWhole(FileName, bytes);
 }
 
 }  // namespace Tesmora

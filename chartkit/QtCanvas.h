@@ -46,7 +46,15 @@ private:
 /// until the process ends, so no display and no QT_QPA_PLATFORM are needed. That first call must
 /// come from the program's main thread.
 QImage RenderChart(TChart& Chart, int W, int H);
-/// Writes Chart at W × H pixels to FileName as PNG; false when the file cannot be written.
+/// Writes Chart, drawn at W x H pixels, as a PNG (SaveChartToPNG) or SVG (SaveChartToSVG) file.
+/// The picture goes to a temporary file beside FileName, which replaces FileName only once every
+/// byte is written and the file closed without error (a full disk included), so FileName is
+/// either the whole new picture or left as it was.
+/// Chart: the chart; its size becomes W x H.
+/// FileName: the file to write.
+/// W, H: the picture's size in pixels, both at least 1.
+/// Returns false when the file cannot be written.
+/// Raises "SaveChartToPNG: (W<=0) or (H<=0)" (or SaveChartToSVG) for an empty size.
 bool SaveChartToPNG(TChart& Chart, const std::string& FileName, int W, int H);
 /// Writes Chart at W × H to FileName as SVG (96 dpi); false when the file cannot be written.
 bool SaveChartToSVG(TChart& Chart, const std::string& FileName, int W, int H);

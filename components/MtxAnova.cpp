@@ -87,7 +87,10 @@ void TMtxAnova::Recalc() {
         FTable2 = ANOVA2(FData, FP1, FP2, FP3, FReplications, FAlpha);
     }
     WriteResultToGrid(FResultDest);
-    SetDirty(false);
+    if (FData.Rows() > 0 && FData.Cols() > 0)
+        MarkComputed();
+    else
+        SetDirty(false);
 }
 
 void TMtxAnova::SetupResultGrid(TStringGrid* Grid) const {

@@ -59,8 +59,14 @@ public:
     double P() const noexcept { return FP; }
     void SetP(double) noexcept {}
     double Alpha() const noexcept { return FAlpha; }
-    void SetAlpha(double Value) { SetParameter(FAlpha, Value); }
+    /// Raises "SetAlpha: (Alpha<=0) or (Alpha>=1)" for a level outside (0, 1) or NaN.
+    ///@{
+    void SetAlpha(double Value) {
+        CheckAlpha(Value);
+        SetParameter(FAlpha, Value);
+    }
     const std::string& FmtString() const noexcept { return FFmtString; }
+    ///@}
     ///@}
     /// Rewrites ResultDest (no recomputation) when changed with AutoUpdate set.
     ///@{

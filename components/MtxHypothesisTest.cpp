@@ -98,7 +98,7 @@ void TMtxHypothesisTest::Recalc() {
     FConfLower = Conf[0];
     FConfUpper = Conf[1];
     FRowsLeftOut = LeftOut;
-    SetDirty(false);
+    MarkComputed();
 }
 
 }  // namespace Tesmora

@@ -52,19 +52,34 @@ public:
     ///@}
 
     THypothesisType HypothesisType() const noexcept { return FHypothesisType; }
-    void SetHypothesisType(THypothesisType Value) { SetParameter(FHypothesisType, Value); }
+    void SetHypothesisType(THypothesisType Value) {
+        CheckSetting(Value >= htTwoTailed && Value <= htLeftTailed, "SetHypothesisType: HypothesisType out of range");
+        SetParameter(FHypothesisType, Value);
+    }
     THypothesisMethod HypothesisMethod() const noexcept { return FHypothesisMethod; }
     void SetHypothesisMethod(THypothesisMethod Value) { SetParameter(FHypothesisMethod, Value); }
     double Alpha() const noexcept { return FAlpha; }
-    void SetAlpha(double Value) { SetParameter(FAlpha, Value); }
+    /// Raises "SetAlpha: (Alpha<=0) or (Alpha>=1)" for a level outside (0, 1) or NaN.
+    ///@{
+    void SetAlpha(double Value) {
+        CheckAlpha(Value);
+        SetParameter(FAlpha, Value);
+    }
     double Mean() const noexcept { return FMean; }
     void SetMean(double Value) { SetParameter(FMean, Value); }
     double Sigma() const noexcept { return FSigma; }
-    void SetSigma(double Value) { SetParameter(FSigma, Value); }
+    ///@}
+    /// The known standard deviation of the z test: 0 or more (0 until one is given).
+    ///@{
+    void SetSigma(double Value) {
+        CheckSetting(Value >= 0 && Value < INF, "SetSigma: (Sigma<0) or (Sigma=INF) or (Sigma=NAN)");
+        SetParameter(FSigma, Value);
+    }
     const TVec& DataVec1() const noexcept { return FDataVec1; }
     void SetDataVec1(const TVec& Value) { SetDataObject(FDataVec1, Value); }
     const TVec& DataVec2() const noexcept { return FDataVec2; }
     void SetDataVec2(const TVec& Value) { SetDataObject(FDataVec2, Value); }
+    ///@}
 
     /// Results: what is written to them is discarded.
     ///@{

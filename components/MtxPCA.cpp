@@ -51,7 +51,7 @@ void TMtxPCA::Recalc() {
         PCA(FData, FPC, FZScores, FEigValues, &FTotalVarPct, FPCAMode), FRowsLeftOut = 0;
     else
         PCA(FData, FPC, FEigValues, &FTotalVarPct);
-    SetDirty(false);
+    MarkComputed();
 }
 
 }  // namespace Tesmora

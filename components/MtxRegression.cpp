@@ -160,7 +160,7 @@ void TMtxMulLinReg::Recalc() {
         R.CalculateRegResults(Y, FV, FRegressStatistics.get(), nullptr, FAlpha);
     }
     FRowsLeftOut = LeftOut;
-    SetDirty(false);
+    MarkComputed();
 }
 
 // ================================================================== TMtxNonLinReg
@@ -202,6 +202,7 @@ void TMtxNonLinReg::Loaded() {
 }
 
 void TMtxNonLinReg::SetDeriveEPS(double Value) {
+    CheckSetting(Value > 0 && Value < 1, "SetDeriveEPS: (DeriveEPS<=0) or (DeriveEPS>=1)");
     if (!ChangeParameter(FDeriveEPS, Value)) return;
     // The step is the process's, not the component's: a stream read that fails after this line
     // must leave it as it was, so a read passes it on only once it has succeeded.
@@ -244,7 +245,7 @@ void TMtxNonLinReg::Recalc() {
     FOutcome = outcome;
     FFitted = true;
     UpdateStatistics();
-    SetDirty(false);
+    MarkComputed();
 }
 
 void TMtxNonLinReg::UpdateStatistics() {

@@ -115,9 +115,13 @@ public:
     bool ValidSystem() const noexcept;
 
     double Alpha() const noexcept { return FAlpha; }
-    /// Marks Dirty but never recomputes: the intervals alone would change.
+    /// Marks Dirty but never recomputes: the intervals alone would change. Raises
+    /// "SetAlpha: (Alpha<=0) or (Alpha>=1)" for a level outside (0, 1) or NaN.
     ///@{
-    void SetAlpha(double Value) { ChangeParameter(FAlpha, Value); }
+    void SetAlpha(double Value) {
+        CheckAlpha(Value);
+        ChangeParameter(FAlpha, Value);
+    }
     const TMtx& A() const noexcept { return FA; }
     void SetA(const TMtx& Value) { SetDataObject(FA, Value); }
     const TVec& Y() const noexcept { return FY; }
@@ -190,11 +194,20 @@ public:
     const TVec& Weights() const noexcept { return FWeights; }
     void SetWeights(const TVec& Value) { SetDataObject(FWeights, Value); }
     TOptMethod OptMethod() const noexcept { return FOptMethod; }
-    void SetOptMethod(TOptMethod Value) { SetParameter(FOptMethod, Value); }
+    void SetOptMethod(TOptMethod Value) {
+        CheckSetting(Value >= optSimplex && Value <= optTrustRegion, "SetOptMethod: OptMethod out of range");
+        SetParameter(FOptMethod, Value);
+    }
     int MaxIteration() const noexcept { return FMaxIteration; }
-    void SetMaxIteration(int Value) { SetParameter(FMaxIteration, Value); }
+    void SetMaxIteration(int Value) {
+        CheckSetting(Value >= 0, "SetMaxIteration: MaxIteration < 0");
+        SetParameter(FMaxIteration, Value);
+    }
     double Tolerance() const noexcept { return FTolerance; }
-    void SetTolerance(double Value) { SetParameter(FTolerance, Value); }
+    void SetTolerance(double Value) {
+        CheckSetting(Value >= 0, "SetTolerance: (Tolerance<0) or (Tolerance=NAN)");
+        SetParameter(FTolerance, Value);
+    }
     double DeriveEPS() const noexcept { return FDeriveEPS; }
     void SetDeriveEPS(double Value);
     bool UseWeights() const noexcept { return FUseWeights; }
@@ -204,7 +217,10 @@ public:
     /// Level of the coefficient intervals is 1 − Alpha (not published; 0.05 unless set).
     ///@{
     double Alpha() const noexcept { return FAlpha; }
-    void SetAlpha(double Value) { ChangeParameter(FAlpha, Value); }
+    void SetAlpha(double Value) {
+        CheckAlpha(Value);
+        ChangeParameter(FAlpha, Value);
+    }
     ///@}
     /// Standard errors, t values, significances and Wald intervals at the fit of the last
     /// Recalc (NLinRegressStats). All NaN when the fit has no coefficients to judge (NaN

@@ -201,7 +201,11 @@ std::string FormatCount(double Count) {
 }
 
 void CheckMemory(double Count, double BytesPerItem, const std::string& Items) {
-    if (!(Count >= 1)) return;
+    // NaN compares false with everything, so without these checks it would pass as "fits".
+    if (!(Count == Count) || Count == INF) ERaise("CheckMemory: (Count=NAN) or (Count=INF)");
+    if (!(BytesPerItem > 0 && BytesPerItem < INF))
+        ERaise("CheckMemory: (BytesPerItem<=0) or (BytesPerItem=INF) or (BytesPerItem=NAN)");
+    if (Count < 1) return;
     const double Need = Count * BytesPerItem;
     const double Available = static_cast<double>(AvailableMemory());
     if (Need > Available)

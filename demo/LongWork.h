@@ -49,7 +49,9 @@ std::string FormatCount(double Count);
 
 // Raises "<Count> <Items> need <bytes> of memory, but only <available> are available" when
 // Count items of BytesPerItem bytes each do not fit into AvailableMemory(). Counts below 1 pass:
-// the routine that gets them judges them.
+// the routine that gets them judges them. A NaN or infinite count raises
+// "CheckMemory: (Count=NAN) or (Count=INF)", and bytes per item that are not a positive finite
+// number raise "CheckMemory: (BytesPerItem<=0) or (BytesPerItem=INF) or (BytesPerItem=NAN)".
 void CheckMemory(double Count, double BytesPerItem, const std::string& Items);
 
 // ---------------------------------------------------------------- progress

@@ -30,6 +30,7 @@
 #include "PellaroTee.h"
 #include "StRD.h"
 #include "StringGridView.h"
+#include "TypedValueEdit.h"
 
 namespace Tesmora {
 
@@ -60,8 +61,6 @@ public:
     void ComboBox1Change();
     void UpDown1Changing();
     void ComboBox2Change();
-    void Edit2Change();
-    void Edit3Change();
     void SpeedButton1Click();
     void SpeedButton2Click();
 
@@ -294,8 +293,22 @@ TfrmNonLinTest::TfrmNonLinTest(QWidget* AOwner) : TfrmBasic(AOwner), FGradEPS(Gr
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, Handler([this] { ComboBox1Change(); }));
     connect(Edit1, &QSpinBox::valueChanged, this, Handler([this] { UpDown1Changing(); }));
     connect(ComboBox2, &QComboBox::currentIndexChanged, this, Handler([this] { ComboBox2Change(); }));
-    connect(Edit2, &QLineEdit::textChanged, this, Handler([this] { Edit2Change(); }));
-    connect(Edit3, &QLineEdit::textChanged, this, Handler([this] { Edit3Change(); }));
+    // A value the component refuses (a Derive EPS of 0 or 1, a negative tolerance) shows as the
+    // box's error state and is not used; the fit keeps the last accepted one.
+    ConnectTypedValue(
+        Edit2,
+        [this](double Value) {
+            MtxNonLinReg.SetTolerance(Value);
+            SpeedButton1->setEnabled(true);
+        },
+        TTypedApply::EachKeystroke);
+    ConnectTypedValue(
+        Edit3,
+        [this](double Value) {
+            MtxNonLinReg.SetDeriveEPS(Value);
+            SpeedButton1->setEnabled(true);
+        },
+        TTypedApply::EachKeystroke);
     connect(SpeedButton1, &QPushButton::clicked, this, Handler([this] { SpeedButton1Click(); }));
     connect(SpeedButton2, &QPushButton::clicked, this, Handler([this] { SpeedButton2Click(); }));
 }
@@ -367,24 +380,6 @@ void TfrmNonLinTest::ComboBox2Change() {
         Lines << Indent + QStringLiteral("b[%1] = ").arg(i) + CertifiedText(D.Parameters[i].Estimate);
     for (const QString& Line : Lines) Memo2->appendPlainText(Line);
     Memo2->moveCursor(QTextCursor::Start);
-}
-
-void TfrmNonLinTest::Edit2Change() {
-    try {
-        MtxNonLinReg.SetTolerance(TextToFloat(Edit2->text()));
-    } catch (const Exception&) {
-        return;
-    }
-    SpeedButton1->setEnabled(true);
-}
-
-void TfrmNonLinTest::Edit3Change() {
-    try {
-        MtxNonLinReg.SetDeriveEPS(TextToFloat(Edit3->text()));
-    } catch (const Exception&) {
-        return;
-    }
-    SpeedButton1->setEnabled(true);
 }
 
 // Every fit starts again from NIST's first start, so repeating it repeats the same fit.

@@ -24,6 +24,12 @@ QFont ReportFont(int PointSize) {
     return F;
 }
 
+namespace {
+// Qt's text layout counts positions in 1/64 pixel inside an int; stops stay well inside that, so a
+// huge tab width or cell gives far columns, not wrapped ones.
+constexpr double FarthestStop = 1 << 24;
+}  // namespace
+
 std::vector<QList<QTextOption::Tab>> ReportTabStops(const TWizardReport& Report, const QFont& Font) {
     const QFontMetricsF Metrics(Font);
     // Longest cell per column (the last cell of a line needs no room after it), per setting, in
@@ -33,9 +39,10 @@ std::vector<QList<QTextOption::Tab>> ReportTabStops(const TWizardReport& Report,
     std::vector<std::vector<std::size_t>> Longest(Report.TabSets.size());
     std::vector<std::size_t> Columns(Report.TabSets.size(), 0);
     for (const TReportLine& L : Report.Lines) {
-        if (L.TabSet < 0) continue;
+        const int Set = Report.TabSetOf(L);
+        if (Set < 0) continue;
         const std::string& T = L.Text;
-        auto& N = Longest[static_cast<std::size_t>(L.TabSet)];
+        auto& N = Longest[static_cast<std::size_t>(Set)];
         std::size_t Cell = 0, Start = 0;
         for (std::size_t p = T.find('\t'); p != std::string::npos; p = T.find('\t', Start)) {
             if (N.size() <= Cell) N.resize(Cell + 1, 0);
@@ -46,7 +53,7 @@ std::vector<QList<QTextOption::Tab>> ReportTabStops(const TWizardReport& Report,
         if (Cell == 0) continue;
         // Cells after the last tab count only when the line ends in text.
         const std::size_t Cells = Start < T.size() ? Cell + 1 : Cell;
-        Columns[static_cast<std::size_t>(L.TabSet)] = std::max(Columns[static_cast<std::size_t>(L.TabSet)], Cells);
+        Columns[static_cast<std::size_t>(Set)] = std::max(Columns[static_cast<std::size_t>(Set)], Cells);
     }
     std::vector<std::vector<double>> Need(Report.TabSets.size());
     for (std::size_t s = 0; s < Longest.size(); ++s)
@@ -66,7 +73,7 @@ std::vector<QList<QTextOption::Tab>> ReportTabStops(const TWizardReport& Report,
         for (std::size_t k = 0; k < Count; ++k) {
             const double Want = k < Nominal.size() ? Nominal[k] : Start + Spacing;
             const double Room = k < Need[s].size() && Need[s][k] > 0 ? Start + Need[s][k] + Gap : 0;
-            const double Pos = std::ceil(std::max(Want, Room));
+            const double Pos = std::min(std::ceil(std::max(Want, Room)), FarthestStop);
             Out[s].append(QTextOption::Tab(Pos, QTextOption::LeftTab));
             Start = Pos;
         }
@@ -112,16 +119,17 @@ std::unique_ptr<QTextDocument> ReportDocument(const TWizardReport& Report, const
     while (i < n) {
         // A run of lines of one style and one tab setting goes in with one insertion.
         const TReportLine& First = Report.Lines[i];
+        const int Set = Report.TabSetOf(First);
         std::size_t j = i;
         Run.clear();
-        while (j < n && Report.Lines[j].Style == First.Style && Report.Lines[j].TabSet == First.TabSet) {
+        while (j < n && Report.Lines[j].Style == First.Style && Report.TabSetOf(Report.Lines[j]) == Set) {
             if (j > i) Run += QLatin1Char('\n');
             Run += QString::fromStdString(Report.Lines[j].Text);
             ++j;
         }
         if (i > 0) Cursor.insertBlock();
         QTextBlockFormat Block;
-        if (First.TabSet >= 0) Block.setTabPositions(Tabs[static_cast<std::size_t>(First.TabSet)]);
+        if (Set >= 0) Block.setTabPositions(Tabs[static_cast<std::size_t>(Set)]);
         Cursor.setBlockFormat(Block);
         Cursor.setBlockCharFormat(FormatOf(First.Style));
         Cursor.insertText(Run, FormatOf(First.Style));

@@ -8,7 +8,8 @@
 // Tab stops are the report's own (the wizard's tab width apart, as measured in the window's
 // font). A column whose widest cell would not end before the next stop pushes that stop, and
 // every later one, to the right, so long numbers never run into the next column; lines with
-// more cells than stops get further stops at the last spacing.
+// more cells than stops get further stops at the last spacing. No stop lies beyond 2^24 pixels.
+// A line whose tab setting the report lacks has no stops.
 #pragma once
 
 #include <QFont>

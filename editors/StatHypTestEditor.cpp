@@ -276,7 +276,11 @@ void THypothesisTestEditor::RadioGroupHypTypeClick() {
 }
 
 void THypothesisTestEditor::EditChange(double Value, void (TMtxHypothesisTest::*Set)(double)) {
-    if (FTest != nullptr && isVisible()) (FTest->*Set)(Value);
+    if (FTest == nullptr || !isVisible()) return;
+    // Typing "0.05" passes through "0": a level outside (0, 1) is an entry in progress, which
+    // the component would refuse, so it is not written yet.
+    if (Set == &TMtxHypothesisTest::SetAlpha && !(Value > 0 && Value < 1)) return;
+    (FTest->*Set)(Value);
 }
 
 void HypothesisTestEdit(TMtxHypothesisTest& Test, const std::string& Caption) {

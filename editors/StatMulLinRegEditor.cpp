@@ -311,6 +311,8 @@ void TMulLinRegressEditor::EditAlphaChange() {
 
 void TMulLinRegressEditor::SetTypedAlpha(double Value) {
     if (FReg == nullptr || !isVisible()) return;
+    // A level outside (0, 1) is an entry in progress ("0" on the way to "0.05"): not written yet.
+    if (!(Value > 0 && Value < 1)) return;
     FReg->SetAlpha(Value);
     FConfLevel = (1 - FReg->Alpha()) * 100;
 }

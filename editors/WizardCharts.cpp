@@ -132,12 +132,14 @@ namespace {
 template <class TDraw>
 std::vector<std::string> ExportCharts(const char* Routine, int First, int Last, const char* (*Name)(int), bool Legend,
                                       TDraw Draw, const std::string& Folder, int Width, int Height) {
+    if (Width <= 0 || Height <= 0) ERaise(std::string(Routine) + ": (Width<=0) or (Height<=0)");
     std::vector<std::string> Stems;
     for (int n = First; n <= Last; ++n) {
         TChart Chart;
         SetupWizardChart(Chart, Legend);
         Draw(Chart, n);
-        const std::string Base = Folder + "/" + Name(n);
+        // An empty folder is the current directory, not the root.
+        const std::string Base = Folder.empty() ? std::string(Name(n)) : Folder + "/" + Name(n);
         if (!SaveChartToPNG(Chart, Base + ".png", Width, Height)) ERaise(std::string(Routine) + ": cannot write " + Base + ".png");
         if (!SaveChartToSVG(Chart, Base + ".svg", Width, Height)) ERaise(std::string(Routine) + ": cannot write " + Base + ".svg");
         Stems.push_back(Name(n));

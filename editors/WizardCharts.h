@@ -43,8 +43,9 @@ void DrawPCAChart(TChart& Chart, const TMtxPCA& PCA, int ChartNumber);
 void DrawMulLinRegChart(TChart& Chart, const TMtxMulLinReg& Reg, int ChartNumber);
 
 /// Every chart of a computed component as \<Folder\>/\<stem\>.png and \<stem\>.svg at Width x Height
-/// pixels, drawn as the wizard draws it; returns the stems in chart order. Raises
-/// "\<Routine\>: cannot write \<file\>" when a file cannot be written.
+/// pixels, drawn as the wizard draws it; returns the stems in chart order. An empty Folder is the
+/// current directory. Raises "\<Routine\>: cannot write \<file\>" when a file cannot be written (a full
+/// disk included) and "\<Routine\>: (Width<=0) or (Height<=0)" for an empty size, before writing.
 ///@{
 std::vector<std::string> ExportPCACharts(const TMtxPCA& PCA, const std::string& Folder, int Width = 640, int Height = 400);
 std::vector<std::string> ExportMulLinRegCharts(const TMtxMulLinReg& Reg, const std::string& Folder, int Width = 640,

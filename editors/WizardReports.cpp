@@ -8,7 +8,9 @@
 #include "WizardReports.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "Math387.h"
 #include "MtxPCA.h"
@@ -55,13 +57,24 @@ void AddColumnStats(TWizardReport& Report, const TMtx& Data, const std::string& 
 
 }  // namespace
 
+namespace {
+// What the report of a component that holds no results says in place of zeros dressed as results.
+const char* const NotComputed = "Not computed: the component holds no results (call Recalc first).";
+}  // namespace
+
 // ---------------------------------------------------------------- the report model
 
 void TWizardReport::SetTabStops(int Count, int TabWidth) {
     std::vector<int> Stops;
     Stops.reserve(static_cast<std::size_t>(std::max(Count, 0)));
-    for (int i = 0; i < Count; ++i) Stops.push_back(i * TabWidth);
+    // In 64 bits and held inside [0, INT_MAX]: a huge width gives far stops, never wrapped ones.
+    for (int i = 0; i < Count; ++i)
+        Stops.push_back(static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(i) * TabWidth, 0, INT_MAX)));
     SetTabStopsAt(std::move(Stops));
+}
+
+int TWizardReport::TabSetOf(const TReportLine& Line) const noexcept {
+    return Line.TabSet >= 0 && static_cast<std::size_t>(Line.TabSet) < TabSets.size() ? Line.TabSet : -1;
 }
 
 void TWizardReport::SetTabStopsAt(std::vector<int> Positions) { TabSets.push_back(std::move(Positions)); }
@@ -111,6 +124,10 @@ TWizardReport PCAReport(const TMtxPCA& PCA, const TPCAReportOptions& Options) {
     R.Add("Principal Components Analysis", rlTitle);
     if (PCA.RowsLeftOut() > 0) R.Add(MissingRowsNote(PCA.RowsLeftOut()));
     R.Add("");
+    if (!PCA.Computed()) {
+        R.Add(NotComputed);
+        return R;
+    }
     R.Add("");
 
     if (Options.DescStat) {
@@ -191,6 +208,10 @@ TWizardReport MulLinRegReport(const TMtxMulLinReg& Reg, const TMulLinRegReportOp
     R.Add("Multiple linear regression", rlTitle);
     if (Reg.RowsLeftOut() > 0) R.Add(MissingRowsNote(Reg.RowsLeftOut()));
     R.Add("");
+    if (!Reg.Computed()) {
+        R.Add(NotComputed);
+        return R;
+    }
     R.Add("");
 
     if (Options.RegCoeff) {
@@ -318,38 +339,47 @@ TWizardReport MulLinRegReport(const TMtxMulLinReg& Reg, const TMulLinRegReportOp
 
 namespace {
 
-// Widest cell of every column but the last one of each line, per tab setting (in characters).
-std::vector<std::vector<std::size_t>> ColumnWidths(const TWizardReport& Report) {
-    std::vector<std::vector<std::size_t>> Widths(Report.TabSets.size());
-    for (const TReportLine& L : Report.Lines) {
-        if (L.TabSet < 0 || L.Text.find('\t') == std::string::npos) continue;
-        auto& W = Widths[static_cast<std::size_t>(L.TabSet)];
-        const std::vector<std::string> Cells = ReportCells(L.Text);
+// A tab group: a run of consecutive tabbed lines of one tab setting. Columns line up inside a
+// group only, so one long cell widens its own table and not every line of the report.
+bool Tabbed(const TWizardReport& Report, const TReportLine& L) {
+    return Report.TabSetOf(L) >= 0 && L.Text.find('\t') != std::string::npos;
+}
+
+// Widest cell of every column but the last one of each line of the group [First, Last).
+std::vector<std::size_t> ColumnWidths(const TWizardReport& Report, std::size_t First, std::size_t Last) {
+    std::vector<std::size_t> W;
+    for (std::size_t i = First; i < Last; ++i) {
+        const std::vector<std::string> Cells = ReportCells(Report.Lines[i].Text);
         if (W.size() < Cells.size()) W.resize(Cells.size(), 0);
         for (std::size_t k = 0; k + 1 < Cells.size(); ++k) W[k] = std::max(W[k], Cells[k].size());
     }
-    return Widths;
+    return W;
 }
 
 }  // namespace
 
 std::string ReportToText(const TWizardReport& Report) {
-    const auto Widths = ColumnWidths(Report);
     std::string Out;
-    for (const TReportLine& L : Report.Lines) {
-        if (L.TabSet < 0 || L.Text.find('\t') == std::string::npos) {
+    const std::size_t n = Report.Lines.size();
+    for (std::size_t i = 0; i < n;) {
+        const TReportLine& L = Report.Lines[i];
+        if (!Tabbed(Report, L)) {
             Out += L.Text;
-        } else {
-            const auto& W = Widths[static_cast<std::size_t>(L.TabSet)];
-            const std::vector<std::string> Cells = ReportCells(L.Text);
-            std::string Line;
-            for (std::size_t k = 0; k < Cells.size(); ++k) {
-                Line += Cells[k];
-                if (k + 1 < Cells.size()) Line.append(W[k] + 2 - Cells[k].size(), ' ');
-            }
-            Out += Line;
+            Out += '\n';
+            ++i;
+            continue;
         }
-        Out += '\n';
+        std::size_t End = i + 1;
+        while (End < n && Tabbed(Report, Report.Lines[End]) && Report.Lines[End].TabSet == L.TabSet) ++End;
+        const std::vector<std::size_t> W = ColumnWidths(Report, i, End);
+        for (; i < End; ++i) {
+            const std::vector<std::string> Cells = ReportCells(Report.Lines[i].Text);
+            for (std::size_t k = 0; k < Cells.size(); ++k) {
+                Out += Cells[k];
+                if (k + 1 < Cells.size()) Out.append(W[k] + 2 - Cells[k].size(), ' ');
+            }
+            Out += '\n';
+        }
     }
     return Out;
 }

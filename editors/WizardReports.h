@@ -35,7 +35,7 @@ enum TReportLineStyle { rlText, rlTitle, rlSection, rlHeader };
 struct TReportLine {
     std::string Text;
     TReportLineStyle Style = rlText;
-    int TabSet = -1;  ///< index into TWizardReport::TabSets; -1: no tab stops set yet
+    int TabSet = -1;  ///< index into TWizardReport::TabSets; -1 (or any index it lacks): no tab stops
 };
 
 /// A wizard's report: styled lines and their tab settings.
@@ -45,7 +45,8 @@ public:
     /// Tab-stop positions in pixels, one list per setting made while the report was built.
     std::vector<std::vector<int>> TabSets;
 
-    /// Count stops, the first at 0 and every further one TabWidth to the right of the previous.
+    /// Count stops, the first at 0 and every further one TabWidth to the right of the previous;
+    /// positions beyond INT_MAX (or below 0) are held there.
     void SetTabStops(int Count, int TabWidth);
     /// Stops at the positions given.
     ///@{
@@ -56,6 +57,10 @@ public:
     void AddLines(const std::vector<std::string>& Lines);
 
     int Count() const noexcept { return static_cast<int>(Lines.size()); }
+    /// The tab setting a line is written with.
+    /// Line: a line of this report (or any line).
+    /// Returns Line.TabSet when it indexes TabSets, else -1 (the line has no tab stops).
+    int TabSetOf(const TReportLine& Line) const noexcept;
     /// The line texts in order.
     std::vector<std::string> Texts() const;
     /// Index of the first line whose text is Text, or -1.
@@ -94,17 +99,20 @@ struct TMulLinRegReportOptions {
 /// The report of a computed TMtxPCA (raw data in Data; results of its last Recalc): the title,
 /// then descriptive statistics, the correlation or covariance matrix with ln of its determinant,
 /// Bartlett's test, eigenvalues, principal components and Z scores, each when its option is set.
-/// Errors of the routines it calls propagate.
+/// Errors of the routines it calls propagate. A component that holds no results (Computed false)
+/// gives the title and the line "Not computed: the component holds no results (call Recalc first).".
 TWizardReport PCAReport(const TMtxPCA& PCA, const TPCAReportOptions& Options);
 
 /// The report of a computed TMtxMulLinReg: the title, then coefficients with their intervals,
 /// residuals, basic regression statistics, descriptive statistics, the correlation matrix of
 /// [A | Y] and the serial correlation of the residuals with the Durbin-Watson value, each when its
-/// option is set. Errors of the routines it calls propagate.
+/// option is set. Errors of the routines it calls propagate. A component that holds no results
+/// gives the title and the "Not computed: ..." line as PCAReport does.
 TWizardReport MulLinRegReport(const TMtxMulLinReg& Reg, const TMulLinRegReportOptions& Options);
 
 /// The report as plain text: one line per report line, LF-terminated, the tab-separated cells
-/// padded with blanks so that every column of a tab setting lines up.
+/// padded with blanks so that every column of a tab group (a run of consecutive tabbed lines of one
+/// tab setting) lines up; a long cell widens its own group only.
 std::string ReportToText(const TWizardReport& Report);
 /// The report's lines as an HTML fragment: the title as \<h1\>, every section title as \<h2\>, each
 /// run of tabbed lines of one tab setting as a \<table\> (header lines as rows of \<th\> with class

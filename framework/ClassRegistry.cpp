@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "Exception.h"
+#include "ForkSafe.h"
 
 namespace Tesmora {
 
@@ -21,11 +22,17 @@ struct TRegistry {
     std::vector<TEntry> Entries;
 };
 
+std::mutex& RegistryLock();
+
 TRegistry& Registry() {
     // The plain component is always there: it is the owner a stream of several components needs.
     static TRegistry R{{}, {{"TComponent", typeid(TComponent), [] { return std::make_unique<TComponent>(); }}}};
+    static const bool forkSafe = detail::MakeForkSafe<RegistryLock>();
+    (void)forkSafe;
     return R;
 }
+
+std::mutex& RegistryLock() { return Registry().Lock; }
 
 bool SameText(const std::string& A, const std::string& B) noexcept {
     return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char x, char y) {

@@ -4,9 +4,7 @@
 //
 // Reading may fail, but only through the library exception, and a failed read leaves the
 // process-wide derivative step (GradEPS) as it was. What reads writes a stream that reads back
-// and writes the same text again, apart from Dirty: reading data marks a component dirty (no
-// results exist after a read), so a stream written after a recomputation reads back dirty.
-// Then both, the component read and the one read back, are recomputed: a stream names no
+// and writes the same text again, Dirty included. Then both, the component read and the one read back, are recomputed: a stream names no
 // regression model, so a nonlinear regression gets a polynomial in its coefficients and at most
 // MaxFuzzIterations iterations. Both must end alike (the same message, or success) with the same
 // results, bit for bit: every published property, stored or not, and the ANOVA table's lines.
@@ -111,18 +109,6 @@ inline std::string Recompute(TComponent& C) {
     return Outcome;
 }
 
-// The text without its Dirty lines.
-inline std::string WithoutDirty(const std::string& Text) {
-    std::istringstream In(Text);
-    std::string Line, Out;
-    while (std::getline(In, Line)) {
-        const std::size_t First = Line.find_first_not_of(' ');
-        if (First != std::string::npos && Line.compare(First, 8, "Dirty = ") == 0) continue;
-        Out += Line + "\n";
-    }
-    return Out;
-}
-
 inline bool SameStep(double A, double B) { return std::memcmp(&A, &B, sizeof A) == 0; }
 
 inline std::string CheckStatToolsStream(const std::uint8_t* Data, std::size_t Size) {
@@ -145,7 +131,7 @@ inline std::string CheckStatToolsStream(const std::uint8_t* Data, std::size_t Si
     } catch (const Exception& E) {
         return std::string("a written stream does not read back: ") + E.what();
     }
-    if (WithoutDirty(ComponentToText(*Second)) != WithoutDirty(Written))
+    if (ComponentToText(*Second) != Written)
         return "reading back and writing again changes the text";
     const std::string FirstOutcome = Recompute(*First);
     const std::string SecondOutcome = Recompute(*Second);

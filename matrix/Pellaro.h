@@ -53,8 +53,8 @@ inline constexpr int VecDefaultCapacity = 1024;  ///< in doubles
 inline constexpr int MtxDefaultCapacity = 32;    ///< rows and columns
 ///@}
 /// The most doubles one object holds: element and double counts, with the storage's spare
-/// elements, stay inside int. A larger request fails as an exhausted allocator does
-/// (std::bad_alloc), before the object changes.
+/// elements, stay inside int. A larger request fails as a refused allocation does (the library's
+/// exception "Out of memory: N values", N the elements asked for), before the object changes.
 inline constexpr int MaxDoubleCount = 2147483647 - 8;
 
 namespace detail {
@@ -76,8 +76,12 @@ struct TGaussStream {
 struct TBlock {
     double* Data = nullptr;
     std::size_t Doubles = 0;  ///< allocated doubles
-    void Allocate(std::size_t ADoubles);
+    /// Replaces the block by one of ADoubles doubles; a refused allocation raises "Out of memory:
+    /// AValues values" and keeps the old block.
+    ///@{
+    void Allocate(std::size_t ADoubles, std::int64_t AValues);
     void Release() noexcept;
+    ///@}
 };
 }  // namespace detail
 
@@ -167,15 +171,28 @@ public:
     TVec& Diag(const TMtx& Mtx, int K);
 
     // ---------------------------------------------------------------- reductions
+    /// A NaN element makes every reduction NaN (Sum, Mean, StdDev, Min, Max; Range of the
+    /// statistics library alike),
+    /// wherever it stands and whether the work is shared among threads or not.
+    ///@{
     double Sum() const;
     double Mean() const;
     double StdDev(double AMean) const;
     double StdDev(const TCplx& AMean) const;
+    ///@}
+    /// Smallest element of a real vector.
+    /// Returns NaN when the vector is empty or any element is NaN.
+    /// Raises "Complex = True" for a complex vector.
     double Min() const;
+    /// Largest element of a real vector.
+    /// Returns NaN when the vector is empty or any element is NaN.
+    /// Raises "Complex = True" for a complex vector.
+    ///@{
     double Max() const;
     void Product(double& Result) const;
     TVec& SortAscend();
     TVec& SortAscend(TVec& IndexVec);
+    ///@}
 
     // ---------------------------------------------------------------- elementwise operations and reductions
     // (VecArith.cpp)
@@ -305,7 +322,7 @@ private:
     friend class TMtx;
     friend struct TPoolAccess;
     void ResetForPool();
-    void ReallocExact(int ACapacityElements, bool AComplex);
+    void ReallocExact(int ACapacityElements, bool AComplex, int ALength);
 
     detail::TBlock FBlock;
     int FLength = 0;
@@ -544,7 +561,7 @@ private:
     friend class TVec;
     friend struct TPoolAccess;
     void ResetForPool();
-    void SetShapeCapacity(int ARowCap, int AColCap);
+    void SetShapeCapacity(int ARowCap, int AColCap, bool AComplex, std::int64_t AValues);
     void UpdateFlags() noexcept;
 
     detail::TBlock FBlock;

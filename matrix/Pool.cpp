@@ -11,6 +11,7 @@
 #include <mutex>
 #include <type_traits>
 
+#include "ForkSafe.h"
 #include "Pellaro.h"
 
 namespace Tesmora {
@@ -43,7 +44,7 @@ void TMtx::ResetForPool() {
     FCols = 0;
     UpdateFlags();
     if (FActualRows != MtxDefaultCapacity || FActualCols != MtxDefaultCapacity)
-        SetShapeCapacity(MtxDefaultCapacity, MtxDefaultCapacity);
+        SetShapeCapacity(MtxDefaultCapacity, MtxDefaultCapacity, FComplex, 0);
     TriangleForm = tfUpper;
     ConditionNumber = cnNone;
     Balance = btFull;
@@ -147,10 +148,17 @@ struct TPools {
     TObjectPool<TMtx, MtxPoolSize> Matrices;
 };
 
+std::mutex& PoolLock();
+
 TPools& Pools() {
+    // Whoever holds the lock when another thread forks, the child's pools are free to use.
     static TPools pools;
+    static const bool forkSafe = detail::MakeForkSafe<PoolLock>();
+    (void)forkSafe;
     return pools;
 }
+
+std::mutex& PoolLock() { return Pools().Lock; }
 
 // Built when the library loads, so the first caller does not pay for it.
 const bool PoolsBuilt = (Pools(), true);

@@ -73,14 +73,15 @@ void RadixSort(Item* a, Item* scratch, std::size_t n, KeyOf key) {
 }
 
 void SortRealValues(double* x, std::size_t n) {
-    double* end = std::partition(x, x + n, [](double v) { return !IsNan(v); });
-    const auto m = static_cast<std::size_t>(end - x);
+    // The work arrays come before the first value moves, so a refused one leaves x as it was.
+    const auto m = static_cast<std::size_t>(std::count_if(x, x + n, [](double v) { return !IsNan(v); }));
     if (m < RadixThreshold) {
-        std::sort(x, end);
+        std::sort(x, std::partition(x, x + n, [](double v) { return !IsNan(v); }));
         return;
     }
     detail::TScratch<std::uint64_t> keys(m);
     detail::TScratch<std::uint64_t> scratch(m);
+    std::partition(x, x + n, [](double v) { return !IsNan(v); });
     for (std::size_t i = 0; i < m; ++i) keys[i] = OrderedBits(x[i]);
     RadixSort(keys.data(), scratch.data(), m, [](std::uint64_t k) { return k; });
     for (std::size_t i = 0; i < m; ++i) x[i] = FromOrderedBits(keys[i]);
@@ -152,15 +153,23 @@ TVec& TVec::SortAscend() {
 
 TVec& TVec::SortAscend(TVec& IndexVec) {
     if (&IndexVec == this) ERaise("Self = IndexVec");
-    IndexVec.Size(FLength, false);
+    // The index is built apart and handed over only once the sort has succeeded: a refused block
+    // (the index's or the sort's) leaves both vectors as they were.
+    TVec built;
+    built.Size(FLength, false);
     const auto n = static_cast<std::size_t>(FLength);
-    double* index = IndexVec.Values();
+    double* index = built.Values();
     for (std::size_t i = 0; i < n; ++i) index[i] = static_cast<double>(i);
-    if (n < 2) return *this;
-    if (FComplex)
-        SortComplex(CValues(), index, n);
-    else
-        SortRealWithIndex(Values(), index, n);
+    if (n >= 2) {
+        if (FComplex)
+            SortComplex(CValues(), index, n);
+        else
+            SortRealWithIndex(Values(), index, n);
+    }
+    std::swap(IndexVec.FBlock, built.FBlock);
+    std::swap(IndexVec.FLength, built.FLength);
+    std::swap(IndexVec.FComplex, built.FComplex);
+    std::swap(IndexVec.FCapacity, built.FCapacity);
     return *this;
 }
 

@@ -4,7 +4,8 @@
 //
 // Reading (StrToVal): blanks around the number are ignored; then an optional sign, digits with
 // at most one decimal separator (at least one digit in all), and an optional exponent 'E' or
-// 'e' with optional sign and at least one digit. Nothing else is accepted. Decimal to binary
+// 'e' with optional sign and at least one digit, or one of the spellings of a NaN or an infinity
+// (TryNonFinite below). Nothing else is accepted. Decimal to binary
 // conversion is std::from_chars (correctly rounded, independent of the C locale). A value
 // beyond the double range gives +-INF, one below the smallest subnormal gives +-0.
 //
@@ -92,22 +93,49 @@ char OtherSeparator(char separator) {
     return separator;
 }
 
-// StrToVal without the error: the ordinary conversion, then NAN/INF, then the other separator.
+bool StartsWith(std::string_view s, std::string_view head) { return s.substr(0, head.size()) == head; }
+
+// True when rest (after a head) is empty or only zeros, as "1.#INF00" prints.
+bool OnlyZeros(std::string_view rest) {
+    return std::all_of(rest.begin(), rest.end(), [](char c) { return c == '0'; });
+}
+
+// The spellings of a NaN or an infinity that programs write, blanks around and case aside, with
+// an optional sign: NAN, NAN(chars), QNAN, SNAN, INF, INFINITY, and 1.#INF, 1.#IND, 1.#QNAN,
+// 1.#SNAN (with '.' or ',', optionally followed by zeros). Any other word is no number: a text
+// column must not load as NaN because a word in it contains "nan" or "inf".
+bool TryNonFinite(std::string_view text, double& value) {
+    std::string_view s = Trim(text);
+    bool negative = false;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    std::string upper(s);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::string_view u = upper;
+    bool isNaN = u == "NAN" || u == "QNAN" || u == "SNAN";
+    if (!isNaN && StartsWith(u, "NAN(") && u.back() == ')')
+        isNaN = std::all_of(u.begin() + 4, u.end() - 1,
+                            [](char c) { return IsDigit(c) || (c >= 'A' && c <= 'Z') || c == '_'; });
+    bool isInf = u == "INF" || u == "INFINITY";
+    if (u.size() > 3 && u[0] == '1' && (u[1] == '.' || u[1] == ',') && u[2] == '#') {
+        const std::string_view tag = u.substr(3);
+        for (std::string_view nanTag : {"IND", "QNAN", "SNAN"})
+            if (StartsWith(tag, nanTag) && OnlyZeros(tag.substr(nanTag.size()))) isNaN = true;
+        if (StartsWith(tag, "INF") && OnlyZeros(tag.substr(3))) isInf = true;
+    }
+    if (isNaN) value = negative ? -NAN : NAN;
+    if (isInf) value = negative ? -INF : INF;
+    return isNaN || isInf;
+}
+
+// StrToVal without the error: the ordinary conversion, then NaN/infinity, then the other separator.
 bool TryStrToVal(const std::string& S, double& value) {
     const char separator = DecimalSeparator();
     if (TryConvert(S, separator, value)) return true;
-    std::string upper = S;
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    const bool negative = S.find('-') != std::string::npos;
-    if (upper.find("NAN") != std::string::npos) {
-        value = negative ? -NAN : NAN;
-        return true;
-    }
-    if (upper.find("INF") != std::string::npos) {
-        value = negative ? -INF : INF;
-        return true;
-    }
+    if (TryNonFinite(S, value)) return true;
     return TryConvert(S, OtherSeparator(separator), value);
 }
 

@@ -9,8 +9,12 @@
 // can never be multiplied out by the next resize. Switching real/complex reinterprets the block:
 // the element count and capacity halve or double, no data move.
 //
-// Sizes are computed in 64 bits; more than MaxDoubleCount doubles in one object fails with
-// std::bad_alloc before anything changes.
+// Sizes are computed in 64 bits; more than MaxDoubleCount doubles in one object fails before
+// anything changes, with the message a refused allocation gives: "Out of memory: N values".
+//
+// Out of memory: every sizing member gets its new block before it gives up the old one and
+// before it changes the kind or a count, so a refused allocation leaves the object exactly as it
+// was (the price is that old and new block coexist for a moment).
 //
 // Range checks: the ranged members add indices in 64 bits, so arguments near INT_MAX cannot wrap
 // past a check. ConditionCheck governs the messages; whether a range lies inside both objects is
@@ -19,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "Pellaro.h"
 #include "detail/Kernels.h"
@@ -31,11 +36,23 @@ namespace Tesmora {
 
 namespace detail {
 
-void TBlock::Allocate(std::size_t ADoubles) {
-    Release();
-    if (ADoubles == 0) return;
+[[noreturn]] void RaiseOutOfMemory(std::int64_t Values) { ERaise("Out of memory: " + std::to_string(Values) + " values"); }
+
+void TBlock::Allocate(std::size_t ADoubles, std::int64_t AValues) {
+    if (ADoubles == 0) {
+        Release();
+        return;
+    }
     // At least 64-byte alignment: a cache line, and enough for any SIMD width the kernels use.
-    Data = static_cast<double*>(AllocateLarge(ADoubles * sizeof(double)));
+    // The new block comes first: when it is refused, the old one is still in place.
+    void* fresh = nullptr;
+    try {
+        fresh = AllocateLarge(ADoubles * sizeof(double));
+    } catch (const std::bad_alloc&) {
+        RaiseOutOfMemory(AValues);
+    }
+    FreeLarge(Data);
+    Data = static_cast<double*>(fresh);
     Doubles = ADoubles;
 }
 
@@ -68,15 +85,17 @@ inline bool InRange(int Index, int Len, int Length) noexcept {
     return Index >= 0 && Len >= 0 && Sum64(Index, Len) <= Length;
 }
 
-// Raises the allocator's error for an object of more doubles than it can count.
-void CheckDoubleCount(std::int64_t Doubles) {
-    if (Doubles > MaxDoubleCount) throw std::bad_alloc();
+// Refuses, as an exhausted allocator would, an object of more doubles than it can count; Values
+// is the element count the caller asked for, which the message names.
+void CheckDoubleCount(std::int64_t Doubles, std::int64_t Values) {
+    if (Doubles > MaxDoubleCount) detail::RaiseOutOfMemory(Values);
 }
 
 // The element count of an array for an object of the given kind; an array of more doubles than
 // one object can count fails as an allocation instead of wrapping to a short (or negative) length.
 int ElementCount(std::size_t Elements, bool Complex) {
-    if (Elements > static_cast<std::size_t>(MaxDoubleCount) / static_cast<std::size_t>(Kind(Complex))) throw std::bad_alloc();
+    if (Elements > static_cast<std::size_t>(MaxDoubleCount) / static_cast<std::size_t>(Kind(Complex)))
+        detail::RaiseOutOfMemory(static_cast<std::int64_t>(std::min<std::size_t>(Elements, INT64_MAX)));
     return static_cast<int>(Elements);
 }
 
@@ -108,22 +127,22 @@ TVec& TVec::operator=(const TVec& Src) {
 
 TVec::~TVec() { FBlock.Release(); }
 
-void TVec::ReallocExact(int ACapacityElements, bool AComplex) {
+void TVec::ReallocExact(int ACapacityElements, bool AComplex, int ALength) {
     // Two spare elements beyond the capacity, as the storage layout has always provided.
     if (ACapacityElements == 0)
         FBlock.Release();
     else
-        FBlock.Allocate((static_cast<std::size_t>(ACapacityElements) + 2) * static_cast<std::size_t>(Kind(AComplex)));
+        FBlock.Allocate((static_cast<std::size_t>(ACapacityElements) + 2) * static_cast<std::size_t>(Kind(AComplex)), ALength);
     FCapacity = ACapacityElements;
 }
 
 TVec& TVec::SetLength(int Value) {
     if (Value == FLength) return *this;
     if (Value < 0) ERaise("SetLength: Value < 0");
-    CheckDoubleCount(static_cast<std::int64_t>(Value) * Kind(FComplex));
+    CheckDoubleCount(static_cast<std::int64_t>(Value) * Kind(FComplex), Value);
     const int defaultCapacity = FComplex ? VecDefaultCapacity / 2 : VecDefaultCapacity;
     const int target = std::max(Value, defaultCapacity);
-    if (target != FCapacity) ReallocExact(target, FComplex);
+    if (target != FCapacity) ReallocExact(target, FComplex, Value);
     FLength = Value;
     return *this;
 }
@@ -142,9 +161,22 @@ TVec& TVec::SetComplex(bool Value) {
 }
 
 TVec& TVec::Size(int ALength, bool AComplex) {
-    // Both checks come before the kind changes, so a refused size leaves the vector as it was.
+    // The checks and the new block come before the kind changes, so a refused size (out of
+    // memory included) leaves the vector as it was.
     if (ALength < 0) ERaise("SetLength: Value < 0");
-    CheckDoubleCount(static_cast<std::int64_t>(ALength) * Kind(AComplex));
+    CheckDoubleCount(static_cast<std::int64_t>(ALength) * Kind(AComplex), ALength);
+    if (AComplex != FComplex) {
+        // The capacity SetComplex would leave, and the one SetLength would then want.
+        const int reinterpreted = AComplex ? FCapacity / 2 : FCapacity * 2;
+        const int defaultCapacity = AComplex ? VecDefaultCapacity / 2 : VecDefaultCapacity;
+        const int target = std::max(ALength, defaultCapacity);
+        if (ALength != (AComplex ? FLength / 2 : FLength * 2) && target != reinterpreted) {
+            ReallocExact(target, AComplex, ALength);
+            FComplex = AComplex;
+            FLength = ALength;
+            return *this;
+        }
+    }
     SetComplex(AComplex);
     return SetLength(ALength);
 }
@@ -154,7 +186,7 @@ TVec& TVec::Size(const TVec& Vec) { return Size(Vec.FLength, Vec.FComplex); }
 TVec& TVec::Resize(int ALength, bool ZeroIt) {
     if (ALength < 0) ERaise("SetLength: Value < 0");
     const int k = Kind(FComplex);
-    CheckDoubleCount(static_cast<std::int64_t>(ALength) * k);
+    CheckDoubleCount(static_cast<std::int64_t>(ALength) * k, ALength);
     const int oldLength = FLength;
     const int defaultCapacity = FComplex ? VecDefaultCapacity / 2 : VecDefaultCapacity;
     const int newCapacity = std::max(ALength, defaultCapacity);
@@ -163,7 +195,7 @@ TVec& TVec::Resize(int ALength, bool ZeroIt) {
     } else {
         // The block changes: carry the kept values over into the new one.
         detail::TBlock kept;
-        kept.Allocate((static_cast<std::size_t>(newCapacity) + 2) * static_cast<std::size_t>(k));
+        kept.Allocate((static_cast<std::size_t>(newCapacity) + 2) * static_cast<std::size_t>(k), ALength);
         CopyDoubles(kept.Data, FBlock.Data, static_cast<std::size_t>(std::min(oldLength, ALength)) * k);
         FBlock.Release();
         FBlock = kept;
@@ -202,9 +234,12 @@ TVec& TVec::Copy(const TVec& Vec, int VecIndex, int Index, int Len) {
 }
 
 TVec& TVec::Assign(const TVec& Vec) {
+    // Everything that can fail (the caption's copy, the values' block) before anything changes.
+    std::string caption = Vec.Caption;
+    Copy(Vec);
     ConditionCheck = Vec.ConditionCheck;
-    Caption = Vec.Caption;
-    return Copy(Vec);
+    Caption = std::move(caption);
+    return *this;
 }
 
 TVec& TVec::CopyMtx(const TMtx& Mtx) {
@@ -451,8 +486,13 @@ void TMtx::UpdateFlags() noexcept {
     FPowerOfTwo = pow2(FRows) && pow2(FCols);
 }
 
-void TMtx::SetShapeCapacity(int ARowCap, int AColCap) {
-    if (ARowCap == FActualRows && AColCap == FActualCols) return;
+void TMtx::SetShapeCapacity(int ARowCap, int AColCap, bool AComplex, std::int64_t AValues) {
+    // The column capacity the block already has in the requested kind.
+    const int actualCols = AComplex == FComplex ? FActualCols : (AComplex ? FActualCols / 2 : FActualCols * 2);
+    if (ARowCap == FActualRows && AColCap == actualCols) {
+        FActualCols = actualCols;
+        return;
+    }
     const std::int64_t elements = static_cast<std::int64_t>(ARowCap) * AColCap;
     if (elements == 0) {
         FBlock.Release();
@@ -461,22 +501,23 @@ void TMtx::SetShapeCapacity(int ARowCap, int AColCap) {
         // switching a small matrix between real and complex never allocates. A block that is
         // large enough (and not wastefully large) is kept.
         constexpr std::size_t smallBlock = (static_cast<std::size_t>(MtxDefaultCapacity) * MtxDefaultCapacity + 4) * 2;
-        const std::size_t needed = static_cast<std::size_t>(elements + 4) * Kind(FComplex);
+        const std::size_t needed = static_cast<std::size_t>(elements + 4) * Kind(AComplex);
         const std::size_t wanted = std::max(needed, static_cast<std::size_t>(elements) <= smallBlock / 2 - 4 ? smallBlock : needed);
         const bool keep = FBlock.Data != nullptr && FBlock.Doubles >= needed && FBlock.Doubles <= std::max(2 * needed, smallBlock);
-        if (!keep) FBlock.Allocate(wanted);
+        if (!keep) FBlock.Allocate(wanted, AValues);
     }
     FActualRows = ARowCap;
     FActualCols = AColCap;
 }
 
 namespace {
-// Raises the allocator's error for a shape whose doubles (or a row's doubles) exceed what a
+// Refuses, as a failed allocation, a shape whose doubles (or a row's doubles) exceed what a
 // matrix can count.
 void CheckShape(int ARows, int ACols, bool AComplex) {
     const std::int64_t rowDoubles = static_cast<std::int64_t>(ACols) * Kind(AComplex);
-    CheckDoubleCount(rowDoubles);
-    CheckDoubleCount(rowDoubles * ARows);
+    const std::int64_t values = static_cast<std::int64_t>(ARows) * ACols;
+    CheckDoubleCount(rowDoubles, ACols);  // one row alone is too long, whatever the rows
+    CheckDoubleCount(rowDoubles * ARows, values);
 }
 }  // namespace
 
@@ -488,7 +529,7 @@ TMtx& TMtx::SetRows(int Value) {
         // Growing: both capacities follow the new shape, so a wide capacity kept from an earlier
         // shape is not multiplied by the new row count.
         const TShapeCapacity cap = CapacityFor(Value, FCols);
-        SetShapeCapacity(cap.Rows, cap.Cols);
+        SetShapeCapacity(cap.Rows, cap.Cols, FComplex, static_cast<std::int64_t>(Value) * FCols);
     }
     FRows = Value;
     UpdateFlags();
@@ -501,7 +542,7 @@ TMtx& TMtx::SetCols(int Value) {
     CheckShape(FRows, Value, FComplex);
     if (FActualCols < Value) {
         const TShapeCapacity cap = CapacityFor(FRows, Value);
-        SetShapeCapacity(cap.Rows, cap.Cols);
+        SetShapeCapacity(cap.Rows, cap.Cols, FComplex, static_cast<std::int64_t>(FRows) * Value);
     }
     FCols = Value;
     UpdateFlags();
@@ -527,9 +568,12 @@ TMtx& TMtx::Size(int ARows, int ACols, bool AComplex) {
     if (ARows < 0) ERaise("ActualRows < 0");
     if (ACols < 0) ERaise("Cols < 0");
     CheckShape(ARows, ACols, AComplex);
-    SetComplex(AComplex);
+    // The block (in the new kind) before the kind and the shape change: a refused allocation
+    // leaves the matrix as it was. Rows, columns and capacities are all set here, so the kind
+    // needs no reinterpretation of its own.
     const TShapeCapacity cap = CapacityFor(ARows, ACols);
-    SetShapeCapacity(cap.Rows, cap.Cols);
+    SetShapeCapacity(cap.Rows, cap.Cols, AComplex, static_cast<std::int64_t>(ARows) * ACols);
+    FComplex = AComplex;
     FRows = ARows;
     FCols = ACols;
     UpdateFlags();
@@ -605,6 +649,8 @@ TMtx& TMtx::Copy(const TMtx& Mtx, int MtxRow, int MtxCol, int Row, int Col, int 
 
 TMtx& TMtx::Assign(const TMtx& Mtx) {
     if (&Mtx == this) ERaise("Mtx = Self");
+    // Everything that can fail (the caption's copy, the values' block) before anything changes.
+    std::string caption = Mtx.Caption;
     Copy(Mtx);
     AutoMtxType = Mtx.AutoMtxType;
     EigGenType = Mtx.EigGenType;
@@ -616,7 +662,7 @@ TMtx& TMtx::Assign(const TMtx& Mtx) {
     TriangleUnit = Mtx.TriangleUnit;
     SuperDiag = Mtx.SuperDiag;
     SubDiag = Mtx.SubDiag;
-    Caption = Mtx.Caption;
+    Caption = std::move(caption);
     return *this;
 }
 

@@ -280,6 +280,11 @@ namespace detail {
 int ParseThreadCount(const char* Text, int Default) noexcept {
     const int fallback = Default < 1 ? 1 : (Default > MaxThreads ? MaxThreads : Default);
     if (Text == nullptr) return fallback;
+    // Digits only: strtol alone would also take leading blanks and a '+', which the documented
+    // form (a whole number) does not have.
+    if (*Text == '\0') return fallback;
+    for (const char* c = Text; *c != '\0'; ++c)
+        if (*c < '0' || *c > '9') return fallback;
     char* end = nullptr;
     errno = 0;
     const long n = std::strtol(Text, &end, 10);

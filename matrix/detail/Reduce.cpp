@@ -2,6 +2,7 @@
 #include "Reduce.h"
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -86,10 +87,13 @@ double PairwiseShared(std::size_t n, std::size_t doubles, Term term) noexcept {
 // The extrema keep sixteen running values in four vectors of four (GCC's vector extension:
 // written as plain loops, the compiler kept them scalar), so four independent chains hide the
 // latency of each comparison; "a < m ? a : m" is exactly the SSE min instruction, which keeps
-// m when a is NaN. The running values start at start, the array's first element, for every
-// piece of a long array, so a piece that begins with NaN still skips it. Lane j of vector v
-// is running value 4v + j; the sixteen are joined in that order.
+// m when a is NaN. So beside them four masks gather whether any element was NaN (a != a), and a
+// NaN anywhere makes the result NaN, wherever it stands and however the array is split into
+// pieces. Lane j of vector v is running value 4v + j; the sixteen are joined in that order.
 using TQuad = double __attribute__((vector_size(32)));
+using TQuadMask = long long __attribute__((vector_size(32)));
+
+constexpr double QuietNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Whether a replaces b: strictly smaller (Min) or larger; false when a is NaN.
 template <bool Min>
@@ -101,18 +105,27 @@ template <bool Min>
 double ExtremumLoop(const double* x, std::size_t n, double start) noexcept {
     const TQuad s = {start, start, start, start};
     TQuad m[4] = {s, s, s, s};
+    TQuadMask nan[4] = {};
     std::size_t i = 0;
     for (; i + 16 <= n; i += 16)
         for (std::size_t v = 0; v < 4; ++v) {
             TQuad a;
             std::memcpy(&a, x + i + 4 * v, sizeof a);
+            nan[v] |= a != a;
             if constexpr (Min)
                 m[v] = a < m[v] ? a : m[v];
             else
                 m[v] = a > m[v] ? a : m[v];
         }
+    bool anyNaN = start != start;
     double r = start;
-    for (; i < n; ++i) r = Better<Min>(x[i], r) ? x[i] : r;
+    for (; i < n; ++i) {
+        anyNaN |= x[i] != x[i];
+        r = Better<Min>(x[i], r) ? x[i] : r;
+    }
+    const TQuadMask seen = nan[0] | nan[1] | nan[2] | nan[3];
+    for (std::size_t k = 0; k < 4; ++k) anyNaN |= seen[k] != 0;
+    if (anyNaN) return QuietNaN;
     // The tail continues lane 0, as in a one-value loop: it replaces lane 0 only when better.
     double lanes[16];
     std::memcpy(lanes, m, sizeof lanes);
@@ -127,7 +140,7 @@ double MaxLoop(const double* x, std::size_t n, double start) noexcept { return E
 
 // A long array in fixed pieces of ReducePiece, joined in piece order. (Which of two equal
 // zeros of opposite sign is returned may depend on the grouping; the grouping depends on the
-// length only.)
+// length only.) A piece that saw a NaN gives NaN, and so does the whole.
 template <class Loop, class Better>
 double ExtremumShared(const double* x, std::size_t n, Loop loop, Better better) noexcept {
     if (n < ParallelMinDoubles) return loop(x, n, x[0]);
@@ -141,7 +154,10 @@ double ExtremumShared(const double* x, std::size_t n, Loop loop, Better better) 
     };
     RunTasks(pieces, task);
     double r = x[0];
-    for (std::size_t t = 0; t < pieces; ++t) r = better(part[t], r) ? part[t] : r;
+    for (std::size_t t = 0; t < pieces; ++t) {
+        if (part[t] != part[t]) return QuietNaN;
+        r = better(part[t], r) ? part[t] : r;
+    }
     return r;
 }
 

@@ -20,8 +20,8 @@ double PairwiseSum(const double* x, std::size_t n) noexcept;
 double PairwiseSumStrided(const double* x, std::size_t n, std::size_t stride) noexcept;
 // Pairwise sum of (x[stride·i] − center)² for i < n.
 double SumSquaredDeviations(const double* x, std::size_t n, std::size_t stride, double center) noexcept;
-// Smallest and largest value; NaN elements are skipped unless the first element is NaN, in
-// which case NaN is returned. n must be > 0.
+// Smallest and largest value; NaN when any element is NaN (wherever it stands, on one thread or
+// shared). n must be > 0.
 double MinValue(const double* x, std::size_t n) noexcept;
 double MaxValue(const double* x, std::size_t n) noexcept;
 

@@ -6,12 +6,19 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
+#include <csignal>
+#include <functional>
+#include <string>
+
+#include <sys/resource.h>
+
 
 #include "Chart.h"
 #include "ChartSeries.h"
 #include "ChartTestSupport.h"
 #include "ChartTools.h"
 #include "QtCanvas.h"
+#include "TestSupport.h"
 
 namespace Tesmora {
 namespace {
@@ -189,6 +196,55 @@ TEST(ChartExport, PngAndSvgFilesAreWritten) {
     EXPECT_TRUE(text.contains("<svg"));
     EXPECT_TRUE(text.contains("Export"));
     EXPECT_FALSE(SaveChartToPNG(chart, QDir(dir.path()).filePath("missing/c.png").toStdString(), 10, 10));
+}
+
+// A disk that fills up while the picture is written (here: a file-size limit of 200 bytes) is a failure, not a success, and the file that was there stays as it was, with
+// no temporary file left beside it. An empty size is refused before anything is written.
+TEST(ChartExport, AFullDiskIsAFailureAndLeavesTheTargetAlone) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TChart chart;
+    chart.Title().SetText("Export");
+    chart.NewSeries<TLineSeries>().FillSampleValues(20);
+    struct TCase {
+        const char* Name;
+        std::function<bool(const std::string&)> Save;
+    };
+    const TCase cases[] = {
+        {"PNG", [&](const std::string& f) { return SaveChartToPNG(chart, f, 320, 240); }},
+        {"SVG", [&](const std::string& f) { return SaveChartToSVG(chart, f, 320, 240); }},
+    };
+    for (const TCase& c : cases) {
+        const QString target = QDir(dir.path()).filePath(QStringLiteral("chart.out"));
+        {
+            QFile old(target);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        // The limit is the process's own soft limit, set around the one call and restored (no
+        // child process: forking a process with Qt's threads can leave the child waiting on a
+        // lock one of them held).
+        rlimit was{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails as on a full disk
+        const rlimit limit{200, was.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const bool written = c.Save(target.toStdString());
+        setrlimit(RLIMIT_FSIZE, &was);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(written) << c.Name << ": a picture cut short was reported as written";
+        QFile back(target);
+        ASSERT_TRUE(back.open(QIODevice::ReadOnly)) << c.Name;
+        EXPECT_EQ(back.readAll(), QByteArray("old")) << c.Name;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("chart.out")}) << c.Name;
+        // Without the limit the same call writes the picture.
+        EXPECT_TRUE(c.Save(target.toStdString())) << c.Name;
+        EXPECT_GT(QFileInfo(target).size(), 200) << c.Name;
+    }
+    const std::string png = QDir(dir.path()).filePath("empty.png").toStdString();
+    EXPECT_EQ(Testing::RaisedMessage([&] { SaveChartToPNG(chart, png, 0, 10); }), "SaveChartToPNG: (W<=0) or (H<=0)");
+    EXPECT_EQ(Testing::RaisedMessage([&] { SaveChartToSVG(chart, png, 10, -1); }), "SaveChartToSVG: (W<=0) or (H<=0)");
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(png)));
 }
 
 // The reference chart: a title, both axes with titles, bars, a line and points.

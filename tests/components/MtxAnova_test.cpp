@@ -246,7 +246,8 @@ TEST(MtxAnova, AssignAndStreamRoundTrip) {
 
     A.SetIsAnova1(true);  // now P is set, written, and discarded on reading
     const auto Back = RoundTrip(A);
-    EXPECT_EQ(StoredDifferences(*Back, A), (std::vector<std::string>{"Dirty", "P"}));
+    EXPECT_EQ(StoredDifferences(*Back, A), (std::vector<std::string>{"P"}));  // Dirty as stored
+    EXPECT_FALSE(Back->Computed());
     EXPECT_EQ(Back->ResultDest(), nullptr) << "the grid is not part of the stream";
     Back->Recalc();
     A.SetDirty(false);

@@ -74,7 +74,7 @@ TEST(MtxHypothesisTest, ScalarSettersFollowTheDirtyAndAutoUpdateRules) {
         L.BeginLoading();
         S.Change(L);
         EXPECT_EQ(L.Recalcs, 1) << S.Name << ": no recomputation while loading";
-        EXPECT_TRUE(L.Dirty()) << S.Name;
+        EXPECT_FALSE(L.Dirty()) << S.Name << ": while loading, Dirty is the stream's own property";
     }
 }
 
@@ -230,10 +230,11 @@ TEST(MtxHypothesisTest, StreamRoundTrip) {
     H.Recalc();  // results are written, and discarded on reading
     const auto Back = RoundTrip(H);
     EXPECT_EQ(Back->Name(), "HypTest1");
-    // the setters ran while loading, so the component knows its results are not current
-    EXPECT_EQ(StoredDifferences(*Back, H), (std::vector<std::string>{"Dirty", "Significance", "Result"}));
+    // Dirty reads as it was stored; that the results are not there is what Computed says
+    EXPECT_EQ(StoredDifferences(*Back, H), (std::vector<std::string>{"Significance", "Result"}));
     EXPECT_EQ(Back->Result(), hrNan);
-    EXPECT_TRUE(Back->Dirty());
+    EXPECT_FALSE(Back->Dirty());
+    EXPECT_FALSE(Back->Computed());
     Back->Recalc();
     EXPECT_TRUE(StoredDifferences(*Back, H).empty());
 }

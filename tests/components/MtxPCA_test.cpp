@@ -104,7 +104,8 @@ TEST(MtxPCA, AssignSkipsDataFormatAndStreamKeepsIt) {
     EXPECT_EQ(RaisedMessage([&] { Copy.Assign(Other); }), "Cannot assign a TMtxAnova to a TMtxPCA");
 
     const auto Back = RoundTrip(P);
-    EXPECT_EQ(StoredDifferences(*Back, P), (std::vector<std::string>{"Dirty"}));
+    EXPECT_TRUE(StoredDifferences(*Back, P).empty());
+    EXPECT_FALSE(Back->Computed());
     P.SetDataFormat(DataFormatRaw);
     P.Recalc();
     Back->SetDataFormat(DataFormatRaw);

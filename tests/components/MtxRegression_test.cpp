@@ -179,7 +179,8 @@ TEST(MtxMulLinReg, AssignAndStreamRoundTrip) {
     EXPECT_EQ(Target.RegressResult()->B().Length(), 0) << "results are not copied";
 
     const auto Back = RoundTrip(M);
-    EXPECT_EQ(StoredDifferences(*Back, M), (std::vector<std::string>{"Dirty"}));
+    EXPECT_TRUE(StoredDifferences(*Back, M).empty());
+    EXPECT_FALSE(Back->Computed());
     EXPECT_EQ(Back->RegressResult()->B().Length(), 0) << "results are not streamed";
     Back->Recalc();
     EXPECT_TRUE(SameVec(Back->RegressResult()->B(), M.RegressResult()->B()));
@@ -324,8 +325,11 @@ TEST(MtxNonLinReg, AFailedReadLeavesGradEPSAlone) {
         std::function<void()> Read;
         std::string Message;
     } Cases[] = {
-        {"NaN step, then a property that does not exist",
+        {"NaN step, refused at its own line",
          [] { ComponentFromText("object X: TMtxNonLinReg\n  DeriveEPS = NAN\n  Bogus = 1\nend"); },
+         "Error reading component stream at line 2: SetDeriveEPS: (DeriveEPS<=0) or (DeriveEPS>=1)"},
+        {"a step, then a property that does not exist",
+         [] { ComponentFromText("object X: TMtxNonLinReg\n  DeriveEPS = 1e-7\n  Bogus = 1\nend"); },
          "Error reading component stream at line 3: property Bogus does not exist"},
         {"a step, then a bad value",
          [] { ComponentFromText("object X: TMtxNonLinReg\n  DeriveEPS = 1e-6\n  MaxIteration = 'many'\nend"); },

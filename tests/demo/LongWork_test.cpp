@@ -70,7 +70,12 @@ const TMemoryCase MemoryCases[] = {
     // Sizes the routines refuse themselves pass the check.
     {"Zero", 0, 64, 0, ""},
     {"Negative", -5, 64, 0, ""},
-    {"NaN", NAN, 64, 0, ""},
+    // Sizes no routine can judge, and item sizes that make every count fit, are refused here.
+    {"NaN", NAN, 64, 1 * GiB, "CheckMemory: (Count=NAN) or (Count=INF)"},
+    {"Infinite", INF, 64, 1 * GiB, "CheckMemory: (Count=NAN) or (Count=INF)"},
+    {"NaNBytes", 1e12, NAN, 1 * GiB, "CheckMemory: (BytesPerItem<=0) or (BytesPerItem=INF) or (BytesPerItem=NAN)"},
+    {"ZeroBytes", 1e12, 0, 1 * GiB, "CheckMemory: (BytesPerItem<=0) or (BytesPerItem=INF) or (BytesPerItem=NAN)"},
+    {"NegativeBytes", 1e12, -8, 1 * GiB, "CheckMemory: (BytesPerItem<=0) or (BytesPerItem=INF) or (BytesPerItem=NAN)"},
 };
 
 class MemoryCheckTest : public LongWorkTest, public ::testing::WithParamInterface<TMemoryCase> {};

@@ -30,6 +30,7 @@
 #include "StatSeries.h"
 #include "Statistics.h"
 #include "StringGridView.h"
+#include "TypedValueEdit.h"
 #include "VelmoraTest.h"
 
 namespace Tesmora {
@@ -68,9 +69,12 @@ public:
     QWidget* Form() { return FForm.get(); }
     void Click(const char* Name) { Find<QPushButton>(Name)->click(); }
     // Puts Text into the box and presses Enter, as a user who has finished typing.
+    // Puts Text in the box as the user's own edit (boxes that take only what the user typed see
+    // it as typed), then presses Enter.
     void Type(const char* Name, const QString& Text) {
         auto* Edit = Find<QLineEdit>(Name);
         Edit->setText(Text);
+        emit Edit->textEdited(Text);
         QTest::keyClick(Edit, Qt::Key_Return);
     }
     // Replaces the box's text key by key, Check running after every keystroke, without Enter.
@@ -955,7 +959,8 @@ TEST_F(VelmoraTest, NonlinearPageShowsHowTheFitEnded) {
         {"Marquardt", 500, "1.5E-8", "Fit : converged\non the ", true},
         {"Trust region", 500, "1.5E-8", "Fit : converged\non the ", true},
         {"BFGS", 1, "1.5E-8", "Fit : iteration limit", false},
-        {"Marquardt", 500, "0", "Fit : failed\nnon-finite values", false},
+        // A step of 0 is refused at the box (its error state): the fit keeps the last accepted step.
+        {"Marquardt", 500, "0", "Fit : converged\non the ", true},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(std::string(Case.Method) + ", Derive EPS " + Case.DeriveEPS);
@@ -965,6 +970,7 @@ TEST_F(VelmoraTest, NonlinearPageShowsHowTheFitEnded) {
         Method->setCurrentIndex(Method->findText(Case.Method));
         P.Find<QSpinBox>("Edit1")->setValue(Case.Iterations);
         P.Type("Edit3", Case.DeriveEPS);
+        EXPECT_EQ(ShowsRefusedValue(P.Find<QLineEdit>("Edit3")), std::string(Case.DeriveEPS) == "0");
         P.Click("SpeedButton1");
         P.Picture((std::string("NonLin-outcome-") + Case.Method + "-" + Case.DeriveEPS).c_str());
         const QString Outcome = P.Find<QLabel>("FitOutcome")->text();

@@ -152,9 +152,9 @@ TEST_F(THypEditor, TypingWritesEachKeystrokeEmptyIsIgnoredGarbageTintsTheBox) {
     QTest::keyClick(Form->EditAlpha, Qt::Key_Backspace);
     QTest::keyClick(Form->EditAlpha, Qt::Key_Backspace);
     QTest::keyClick(Form->EditAlpha, Qt::Key_Backspace);
-    EXPECT_EQ(Hyp.Alpha(), 0.0);  // "0"
+    EXPECT_EQ(Hyp.Alpha(), 0.1);  // "0": no level yet, so not written
     QTest::keyClick(Form->EditAlpha, Qt::Key_Backspace);  // empty: ignored
-    EXPECT_EQ(Hyp.Alpha(), 0.0);
+    EXPECT_EQ(Hyp.Alpha(), 0.1);
     EXPECT_TRUE(Errors.Messages.empty());
     QTest::keyClicks(Form->EditPar0, "x");
     EXPECT_TRUE(Errors.Messages.empty());  // no dialog in the middle of typing

@@ -15,11 +15,13 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
@@ -1024,6 +1026,83 @@ TEST(WizardReports, TheDocumentCarriesTheStylesAndWidenedTabStops) {
     EXPECT_GE(T[0].position, 70);
 }
 
+// A component that was never computed holds no results: its report says so instead of showing
+// zeros as coefficients and an R squared of 0.
+TEST(WizardReports, ANeverComputedComponentIsReportedAsSuch) {
+    const std::string NotComputed = "Not computed: the component holds no results (call Recalc first).";
+    TMtxMulLinReg Reg;
+    Reg.SetA(Longley().X);
+    Reg.SetY(Longley().Y);
+    TMtxPCA P;
+    P.SetData(Longley().X);
+    EXPECT_EQ(MulLinRegReport(Reg, TMulLinRegReportOptions()).Texts(),
+              (std::vector<std::string>{"Multiple linear regression", "", NotComputed}));
+    EXPECT_EQ(PCAReport(P, TPCAReportOptions()).Texts(),
+              (std::vector<std::string>{"Principal Components Analysis", "", NotComputed}));
+    Reg.Recalc();
+    P.Recalc();
+    EXPECT_EQ(MulLinRegReport(Reg, TMulLinRegReportOptions()).IndexOf(NotComputed), -1);
+    EXPECT_EQ(PCAReport(P, TPCAReportOptions()).IndexOf(NotComputed), -1);
+}
+
+// Reports a program builds by hand: a tab setting the report lacks, a tab width at the top of int
+// and one very long cell are written without a crash, a wrapped stop or a padded report.
+TEST(WizardReports, MalformedTabSettingsAndLongCellsStayLocal) {
+    struct TCase {
+        const char* Name;
+        std::function<TWizardReport()> Make;
+        std::string Text;  // what ReportToText gives
+    };
+    const std::string Long(100000, 'x');
+    const TCase Cases[] = {
+        {"tab setting beyond the list",
+         [] {
+             TWizardReport R;
+             R.SetTabStops(2, 70);
+             R.Add("a\tb");
+             R.Lines.push_back({"cc\td", rlText, 7});
+             R.Lines.push_back({"e\tf", rlHeader, -5});
+             return R;
+         },
+         "a  b\ncc\td\ne\tf\n"},
+        {"tab width INT_MAX",
+         [] {
+             TWizardReport R;
+             R.SetTabStops(4, INT_MAX);
+             R.Add("a\tbb\tc");
+             return R;
+         },
+         "a  bb  c\n"},
+        {"one long cell widens its own group",
+         [&Long] {
+             TWizardReport R;
+             R.SetTabStops(2, 70);
+             R.Add("a\tb");
+             R.Add("ccc\td");
+             R.Add("between");
+             R.Add(Long + "\tz");
+             R.SetTabStops(2, 70);
+             R.Add("e\tf");
+             return R;
+         },
+         "a    b\nccc  d\nbetween\n" + Long + "  z\ne  f\n"},
+    };
+    for (const TCase& C : Cases) {
+        const TWizardReport Rep = C.Make();
+        EXPECT_EQ(ReportToText(Rep), C.Text) << C.Name;
+        const auto Doc = ReportDocument(Rep, ReportFont());
+        EXPECT_EQ(Doc->blockCount(), Rep.Count()) << C.Name;
+        for (const auto& Stops : ReportTabStops(Rep, ReportFont()))
+            for (const auto& Stop : Stops) {
+                EXPECT_GE(Stop.position, 0) << C.Name;
+                EXPECT_LE(Stop.position, 1 << 24) << C.Name;
+            }
+    }
+    TWizardReport Wide;
+    Wide.SetTabStops(4, INT_MAX);
+    EXPECT_EQ(Wide.TabSets[0], (std::vector<int>{0, INT_MAX, INT_MAX, INT_MAX}));
+}
+
 // ================================================================ the charts
 
 TEST_F(TPCAWizardFixture, ChartsHoldTheColumnsAndTheScree) {
@@ -1184,6 +1263,27 @@ TEST(WizardCharts, EveryChartIsExportedAsPNGAndSVG) {
     std::filesystem::remove_all(Dir);
     EXPECT_EQ(Testing::RaisedMessage([&] { ExportPCACharts(P, Dir + "/missing"); }),
               "ExportPCACharts: cannot write " + Dir + "/missing/pca_box_plot.png");
+}
+
+// An empty folder is the current directory (it was the root); an empty size writes nothing.
+TEST(WizardCharts, AnEmptyFolderIsTheCurrentDirectoryAndAnEmptySizeIsRefused) {
+    TMtxPCA P;
+    P.SetData(Longley().X);
+    P.Recalc();
+    const std::string Dir = Testing::TempFileName("charts_here");
+    std::filesystem::create_directories(Dir);
+    const std::filesystem::path Was = std::filesystem::current_path();
+    std::filesystem::current_path(Dir);
+    EXPECT_EQ(ExportPCACharts(P, "", 320, 200), (std::vector<std::string>{"pca_box_plot", "pca_scree_plot"}));
+    EXPECT_TRUE(std::filesystem::exists("pca_box_plot.png"));
+    EXPECT_TRUE(std::filesystem::exists("pca_scree_plot.svg"));
+    std::filesystem::current_path(Was);
+    std::filesystem::remove_all(Dir);
+    std::filesystem::create_directories(Dir);
+    for (const auto& [W, H] : {std::pair{0, 200}, std::pair{320, -5}})
+        EXPECT_EQ(Testing::RaisedMessage([&] { ExportPCACharts(P, Dir, W, H); }), "ExportPCACharts: (Width<=0) or (Height<=0)");
+    EXPECT_TRUE(std::filesystem::is_empty(Dir));
+    std::filesystem::remove_all(Dir);
 }
 
 TEST(WizardCharts, OtherChartNumbersAreRefused) {

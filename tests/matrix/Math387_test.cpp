@@ -609,6 +609,17 @@ TEST_F(Math387Text, StrToValAcceptedTexts) {
         {"INF", INF},
         {"Infinity", INF},
         {"nan", NAN},
+        {" NaN ", NAN},
+        {"-nan", -NAN},
+        {"+INF", INF},
+        {"-Infinity", -INF},
+        {"nan(ind)", NAN},
+        {"QNAN", NAN},
+        {"1.#INF", INF},
+        {"-1.#INF00", -INF},
+        {"1.#IND", NAN},
+        {"1.#QNAN0", NAN},
+        {"1,#INF", INF},
         {"1,5", 1.5},  // retried with ',' as the separator
     };
     for (const auto& c : cases) EXPECT_TRUE(SameValue(StrToVal(c.text), c.value)) << c.text << " -> " << StrToVal(c.text);
@@ -617,7 +628,10 @@ TEST_F(Math387Text, StrToValAcceptedTexts) {
 }
 
 TEST_F(Math387Text, StrToValRejectedTexts) {
-    for (const char* text : {"abc", "", " ", "1.2.3", "1e", "e5", "--1", "1 2", "+", ".", "1e+", "0x10", "1.5x"})
+    // Words that contain "nan" or "inf" are words, so a text column never loads as numbers.
+    for (const char* text : {"abc", "", " ", "1.2.3", "1e", "e5", "--1", "1 2", "+", ".", "1e+", "0x10", "1.5x", "banana",
+                             "financial", "info", "Infiniti", "nanny", "-nan-", "inf inf", "NaN1", "1.#INFX", "2.#INF",
+                             "nan(a b)", "+-inf"})
         EXPECT_EQ(RaisedMessage([&] { StrToVal(text); }), std::string("'") + text + "' is not a valid floating point value")
             << text;
     EXPECT_EQ(DecimalSeparator(), '.');

@@ -257,13 +257,16 @@ TEST(Parallel, LongReductionsKeepTheirAccuracy) {
         const double want = static_cast<double>(ref);
         EXPECT_LE(std::fabs(r.Values()[k] - want), 0x1p-52 * std::fabs(want) + 1e-26 * terms) << "lag " << k;
     }
-    // Extrema skip NaN also where one opens a piece (65536 is where the second piece begins).
+    // Extrema found where they open a piece (65536 is where the second piece begins), and NaN
+    // there makes them NaN as anywhere else.
     TVec e = WideValues(LongLength, 13, true);
-    e.Values()[1 << 16] = NAN;
-    e.Values()[(1 << 16) + 1] = -5;
-    e.Values()[(1 << 16) + 2] = 1e300;
+    e.Values()[1 << 16] = -5;
+    e.Values()[(1 << 16) + 1] = 1e300;
     EXPECT_EQ(e.Min(), -5);
     EXPECT_EQ(e.Max(), 1e300);
+    e.Values()[1 << 16] = NAN;
+    EXPECT_TRUE(std::isnan(e.Min()));
+    EXPECT_TRUE(std::isnan(e.Max()));
 
     // An overflowing product still gives the plain sum's infinity, not the compensation's NaN.
     TVec big;
@@ -355,7 +358,7 @@ TEST(Parallel, ThreadCountSettingAndItsEnvironmentText) {
     };
     const TRow rows[] = {{"4", 4}, {"1", 1}, {"256", 256}, {"100000", 256}, {"99999999999999999999", 7},
                          {"0", 7}, {"-2", 7}, {"", 7},       {"abc", 7},     {"3x", 7},
-                         {" 5", 5}, {"5 ", 7}, {nullptr, 7}};
+                         {" 5", 7}, {"5 ", 7}, {"+8", 7}, {"\t8", 7}, {"08", 8}, {nullptr, 7}};
     for (const TRow& row : rows)
         EXPECT_EQ(detail::ParseThreadCount(row.Text, 7), row.Want) << (row.Text ? row.Text : "(unset)");
 }

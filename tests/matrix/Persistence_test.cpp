@@ -679,6 +679,7 @@ TEST(PersistenceText, StringsToValuesErrorsLeaveTheMatrixAlone) {
     } Cases[] = {
         {"too many fields", {"1;2;", "3;4;5;"}, ";", "(k+Col) > (fCols-1)"},
         {"unparsable field", {"1;2", "3;abc"}, ";", "'abc' is not a valid floating point value"},
+        {"a text column of words with nan and inf", {"1;banana", "2;info"}, ";", "'banana' is not a valid floating point value"},
         {"unparsable complex field", {"1+i;2", "3;4+xi"}, ";", "'+x' is not a valid floating point value"},
         {"empty delimiter", {"1"}, "", "StringsToValues: Delimiter is empty"},
     };

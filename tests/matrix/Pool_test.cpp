@@ -7,9 +7,16 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "ClassRegistry.h"
 #include "Pellaro.h"
 
 using namespace Tesmora;
@@ -133,6 +140,46 @@ TEST(Pool, ConcurrentTakeAndReturnKeepsThePoolConsistent) {
     const TPoolStats after = PoolStats();
     EXPECT_EQ(after.VecInUse, 0);
     EXPECT_EQ(after.MtxInUse, 0);
+    EXPECT_TRUE(PoolIndicesConsistent());
+}
+
+// A child forked while other threads hold the pool's lock (or the class registry's) has only the
+// forking thread: the locks must be free in it, or its first temporary waits for ever.
+TEST(Pool, AChildForkedWhileOtherThreadsHoldTheLocksCanUseThem) {
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> churn;
+    for (int t = 0; t < 3; ++t)
+        churn.emplace_back([&stop, t] {
+            while (!stop.load(std::memory_order_relaxed)) {
+                TVecTemp v;
+                v->Size(4 + t, false);
+                if (t == 0) (void)IsClassRegistered("TComponent");
+            }
+        });
+    int hung = 0;
+    int failed = 0;
+    for (int round = 0; round < 40; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            alarm(3);  // a hung child ends itself, so the parent sees the hang and not a wait
+            TVec* a = nullptr;
+            CreateIt(a);
+            a->Size(3, false).SetVal(2);
+            const bool ok = a->Sum() == 6 && IsClassRegistered("TComponent");
+            FreeIt(a);
+            _exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) ++hung;
+        else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
+        if (hung + failed > 0) break;
+    }
+    stop = true;
+    for (auto& w : churn) w.join();
+    EXPECT_EQ(hung, 0) << "children that waited for a lock held by a thread they do not have";
+    EXPECT_EQ(failed, 0);
     EXPECT_TRUE(PoolIndicesConsistent());
 }
 

@@ -5,12 +5,17 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <new>
 #include <sstream>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Pellaro.h"
 #include "Strings.h"
@@ -166,6 +171,24 @@ TEST(VecReductions, EmptyOneAndComplexRules) {
                    +[](const TVec& x) { double r; x.Product(r); }})
         EXPECT_EQ(RaisedMessage([&] { f(z); }), "Complex = True");
     EXPECT_EQ(z.StdDev(0.0), 0.0);
+}
+
+// One NaN makes Min and Max NaN wherever it stands: first, inside the sixteen-lane body, in the
+// tail, last, and on the shared path (from 2^17 doubles) in any piece.
+TEST(VecReductions, ANaNAnywhereMakesMinAndMaxNaN) {
+    for (const int n : {5, 16, 37, 1 << 17, 3 * (1 << 16) + 7}) {
+        for (const int at : {0, 1, 2, 15, 16, n / 2, n - 2, n - 1}) {
+            if (at >= n) continue;
+            TVec v;
+            v.Size(n, false);
+            for (int i = 0; i < n; ++i) v.Values()[i] = 1 + i % 11;
+            EXPECT_EQ(v.Min(), 1) << n;
+            EXPECT_EQ(v.Max(), 11 > n ? n : 11) << n;
+            v.Values()[at] = NAN;
+            EXPECT_TRUE(IsNan(v.Min())) << "n " << n << ", NaN at " << at;
+            EXPECT_TRUE(IsNan(v.Max())) << "n " << n << ", NaN at " << at;
+        }
+    }
 }
 
 TEST(VecReductions, ValuesIncludingBadlyScaledData) {
@@ -642,27 +665,28 @@ TEST(RangeChecks, UncheckedRangesOutsideTheObjectsLeaveSelfAlone) {
     EXPECT_EQ(ValuesOf(m), (std::vector<double>{0, 7, 0, 0}));
 }
 
-// Sizes whose doubles an object cannot count fail as an exhausted allocator does, before the
+// Sizes whose doubles an object cannot count fail as a refused allocation does, before the
 // object changes, and without arithmetic overflow on the way (the sanitizer build checks that).
 TEST(VecSizing, LargestLengthsFailAsTheAllocatorDoesAndLeaveTheObject) {
     struct Case {
         const char* Name;
         bool Complex;
         std::function<void(TVec&)> Call;
+        const char* Message;
     };
     const Case cases[] = {
-        {"SetLength(INT_MAX)", false, [](TVec& v) { v.SetLength(INT_MAX); }},
-        {"complex SetLength(INT_MAX - 1)", true, [](TVec& v) { v.SetLength(INT_MAX - 1); }},
-        {"complex SetLength(INT_MAX / 2)", true, [](TVec& v) { v.SetLength(INT_MAX / 2); }},
-        {"Resize(INT_MAX)", false, [](TVec& v) { v.Resize(INT_MAX); }},
-        {"complex Resize(INT_MAX, zeroed)", true, [](TVec& v) { v.Resize(INT_MAX, true); }},
-        {"Size(INT_MAX - 1, complex)", false, [](TVec& v) { v.Size(INT_MAX - 1, true); }},
+        {"SetLength(INT_MAX)", false, [](TVec& v) { v.SetLength(INT_MAX); }, "Out of memory: 2147483647 values"},
+        {"complex SetLength(INT_MAX - 1)", true, [](TVec& v) { v.SetLength(INT_MAX - 1); }, "Out of memory: 2147483646 values"},
+        {"complex SetLength(INT_MAX / 2)", true, [](TVec& v) { v.SetLength(INT_MAX / 2); }, "Out of memory: 1073741823 values"},
+        {"Resize(INT_MAX)", false, [](TVec& v) { v.Resize(INT_MAX); }, "Out of memory: 2147483647 values"},
+        {"complex Resize(INT_MAX, zeroed)", true, [](TVec& v) { v.Resize(INT_MAX, true); }, "Out of memory: 2147483647 values"},
+        {"Size(INT_MAX - 1, complex)", false, [](TVec& v) { v.Size(INT_MAX - 1, true); }, "Out of memory: 2147483646 values"},
     };
     for (const auto& c : cases) {
         TVec v;
         v.SetIt(c.Complex, {1, 2, 3, 4});
         const std::vector<double> before = ValuesOf(v);
-        EXPECT_THROW(c.Call(v), std::bad_alloc) << c.Name;
+        EXPECT_EQ(RaisedMessage([&] { c.Call(v); }), c.Message) << c.Name;
         EXPECT_EQ(v.Complex(), c.Complex) << c.Name;
         EXPECT_EQ(ValuesOf(v), before) << c.Name;
     }
@@ -672,24 +696,188 @@ TEST(MtxSizing, LargestShapesFailAsTheAllocatorDoesAndLeaveTheObject) {
     struct Case {
         const char* Name;
         std::function<void(TMtx&)> Call;
+        const char* Message;
     };
     const Case cases[] = {
-        {"Size(65536, 65536)", [](TMtx& m) { m.Size(65536, 65536, false); }},
-        {"Size(1, INT_MAX, complex)", [](TMtx& m) { m.Size(1, INT_MAX, true); }},
-        {"Size(0, INT_MAX, complex)", [](TMtx& m) { m.Size(0, INT_MAX, true); }},
-        {"Size(INT_MAX, 2)", [](TMtx& m) { m.Size(INT_MAX, 2, false); }},
-        {"SetRows(INT_MAX)", [](TMtx& m) { m.SetRows(INT_MAX); }},
-        {"SetCols(INT_MAX)", [](TMtx& m) { m.SetCols(INT_MAX); }},
-        {"Resize(50000, 50000)", [](TMtx& m) { m.Resize(50000, 50000); }},
+        {"Size(65536, 65536)", [](TMtx& m) { m.Size(65536, 65536, false); }, "Out of memory: 4294967296 values"},
+        {"Size(1, INT_MAX, complex)", [](TMtx& m) { m.Size(1, INT_MAX, true); }, "Out of memory: 2147483647 values"},
+        {"Size(0, INT_MAX, complex)", [](TMtx& m) { m.Size(0, INT_MAX, true); }, "Out of memory: 2147483647 values"},
+        {"Size(INT_MAX, 2)", [](TMtx& m) { m.Size(INT_MAX, 2, false); }, "Out of memory: 4294967294 values"},
+        {"SetRows(INT_MAX)", [](TMtx& m) { m.SetRows(INT_MAX); }, "Out of memory: 4294967294 values"},
+        {"SetCols(INT_MAX)", [](TMtx& m) { m.SetCols(INT_MAX); }, "Out of memory: 2147483647 values"},
+        {"Resize(50000, 50000)", [](TMtx& m) { m.Resize(50000, 50000); }, "Out of memory: 2500000000 values"},
     };
     for (const auto& c : cases) {
         TMtx m;
         m.SetIt(2, 2, false, {1, 2, 3, 4});
-        EXPECT_THROW(c.Call(m), std::bad_alloc) << c.Name;
+        EXPECT_EQ(RaisedMessage([&] { c.Call(m); }), c.Message) << c.Name;
         EXPECT_EQ(m.Rows(), 2) << c.Name;
         EXPECT_EQ(m.Cols(), 2) << c.Name;
         EXPECT_EQ(ValuesOf(m), (std::vector<double>{1, 2, 3, 4})) << c.Name;
     }
+}
+
+// Runs Body in a child process whose address space is capped a little above what it already
+// uses, so that a block of some hundred megabytes is refused as on a machine out of memory, and
+// returns what Body reported (or how the child ended). The cap never touches this process.
+std::string UnderMemoryCap(const std::function<std::string()>& Body, long long HeadroomMiB = 256) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        std::string report;
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        long long usedKiB = -1;
+        while (std::getline(status, line))
+            if (line.rfind("VmSize:", 0) == 0) usedKiB = std::atoll(line.c_str() + 7);
+        const rlimit cap{static_cast<rlim_t>(usedKiB + HeadroomMiB * 1024) * 1024, RLIM_INFINITY};
+        if (usedKiB < 0 || setrlimit(RLIMIT_AS, &cap) != 0) {
+            report = "no cap";
+        } else {
+            try {
+                report = Body();
+            } catch (const std::exception& e) {
+                report = std::string("escaped: ") + e.what();
+            }
+        }
+        if (write(pipeFds[1], report.data(), report.size()) < 0) _exit(2);
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    std::string report;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<std::size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFSIGNALED(status)) report += " [child killed by signal " + std::to_string(WTERMSIG(status)) + "]";
+    return report;
+}
+
+std::string Describe(const TVec& v) {
+    std::ostringstream s;
+    s << (v.Complex() ? "complex" : "real") << " length " << v.Length() << ":";
+    for (double x : ValuesOf(v)) s << " " << x;
+    return s.str();
+}
+
+std::string Describe(const TMtx& m) {
+    std::ostringstream s;
+    s << (m.Complex() ? "complex " : "real ") << m.Rows() << "x" << m.Cols() << ":";
+    for (double x : ValuesOf(m)) s << " " << x;
+    return s.str();
+}
+
+// A refused block (the allocator itself says no, well inside the countable sizes) leaves the object
+// exactly as it was, says how many values were asked for, and the object stays usable.
+TEST(Sizing, ARefusedBlockLeavesTheObjectAsItWasAndUsable) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator dies instead of refusing under an address-space cap";
+#endif
+    struct VecCase {
+        const char* Name;
+        bool Complex;
+        std::function<void(TVec&)> Call;
+        const char* Message;
+    };
+    const VecCase vecCases[] = {
+        {"Size", false, [](TVec& v) { v.Size(200000000); }, "Out of memory: 200000000 values"},
+        {"Size to complex", false, [](TVec& v) { v.Size(200000000, true); }, "Out of memory: 200000000 values"},
+        {"Size to real", true, [](TVec& v) { v.Size(200000000, false); }, "Out of memory: 200000000 values"},
+        {"SetLength", false, [](TVec& v) { v.SetLength(200000000); }, "Out of memory: 200000000 values"},
+        {"Resize", true, [](TVec& v) { v.Resize(200000000, true); }, "Out of memory: 200000000 values"},
+        {"copy-assignment", false,
+         [](TVec& v) {
+             TVec big;
+             big.ConditionCheck = false;
+             big.Caption = "big";
+             big.Size(20000000);
+             v = big;  // a block the cap still allows, whose copy is one too many
+         },
+         "Out of memory: 20000000 values"},
+    };
+    for (const auto& c : vecCases) {
+        const std::string report = UnderMemoryCap([&] {
+            TVec v;
+            v.SetIt(c.Complex, {1, 2, 3, 4});
+            v.Caption = "kept";
+            const std::string message = RaisedMessage([&] { c.Call(v); });
+            std::string r = message + " | " + Describe(v) + " " + v.Caption + (v.ConditionCheck ? " checked" : " unchecked");
+            v.Size(5, false);
+            v.SetVal(7);
+            return r + " | " + Describe(v);
+        });
+        const std::string before = c.Complex ? "complex length 2: 1 2 3 4" : "real length 4: 1 2 3 4";
+        EXPECT_EQ(report, std::string(c.Message) + " | " + before + " kept checked | real length 5: 7 7 7 7 7") << c.Name;
+    }
+
+    struct MtxCase {
+        const char* Name;
+        std::function<void(TMtx&)> Call;
+        const char* Message;
+    };
+    const MtxCase mtxCases[] = {
+        {"Size", [](TMtx& m) { m.Size(20000, 10000, false); }, "Out of memory: 200000000 values"},
+        {"Size to complex", [](TMtx& m) { m.Size(20000, 10000, true); }, "Out of memory: 200000000 values"},
+        {"SetRows", [](TMtx& m) { m.SetRows(100000000); }, "Out of memory: 200000000 values"},
+        {"Resize", [](TMtx& m) { m.Resize(20000, 10000); }, "Out of memory: 200000000 values"},
+        {"copy-assignment",
+         [](TMtx& m) {
+             TMtx big;
+             big.Size(4000, 5000, false);
+             m = big;
+         },
+         "Out of memory: 20000000 values"},
+    };
+    for (const auto& c : mtxCases) {
+        const std::string report = UnderMemoryCap([&] {
+            TMtx m;
+            m.SetIt(1, 2, false, {1, 2});
+            m.Caption = "kept";
+            const std::string message = RaisedMessage([&] { c.Call(m); });
+            std::string r = message + " | " + Describe(m) + " " + m.Caption;
+            m.Size(2, 3, false);
+            m.SetVal(7);
+            return r + " | " + Describe(m);
+        });
+        EXPECT_EQ(report, std::string(c.Message) + " | real 1x2: 1 2 kept | real 2x3: 7 7 7 7 7 7") << c.Name;
+    }
+}
+
+// A sort whose work arrays are refused leaves the values and the index vector as they were.
+TEST(VecSort, ARefusedWorkArrayLeavesValuesAndIndex) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator dies instead of refusing under an address-space cap";
+#endif
+    // 10^7 values (80 MB) with NaNs in front: the sort's work arrays (160 MB) do not fit in the
+    // 200 MB beside them, the index vector (80 MB) alone does.
+    const std::string report = UnderMemoryCap(
+        [] {
+            TVec v;
+            v.Size(10000000, false);
+            for (int i = 0; i < v.Length(); ++i) v.Values()[i] = i < 3 ? NAN : v.Length() - i;
+            TVec index;
+            index.SetIt(false, {9, 8});
+            std::string r;
+            try {
+                v.SortAscend(index);
+                r = "sorted with index";
+            } catch (const std::exception&) {
+                r = "refused with index";
+            }
+            r += " | " + Describe(index) + " | " + std::to_string(v.Values()[3]) + (IsNan(v.Values()[0]) ? " NaN first" : "");
+            try {
+                v.SortAscend();
+                r += " | sorted";
+            } catch (const std::exception&) {
+                r += " | refused";
+            }
+            return r + " | " + std::to_string(v.Values()[3]) + (IsNan(v.Values()[0]) ? " NaN first" : "");
+        },
+        200);
+    EXPECT_EQ(report, "refused with index | real length 2: 9 8 | 9999997.000000 NaN first | refused | 9999997.000000 NaN first");
 }
 
 TEST(VecSizing, RefusedSizeLeavesKindAndLength) {
