@@ -11,13 +11,13 @@
 // points, whisker caps and the tallest bar do not sit on the frame; bars keep their base at 0.
 // Every loop over labels is bounded, so a NaN or infinite range still terminates (it simply
 // draws no labels).
-#include "Chart.h"
+#include <tesmora/Chart.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "NumberFormat.h"
+#include <tesmora/NumberFormat.h>
 
 namespace Tesmora {
 

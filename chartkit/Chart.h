@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "ChartCanvas.h"
-#include "ChartTypes.h"
-#include "TesmoraExport.h"
+#include <tesmora/ChartCanvas.h>
+#include <tesmora/ChartTypes.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "ChartTypes.h"
-#include "TesmoraExport.h"
+#include <tesmora/ChartTypes.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

@@ -1,6 +1,6 @@
 // Chart command bar: the buttons, their glyphs (drawn through the painter adapter) and the
 // commands.
-#include "ChartCommandBar.h"
+#include <tesmora/ChartCommandBar.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <array>
 
-#include "ChartEditorDialog.h"
-#include "QtCanvas.h"
+#include <tesmora/ChartEditorDialog.h>
+#include <tesmora/QtCanvas.h>
 
 namespace Tesmora {
 

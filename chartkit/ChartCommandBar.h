@@ -18,8 +18,8 @@
 
 #include <functional>
 
-#include "ChartWidget.h"
-#include "TesmoraExport.h"
+#include <tesmora/ChartWidget.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

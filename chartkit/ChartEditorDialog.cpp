@@ -1,5 +1,5 @@
 // Chart editor dialog: four pages over one chart, each control writing its setting at once.
-#include "ChartEditorDialog.h"
+#include <tesmora/ChartEditorDialog.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,10 +17,10 @@
 #include <functional>
 #include <optional>
 
-#include "ChartEditors.h"
-#include "Exception.h"
-#include "Math387.h"
-#include "NumberFormat.h"
+#include <tesmora/ChartEditors.h>
+#include <tesmora/Exception.h>
+#include <tesmora/Math387.h>
+#include <tesmora/NumberFormat.h>
 
 namespace Tesmora {
 

@@ -10,8 +10,8 @@
 // axis keeps its range until the text makes sense. The chart must outlive the dialog.
 #pragma once
 
-#include "Chart.h"
-#include "TesmoraExport.h"
+#include <tesmora/Chart.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

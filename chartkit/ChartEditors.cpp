@@ -1,5 +1,5 @@
 // Series, tool and pen dialogs, and the editor registry (name -> factory, under a mutex).
-#include "ChartEditors.h"
+#include <tesmora/ChartEditors.h>
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -18,8 +18,8 @@
 #include <map>
 #include <mutex>
 
-#include "ChartSeries.h"
-#include "ForkSafe.h"
+#include <tesmora/ChartSeries.h>
+#include <tesmora/ForkSafe.h>
 
 namespace Tesmora {
 

@@ -10,8 +10,8 @@
 
 #include <QString>
 
-#include "Chart.h"
-#include "TesmoraExport.h"
+#include <tesmora/Chart.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

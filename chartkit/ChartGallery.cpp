@@ -1,12 +1,12 @@
 // Series and tool galleries: two lists in registration order under one mutex.
-#include "ChartGallery.h"
+#include <tesmora/ChartGallery.h>
 
 #include <algorithm>
 #include <mutex>
 
-#include "ChartSeries.h"
-#include "ForkSafe.h"
-#include "ChartTools.h"
+#include <tesmora/ChartSeries.h>
+#include <tesmora/ForkSafe.h>
+#include <tesmora/ChartTools.h>
 
 namespace Tesmora {
 

@@ -2,7 +2,7 @@
 //
 // Lines and points are drawn from finite values only; a NaN or infinite value breaks the line
 // (the points on both sides are not joined). A long line goes to the canvas as one polyline.
-#include "ChartSeries.h"
+#include <tesmora/ChartSeries.h>
 
 #include <algorithm>
 #include <cmath>

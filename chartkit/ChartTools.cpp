@@ -1,5 +1,5 @@
 // Drag-line tool: drawing, hit testing (3 pixels either side of the line) and dragging.
-#include "ChartTools.h"
+#include <tesmora/ChartTools.h>
 
 #include <cmath>
 #include <cstdlib>

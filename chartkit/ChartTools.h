@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "Chart.h"
-#include "TesmoraExport.h"
+#include <tesmora/Chart.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

@@ -1,10 +1,10 @@
 // Chart widget: painting through the adapter, and the zoom, pan and tool gestures.
-#include "ChartWidget.h"
+#include <tesmora/ChartWidget.h>
 
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "QtCanvas.h"
+#include <tesmora/QtCanvas.h>
 
 namespace Tesmora {
 

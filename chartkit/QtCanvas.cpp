@@ -1,5 +1,5 @@
 // Painter adapter: model types to Qt types, and the image and SVG exports.
-#include "QtCanvas.h"
+#include <tesmora/QtCanvas.h>
 
 #include <QCoreApplication>
 #include <QBuffer>
@@ -20,7 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Math387.h"
+#include <tesmora/Math387.h>
 
 namespace Tesmora {
 

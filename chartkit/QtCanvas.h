@@ -9,8 +9,8 @@
 
 #include <QImage>
 
-#include "Chart.h"
-#include "TesmoraExport.h"
+#include <tesmora/Chart.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

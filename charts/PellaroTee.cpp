@@ -8,13 +8,13 @@
 // keeps equal positions in input order, exactly as insertion after equal values does, and are
 // then appended. A NaN position has no place in an order; NaN positions follow all others, in
 // input order.
-#include "PellaroTee.h"
+#include <tesmora/PellaroTee.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "Math387.h"
+#include <tesmora/Math387.h>
 
 namespace Tesmora {
 

@@ -7,9 +7,9 @@
 // to about three values per pixel column, keeping the envelope (block maxima and minima).
 #pragma once
 
-#include "Chart.h"
-#include "Pellaro.h"
-#include "TesmoraExport.h"
+#include <tesmora/Chart.h>
+#include <tesmora/Pellaro.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

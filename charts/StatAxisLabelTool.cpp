@@ -1,13 +1,13 @@
 // Axis label tool: the label handler and the tool's registration in the tool gallery.
-#include "StatAxisLabelTool.h"
+#include <tesmora/StatAxisLabelTool.h>
 
 #include <cmath>
 
-#include "ChartGallery.h"
-#include "Exception.h"
-#include "Math387.h"
-#include "NumberFormat.h"
-#include "Probabilities.h"
+#include <tesmora/ChartGallery.h>
+#include <tesmora/Exception.h>
+#include <tesmora/Math387.h>
+#include <tesmora/NumberFormat.h>
+#include <tesmora/Probabilities.h>
 
 namespace Tesmora {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "Chart.h"
-#include "TesmoraExport.h"
+#include <tesmora/Chart.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

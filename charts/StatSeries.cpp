@@ -1,12 +1,12 @@
 // The two statistical series: TQCSeries (control chart) and TStatSpecialSeries (points with a
 // reference line), and their registration in the series gallery.
-#include "StatSeries.h"
+#include <tesmora/StatSeries.h>
 
 #include <cmath>
 
-#include "ChartGallery.h"
-#include "Math387.h"
-#include "NumberFormat.h"
+#include <tesmora/ChartGallery.h>
+#include <tesmora/Math387.h>
+#include <tesmora/NumberFormat.h>
 
 namespace Tesmora {
 

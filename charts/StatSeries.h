@@ -19,9 +19,9 @@
 #include <array>
 #include <string>
 
-#include "ChartSeries.h"
-#include "Pellaro.h"
-#include "TesmoraExport.h"
+#include <tesmora/ChartSeries.h>
+#include <tesmora/Pellaro.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

@@ -8,10 +8,10 @@
 // that is not positive gives NaN logarithms on the Weibull plot; neither raises.
 #include <cmath>
 
-#include "Math387.h"
-#include "Probabilities.h"
-#include "StatSeries.h"
-#include "Statistics.h"
+#include <tesmora/Math387.h>
+#include <tesmora/Probabilities.h>
+#include <tesmora/StatSeries.h>
+#include <tesmora/Statistics.h>
 #include "detail/Guard.h"
 
 namespace Tesmora {

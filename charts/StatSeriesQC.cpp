@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "Math387.h"
-#include "Probabilities.h"
-#include "StatSeries.h"
-#include "Statistics.h"
+#include <tesmora/Math387.h>
+#include <tesmora/Probabilities.h>
+#include <tesmora/StatSeries.h>
+#include <tesmora/Statistics.h>
 #include "detail/Guard.h"
 #include "detail/RangeFactors.h"
 

@@ -1,5 +1,5 @@
 // Rows with missing values left out before a component's analysis (see MissingRows.h).
-#include "MissingRows.h"
+#include <tesmora/MissingRows.h>
 
 #include <algorithm>
 #include <vector>

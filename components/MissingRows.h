@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "Pellaro.h"
-#include "TesmoraExport.h"
+#include <tesmora/Pellaro.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

@@ -1,6 +1,6 @@
-#include "MtxAnova.h"
+#include <tesmora/MtxAnova.h>
 
-#include "NumberFormat.h"
+#include <tesmora/NumberFormat.h>
 
 namespace Tesmora {
 

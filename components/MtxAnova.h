@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "Pellaro.h"
-#include "Regress.h"
-#include "MissingRows.h"
-#include "StatBase.h"
-#include "StringGrid.h"
-#include "Strings.h"
-#include "TesmoraExport.h"
+#include <tesmora/Pellaro.h>
+#include <tesmora/Regress.h>
+#include <tesmora/MissingRows.h>
+#include <tesmora/StatBase.h>
+#include <tesmora/StringGrid.h>
+#include <tesmora/Strings.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

@@ -1,4 +1,4 @@
-#include "MtxHypothesisTest.h"
+#include <tesmora/MtxHypothesisTest.h>
 
 namespace Tesmora {
 

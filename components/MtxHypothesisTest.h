@@ -3,12 +3,12 @@
 
 #include <span>
 
-#include "Math387.h"
-#include "Pellaro.h"
-#include "MissingRows.h"
-#include "StatBase.h"
-#include "Statistics.h"
-#include "TesmoraExport.h"
+#include <tesmora/Math387.h>
+#include <tesmora/Pellaro.h>
+#include <tesmora/MissingRows.h>
+#include <tesmora/StatBase.h>
+#include <tesmora/Statistics.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

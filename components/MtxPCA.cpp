@@ -1,4 +1,4 @@
-#include "MtxPCA.h"
+#include <tesmora/MtxPCA.h>
 
 namespace Tesmora {
 

@@ -4,11 +4,11 @@
 
 #include <span>
 
-#include "Pellaro.h"
-#include "MissingRows.h"
-#include "StatBase.h"
-#include "Statistics.h"
-#include "TesmoraExport.h"
+#include <tesmora/Pellaro.h>
+#include <tesmora/MissingRows.h>
+#include <tesmora/StatBase.h>
+#include <tesmora/Statistics.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

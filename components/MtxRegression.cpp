@@ -1,12 +1,12 @@
-#include "MtxRegression.h"
+#include <tesmora/MtxRegression.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <exception>
 
-#include "ComponentStream.h"
-#include "Probabilities.h"
+#include <tesmora/ComponentStream.h>
+#include <tesmora/Probabilities.h>
 
 namespace Tesmora {
 

@@ -6,13 +6,13 @@
 #include <memory>
 #include <span>
 
-#include "Math387.h"
-#include "Optimization.h"
-#include "Pellaro.h"
-#include "Regress.h"
-#include "MissingRows.h"
-#include "StatBase.h"
-#include "TesmoraExport.h"
+#include <tesmora/Math387.h>
+#include <tesmora/Optimization.h>
+#include <tesmora/Pellaro.h>
+#include <tesmora/Regress.h>
+#include <tesmora/MissingRows.h>
+#include <tesmora/StatBase.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

@@ -1,4 +1,4 @@
-#include "StatBase.h"
+#include <tesmora/StatBase.h>
 
 namespace Tesmora {
 

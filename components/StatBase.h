@@ -10,9 +10,9 @@
 // triggered it; the other properties keep their values.
 #pragma once
 
-#include "Component.h"
-#include "Math387.h"
-#include "TesmoraExport.h"
+#include <tesmora/Component.h>
+#include <tesmora/Math387.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

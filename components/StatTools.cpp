@@ -1,6 +1,6 @@
-#include "StatTools.h"
+#include <tesmora/StatTools.h>
 
-#include "ClassRegistry.h"
+#include <tesmora/ClassRegistry.h>
 
 namespace Tesmora {
 

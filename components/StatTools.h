@@ -6,12 +6,12 @@
 // Every component class is in the class registry by its name once the library is loaded.
 #pragma once
 
-#include "MtxAnova.h"
-#include "MtxHypothesisTest.h"
-#include "MtxPCA.h"
-#include "MtxRegression.h"
-#include "StatBase.h"
-#include "TesmoraExport.h"
+#include <tesmora/MtxAnova.h>
+#include <tesmora/MtxHypothesisTest.h>
+#include <tesmora/MtxPCA.h>
+#include <tesmora/MtxRegression.h>
+#include <tesmora/StatBase.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

@@ -9,14 +9,14 @@
 #include <QVBoxLayout>
 
 #include "Basic.h"
-#include "ChartSeries.h"
-#include "ChartWidget.h"
+#include <tesmora/ChartSeries.h>
+#include <tesmora/ChartWidget.h>
 #include "Forms.h"
-#include "MtxAnova.h"
+#include <tesmora/MtxAnova.h>
 #include "PageControls.h"
 #include "PageHooks.h"
-#include "PellaroTee.h"
-#include "StringGridView.h"
+#include <tesmora/PellaroTee.h>
+#include <tesmora/StringGridView.h>
 
 namespace Tesmora {
 

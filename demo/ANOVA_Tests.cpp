@@ -15,10 +15,10 @@
 
 #include "Basic.h"
 #include "Forms.h"
-#include "MtxAnova.h"
+#include <tesmora/MtxAnova.h>
 #include "PageControls.h"
-#include "StRD.h"
-#include "StringGridView.h"
+#include <tesmora/StRD.h>
+#include <tesmora/StringGridView.h>
 
 namespace Tesmora {
 

@@ -3,7 +3,7 @@
 
 #include <QVBoxLayout>
 
-#include "ChartWidget.h"
+#include <tesmora/ChartWidget.h>
 
 namespace Tesmora {
 

@@ -3,11 +3,11 @@
 
 #include <QHBoxLayout>
 
-#include "ChartEditors.h"
+#include <tesmora/ChartEditors.h>
 #include "Forms.h"
 #include "PageControls.h"
 #include "PageHooks.h"
-#include "PellaroTee.h"
+#include <tesmora/PellaroTee.h>
 
 namespace Tesmora {
 

@@ -15,9 +15,9 @@
 
 #include "Basic.h"
 #include "PageControls.h"
-#include "ChartWidget.h"
-#include "Pellaro.h"
-#include "StatSeries.h"
+#include <tesmora/ChartWidget.h>
+#include <tesmora/Pellaro.h>
+#include <tesmora/StatSeries.h>
 
 namespace Tesmora {
 

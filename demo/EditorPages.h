@@ -15,11 +15,11 @@
 #include <string>
 
 #include "Basic.h"
-#include "BasicWizard.h"
-#include "MtxHypothesisTest.h"
-#include "MtxRegression.h"
-#include "StatHypTestEditor.h"
-#include "StatMulLinRegEditor.h"
+#include <tesmora/BasicWizard.h>
+#include <tesmora/MtxHypothesisTest.h>
+#include <tesmora/MtxRegression.h>
+#include <tesmora/StatHypTestEditor.h>
+#include <tesmora/StatMulLinRegEditor.h>
 
 namespace Tesmora {
 

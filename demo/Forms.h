@@ -6,5 +6,5 @@
 // dialog (ShowException, RunGuarded, Handler) are PellaroTools', shared with the editor windows.
 #pragma once
 
-#include "ErrorDialog.h"
-#include "FormClasses.h"
+#include <tesmora/ErrorDialog.h>
+#include <tesmora/FormClasses.h>

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "StringGridView.h"
+#include <tesmora/StringGridView.h>
 
 namespace Tesmora {
 

@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "Strings.h"
+#include <tesmora/Strings.h>
 
 namespace Tesmora {
 

@@ -31,7 +31,7 @@
 #include <thread>
 #include <utility>
 
-#include "Math387.h"
+#include <tesmora/Math387.h>
 
 namespace Tesmora {
 

@@ -28,7 +28,7 @@
 #include <mutex>
 #include <string>
 
-#include "Pellaro.h"
+#include <tesmora/Pellaro.h>
 
 namespace Tesmora {
 

@@ -20,17 +20,17 @@
 #include <cstdio>
 
 #include "Basic.h"
-#include "ChartSeries.h"
-#include "ChartWidget.h"
+#include <tesmora/ChartSeries.h>
+#include <tesmora/ChartWidget.h>
 #include "Forms.h"
-#include "MtxRegression.h"
-#include "Optimization.h"
+#include <tesmora/MtxRegression.h>
+#include <tesmora/Optimization.h>
 #include "PageControls.h"
 #include "PageHooks.h"
-#include "PellaroTee.h"
-#include "StRD.h"
-#include "StringGridView.h"
-#include "TypedValueEdit.h"
+#include <tesmora/PellaroTee.h>
+#include <tesmora/StRD.h>
+#include <tesmora/StringGridView.h>
+#include <tesmora/TypedValueEdit.h>
 
 namespace Tesmora {
 

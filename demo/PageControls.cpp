@@ -15,9 +15,9 @@
 #include <utility>
 
 #include "Forms.h"
-#include "Math387.h"
-#include "NumberFormat.h"
-#include "StringGridView.h"
+#include <tesmora/Math387.h>
+#include <tesmora/NumberFormat.h>
+#include <tesmora/StringGridView.h>
 
 namespace Tesmora {
 

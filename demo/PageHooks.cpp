@@ -5,8 +5,8 @@
 #include <QMessageBox>
 #include <QPointer>
 
-#include "ChartEditorDialog.h"
-#include "PellaroEdit.h"
+#include <tesmora/ChartEditorDialog.h>
+#include <tesmora/PellaroEdit.h>
 
 #include <utility>
 

@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "Chart.h"
-#include "ChartEditorDialog.h"
-#include "Pellaro.h"
+#include <tesmora/Chart.h>
+#include <tesmora/ChartEditorDialog.h>
+#include <tesmora/Pellaro.h>
 
 class QWidget;
 

@@ -4,11 +4,11 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "ChartEditors.h"
+#include <tesmora/ChartEditors.h>
 #include "Forms.h"
-#include "InputBox.h"
-#include "Math387.h"
-#include "NumberFormat.h"
+#include <tesmora/InputBox.h>
+#include <tesmora/Math387.h>
+#include <tesmora/NumberFormat.h>
 
 namespace Tesmora {
 

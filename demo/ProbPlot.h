@@ -13,9 +13,9 @@
 
 #include "Basic.h"
 #include "LongWork.h"
-#include "ChartWidget.h"
-#include "StatAxisLabelTool.h"
-#include "StatSeries.h"
+#include <tesmora/ChartWidget.h>
+#include <tesmora/StatAxisLabelTool.h>
+#include <tesmora/StatSeries.h>
 
 namespace Tesmora {
 

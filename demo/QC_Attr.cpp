@@ -4,7 +4,7 @@
 
 #include "BasicQC.h"
 #include "Forms.h"
-#include "Math387.h"
+#include <tesmora/Math387.h>
 #include "PageControls.h"
 #include "PageHooks.h"
 

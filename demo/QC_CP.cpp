@@ -11,15 +11,15 @@
 #include <cmath>
 
 #include "Basic.h"
-#include "ChartSeries.h"
-#include "ChartTools.h"
-#include "ChartWidget.h"
+#include <tesmora/ChartSeries.h>
+#include <tesmora/ChartTools.h>
+#include <tesmora/ChartWidget.h>
 #include "Forms.h"
-#include "Math387.h"
+#include <tesmora/Math387.h>
 #include "PageControls.h"
-#include "PellaroTee.h"
-#include "StatSeries.h"
-#include "Statistics.h"
+#include <tesmora/PellaroTee.h>
+#include <tesmora/StatSeries.h>
+#include <tesmora/Statistics.h>
 
 namespace Tesmora {
 

@@ -3,7 +3,7 @@
 // takes the lines and the statistic goes in through DrawValues.
 #include "BasicQC.h"
 #include "Forms.h"
-#include "Math387.h"
+#include <tesmora/Math387.h>
 #include "PageControls.h"
 
 namespace Tesmora {

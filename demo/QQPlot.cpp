@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "Forms.h"
-#include "PellaroTee.h"
+#include <tesmora/PellaroTee.h>
 #include "ProbPlot.h"
 
 namespace Tesmora {

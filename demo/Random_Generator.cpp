@@ -14,13 +14,13 @@
 #include <functional>
 
 #include "Basic.h"
-#include "ChartSeries.h"
-#include "ChartWidget.h"
+#include <tesmora/ChartSeries.h>
+#include <tesmora/ChartWidget.h>
 #include "Forms.h"
 #include "PageControls.h"
 #include "PageHooks.h"
-#include "PellaroTee.h"
-#include "Statistics.h"
+#include <tesmora/PellaroTee.h>
+#include <tesmora/Statistics.h>
 
 namespace Tesmora {
 

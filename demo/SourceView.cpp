@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "Basic.h"
-#include "Strings.h"
+#include <tesmora/Strings.h>
 
 namespace Tesmora {
 

@@ -23,10 +23,10 @@
 #include "Basic.h"
 #include "Forms.h"
 #include "PageControls.h"
-#include "Probabilities.h"
-#include "Statistics.h"
-#include "StringGridView.h"
-#include "NumberFormat.h"
+#include <tesmora/Probabilities.h>
+#include <tesmora/Statistics.h>
+#include <tesmora/StringGridView.h>
+#include <tesmora/NumberFormat.h>
 
 namespace Tesmora {
 

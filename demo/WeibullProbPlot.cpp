@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "Forms.h"
-#include "PellaroTee.h"
+#include <tesmora/PellaroTee.h>
 #include "ProbPlot.h"
-#include "Statistics.h"
+#include <tesmora/Statistics.h>
 
 namespace Tesmora {
 

@@ -3,7 +3,7 @@
 // "MulLinReg_A.mtx" (a design without its observations would be no system).
 #include "EditorPages.h"
 #include "Forms.h"
-#include "MulLinRegWizard.h"
+#include <tesmora/MulLinRegWizard.h>
 
 namespace Tesmora {
 

@@ -4,7 +4,7 @@
 
 #include "EditorPages.h"
 #include "Forms.h"
-#include "PCAWizard.h"
+#include <tesmora/PCAWizard.h>
 #include "PageControls.h"
 
 namespace Tesmora {

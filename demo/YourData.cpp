@@ -18,18 +18,18 @@
 #include <fstream>
 #include <sstream>
 
-#include "ChartSeries.h"
-#include "ChartWidget.h"
+#include <tesmora/ChartSeries.h>
+#include <tesmora/ChartWidget.h>
 #include "Forms.h"
-#include "MissingValues.h"
-#include "MulLinRegWizard.h"
-#include "PCAWizard.h"
-#include "PellaroTee.h"
-#include "QtCanvas.h"
-#include "Regress.h"
-#include "StatSeries.h"
-#include "Statistics.h"
-#include "StringGridView.h"
+#include <tesmora/MissingValues.h>
+#include <tesmora/MulLinRegWizard.h>
+#include <tesmora/PCAWizard.h>
+#include <tesmora/PellaroTee.h>
+#include <tesmora/QtCanvas.h>
+#include <tesmora/Regress.h>
+#include <tesmora/StatSeries.h>
+#include <tesmora/Statistics.h>
+#include <tesmora/StringGridView.h>
 
 namespace Tesmora {
 

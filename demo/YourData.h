@@ -28,7 +28,7 @@
 #include <memory>
 
 #include "Basic.h"
-#include "DataTable.h"
+#include <tesmora/DataTable.h>
 
 namespace Tesmora {
 

@@ -1,5 +1,5 @@
 // The wizard frame.
-#include "BasicWizard.h"
+#include <tesmora/BasicWizard.h>
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -15,12 +15,12 @@
 
 #include <algorithm>
 
-#include "ChartCommandBar.h"
-#include "ChartWidget.h"
-#include "ErrorDialog.h"
-#include "InputBox.h"
-#include "PellaroEdit.h"
-#include "ReportDocument.h"
+#include <tesmora/ChartCommandBar.h>
+#include <tesmora/ChartWidget.h>
+#include <tesmora/ErrorDialog.h>
+#include <tesmora/InputBox.h>
+#include <tesmora/PellaroEdit.h>
+#include <tesmora/ReportDocument.h>
 #include "detail/GridSizing.h"
 
 namespace Tesmora {

@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "Pellaro.h"
-#include "WizardReports.h"
-#include "TesmoraExport.h"
+#include <tesmora/Pellaro.h>
+#include <tesmora/WizardReports.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

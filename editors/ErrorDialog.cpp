@@ -1,5 +1,5 @@
 // The error dialog: a critical message box over the active window, unless a handler is installed.
-#include "ErrorDialog.h"
+#include <tesmora/ErrorDialog.h>
 
 #include <QApplication>
 #include <QMessageBox>

@@ -14,7 +14,7 @@
 
 class QWidget;
 
-#include "TesmoraExport.h"
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

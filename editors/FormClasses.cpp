@@ -1,9 +1,9 @@
 // Registry of window classes by name.
-#include "FormClasses.h"
+#include <tesmora/FormClasses.h>
 
 #include <map>
 
-#include "Math387.h"
+#include <tesmora/Math387.h>
 
 namespace Tesmora {
 

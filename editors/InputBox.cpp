@@ -1,12 +1,12 @@
 // The input box on QInputDialog, and the framework's integer conversion.
-#include "InputBox.h"
+#include <tesmora/InputBox.h>
 
 #include <QInputDialog>
 #include <QLineEdit>
 
 #include <charconv>
 
-#include "Math387.h"
+#include <tesmora/Math387.h>
 
 namespace Tesmora {
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "TesmoraExport.h"
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

@@ -1,5 +1,5 @@
 // The component editors' frame.
-#include "MtxParametersEdit.h"
+#include <tesmora/MtxParametersEdit.h>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-#include "ErrorDialog.h"
+#include <tesmora/ErrorDialog.h>
 
 namespace Tesmora {
 

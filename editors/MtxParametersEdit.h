@@ -25,7 +25,7 @@
 #include <functional>
 #include <memory>
 
-#include "TesmoraExport.h"
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

@@ -1,5 +1,5 @@
 // The multiple-linear-regression wizard.
-#include "MulLinRegWizard.h"
+#include <tesmora/MulLinRegWizard.h>
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -9,12 +9,12 @@
 
 #include <algorithm>
 
-#include "ChartWidget.h"
-#include "ErrorDialog.h"
-#include "FormClasses.h"
-#include "InputBox.h"
-#include "Math387.h"
-#include "WizardCharts.h"
+#include <tesmora/ChartWidget.h>
+#include <tesmora/ErrorDialog.h>
+#include <tesmora/FormClasses.h>
+#include <tesmora/InputBox.h>
+#include <tesmora/Math387.h>
+#include <tesmora/WizardCharts.h>
 
 namespace Tesmora {
 

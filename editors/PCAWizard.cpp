@@ -1,16 +1,16 @@
 // The principal-component wizard.
-#include "PCAWizard.h"
+#include <tesmora/PCAWizard.h>
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "ChartWidget.h"
-#include "ErrorDialog.h"
-#include "FormClasses.h"
-#include "InputBox.h"
-#include "WizardCharts.h"
+#include <tesmora/ChartWidget.h>
+#include <tesmora/ErrorDialog.h>
+#include <tesmora/FormClasses.h>
+#include <tesmora/InputBox.h>
+#include <tesmora/WizardCharts.h>
 
 namespace Tesmora {
 

@@ -17,9 +17,9 @@
 #include <QPushButton>
 #include <QTextEdit>
 
-#include "BasicWizard.h"
-#include "MtxPCA.h"
-#include "TesmoraExport.h"
+#include <tesmora/BasicWizard.h>
+#include <tesmora/MtxPCA.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

@@ -1,5 +1,5 @@
 // The vector and matrix editor window.
-#include "PellaroEdit.h"
+#include <tesmora/PellaroEdit.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,12 +17,12 @@
 #include <cstring>
 #include <mutex>
 
-#include "ChartSeries.h"
-#include "ChartWidget.h"
-#include "ErrorDialog.h"
-#include "Math387.h"
-#include "PellaroTee.h"
-#include "Strings.h"
+#include <tesmora/ChartSeries.h>
+#include <tesmora/ChartWidget.h>
+#include <tesmora/ErrorDialog.h>
+#include <tesmora/Math387.h>
+#include <tesmora/PellaroTee.h>
+#include <tesmora/Strings.h>
 #include "detail/GridReadBack.h"
 #include "detail/GridSizing.h"
 

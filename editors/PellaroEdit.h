@@ -31,10 +31,10 @@
 #include <functional>
 #include <string>
 
-#include "InputBox.h"
-#include "Pellaro.h"
-#include "StringGridView.h"
-#include "TesmoraExport.h"
+#include <tesmora/InputBox.h>
+#include <tesmora/Pellaro.h>
+#include <tesmora/StringGridView.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

@@ -1,5 +1,5 @@
 // A wizard report as a QTextDocument.
-#include "ReportDocument.h"
+#include <tesmora/ReportDocument.h>
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

@@ -18,8 +18,8 @@
 
 #include <memory>
 
-#include "WizardReports.h"
-#include "TesmoraExport.h"
+#include <tesmora/WizardReports.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

@@ -1,5 +1,5 @@
 // The QC series page and the stat axis tool page of the chart kit's editor dialogs.
-#include "StatChartEditors.h"
+#include <tesmora/StatChartEditors.h>
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -12,12 +12,12 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "ChartEditors.h"
-#include "ChartSeries.h"
-#include "ErrorDialog.h"
-#include "Math387.h"
-#include "NumberFormat.h"
-#include "TypedValueEdit.h"
+#include <tesmora/ChartEditors.h>
+#include <tesmora/ChartSeries.h>
+#include <tesmora/ErrorDialog.h>
+#include <tesmora/Math387.h>
+#include <tesmora/NumberFormat.h>
+#include <tesmora/TypedValueEdit.h>
 
 namespace Tesmora {
 

@@ -17,9 +17,9 @@
 
 #include <vector>
 
-#include "StatAxisLabelTool.h"
-#include "StatSeries.h"
-#include "TesmoraExport.h"
+#include <tesmora/StatAxisLabelTool.h>
+#include <tesmora/StatSeries.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

@@ -1,5 +1,5 @@
 // The hypothesis-test component's editor.
-#include "StatHypTestEditor.h"
+#include <tesmora/StatHypTestEditor.h>
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -7,11 +7,11 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "ErrorDialog.h"
-#include "FormClasses.h"
-#include "Math387.h"
-#include "NumberFormat.h"
-#include "TypedValueEdit.h"
+#include <tesmora/ErrorDialog.h>
+#include <tesmora/FormClasses.h>
+#include <tesmora/Math387.h>
+#include <tesmora/NumberFormat.h>
+#include <tesmora/TypedValueEdit.h>
 #include "detail/GridReadBack.h"
 #include "detail/GridSizing.h"
 

@@ -22,11 +22,11 @@
 
 #include <string>
 
-#include "InputBox.h"
-#include "MtxHypothesisTest.h"
-#include "MtxParametersEdit.h"
-#include "StringGridView.h"
-#include "TesmoraExport.h"
+#include <tesmora/InputBox.h>
+#include <tesmora/MtxHypothesisTest.h>
+#include <tesmora/MtxParametersEdit.h>
+#include <tesmora/StringGridView.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

@@ -1,5 +1,5 @@
 // The multiple-linear-regression component's editor.
-#include "StatMulLinRegEditor.h"
+#include <tesmora/StatMulLinRegEditor.h>
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -9,11 +9,11 @@
 
 #include <algorithm>
 
-#include "ErrorDialog.h"
-#include "FormClasses.h"
-#include "Math387.h"
-#include "NumberFormat.h"
-#include "TypedValueEdit.h"
+#include <tesmora/ErrorDialog.h>
+#include <tesmora/FormClasses.h>
+#include <tesmora/Math387.h>
+#include <tesmora/NumberFormat.h>
+#include <tesmora/TypedValueEdit.h>
 #include "detail/GridReadBack.h"
 #include "detail/GridSizing.h"
 

@@ -21,11 +21,11 @@
 
 #include <string>
 
-#include "InputBox.h"
-#include "MtxParametersEdit.h"
-#include "MtxRegression.h"
-#include "StringGridView.h"
-#include "TesmoraExport.h"
+#include <tesmora/InputBox.h>
+#include <tesmora/MtxParametersEdit.h>
+#include <tesmora/MtxRegression.h>
+#include <tesmora/StringGridView.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

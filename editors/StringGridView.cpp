@@ -1,4 +1,4 @@
-#include "StringGridView.h"
+#include <tesmora/StringGridView.h>
 
 #include <QApplication>
 #include <QHeaderView>

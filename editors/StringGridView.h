@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "StringGrid.h"
-#include "TesmoraExport.h"
+#include <tesmora/StringGrid.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

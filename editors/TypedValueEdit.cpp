@@ -1,12 +1,12 @@
 // Number boxes that apply what is typed when typing is complete and show a refused text in place.
-#include "TypedValueEdit.h"
+#include <tesmora/TypedValueEdit.h>
 
 #include <QTimer>
 #include <QVariant>
 
 #include <exception>
 
-#include "Math387.h"
+#include <tesmora/Math387.h>
 
 namespace Tesmora {
 

@@ -10,7 +10,7 @@
 #include <QLineEdit>
 
 #include <functional>
-#include "TesmoraExport.h"
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

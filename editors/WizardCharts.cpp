@@ -1,14 +1,14 @@
 // The wizards' charts.
-#include "WizardCharts.h"
+#include <tesmora/WizardCharts.h>
 
-#include "ChartSeries.h"
-#include "Math387.h"
-#include "MtxPCA.h"
-#include "MtxRegression.h"
-#include "PellaroTee.h"
-#include "QtCanvas.h"
-#include "StatSeries.h"
-#include "Statistics.h"
+#include <tesmora/ChartSeries.h>
+#include <tesmora/Math387.h>
+#include <tesmora/MtxPCA.h>
+#include <tesmora/MtxRegression.h>
+#include <tesmora/PellaroTee.h>
+#include <tesmora/QtCanvas.h>
+#include <tesmora/StatSeries.h>
+#include <tesmora/Statistics.h>
 
 namespace Tesmora {
 

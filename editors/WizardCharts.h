@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "Chart.h"
-#include "TesmoraExport.h"
+#include <tesmora/Chart.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

@@ -5,20 +5,20 @@
 // Covariance (divisor n - 1) and the determinant of that matrix, BarlettTest at alpha 0.05, the
 // component's eigenvalues, loadings, scores, coefficients, intervals, residuals and statistics,
 // and the residuals' autocorrelation (AutoCorrNormal) scaled by their sum of squares.
-#include "WizardReports.h"
+#include <tesmora/WizardReports.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 
-#include "Math387.h"
-#include "MtxPCA.h"
-#include "MtxRegression.h"
-#include "NumberFormat.h"
-#include "Pellaro.h"
-#include "Statistics.h"
-#include "Strings.h"
+#include <tesmora/Math387.h>
+#include <tesmora/MtxPCA.h>
+#include <tesmora/MtxRegression.h>
+#include <tesmora/NumberFormat.h>
+#include <tesmora/Pellaro.h>
+#include <tesmora/Statistics.h>
+#include <tesmora/Strings.h>
 
 namespace Tesmora {
 

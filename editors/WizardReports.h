@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "TesmoraExport.h"
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

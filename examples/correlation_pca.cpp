@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdio>
 
-#include "Statistics.h"
+#include <tesmora/Statistics.h>
 
 using namespace Tesmora;
 

@@ -3,8 +3,8 @@
 // Build and run with ./scripts/demo.
 #include <cstdio>
 
-#include "Pellaro.h"
-#include "Probabilities.h"
+#include <tesmora/Pellaro.h>
+#include <tesmora/Probabilities.h>
 
 using namespace Tesmora;
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdio>
 
-#include "Pellaro.h"
-#include "Statistics.h"
+#include <tesmora/Pellaro.h>
+#include <tesmora/Statistics.h>
 
 using namespace Tesmora;
 

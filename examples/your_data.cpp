@@ -4,10 +4,10 @@
 // Run: your_data [file.csv]   (default: the houses file beside this example)
 #include <cstdio>
 
-#include "DataTable.h"
-#include "MissingValues.h"
-#include "Regress.h"
-#include "Statistics.h"
+#include <tesmora/DataTable.h>
+#include <tesmora/MissingValues.h>
+#include <tesmora/Regress.h>
+#include <tesmora/Statistics.h>
 
 using namespace Tesmora;
 

@@ -1,11 +1,11 @@
-#include "ClassRegistry.h"
+#include <tesmora/ClassRegistry.h>
 
 #include <algorithm>
 #include <cctype>
 #include <mutex>
 
-#include "Exception.h"
-#include "ForkSafe.h"
+#include <tesmora/Exception.h>
+#include <tesmora/ForkSafe.h>
 
 namespace Tesmora {
 

@@ -12,8 +12,8 @@
 #include <typeindex>
 #include <vector>
 
-#include "Component.h"
-#include "TesmoraExport.h"
+#include <tesmora/Component.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

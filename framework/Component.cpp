@@ -1,9 +1,9 @@
-#include "Component.h"
+#include <tesmora/Component.h>
 
 #include <algorithm>
 #include <cctype>
 
-#include "Exception.h"
+#include <tesmora/Exception.h>
 
 namespace Tesmora {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "Persistent.h"
-#include "TesmoraExport.h"
+#include <tesmora/Persistent.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "TesmoraExport.h"
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

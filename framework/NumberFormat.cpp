@@ -20,7 +20,7 @@
 // is DecimalSeparator(); zero of either sign is "0"; NaN and infinities are "NAN", "INF", "-INF".
 //
 // The framework is the lowest layer: this unit uses the standard library only.
-#include "NumberFormat.h"
+#include <tesmora/NumberFormat.h>
 
 #include <algorithm>
 #include <atomic>

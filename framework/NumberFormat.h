@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "TesmoraExport.h"
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

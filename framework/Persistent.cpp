@@ -1,9 +1,9 @@
-#include "Persistent.h"
+#include <tesmora/Persistent.h>
 
 #include <algorithm>
 #include <cctype>
 
-#include "Exception.h"
+#include <tesmora/Exception.h>
 
 namespace Tesmora {
 

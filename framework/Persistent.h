@@ -26,7 +26,7 @@
 #include <variant>
 #include <vector>
 
-#include "TesmoraExport.h"
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

@@ -1,9 +1,9 @@
 // String grid model: cell storage, resizing and change notification.
-#include "StringGrid.h"
+#include <tesmora/StringGrid.h>
 
 #include <algorithm>
 
-#include "Exception.h"
+#include <tesmora/Exception.h>
 
 namespace Tesmora {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "TesmoraExport.h"
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

@@ -1,5 +1,5 @@
 // String lists: line handling, text files and change notification.
-#include "Strings.h"
+#include <tesmora/Strings.h>
 
 #include <fstream>
 #include <istream>
@@ -7,7 +7,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "Exception.h"
+#include <tesmora/Exception.h>
 
 namespace Tesmora {
 

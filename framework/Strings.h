@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "TesmoraExport.h"
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

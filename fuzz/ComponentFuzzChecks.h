@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "ClassRegistry.h"
-#include "ComponentStream.h"
-#include "Pellaro.h"
+#include <tesmora/ClassRegistry.h>
+#include <tesmora/ComponentStream.h>
+#include <tesmora/Pellaro.h>
 
 namespace Tesmora::FuzzChecks {
 

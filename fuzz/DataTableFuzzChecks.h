@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "DataTable.h"
-#include "Exception.h"
+#include <tesmora/DataTable.h>
+#include <tesmora/Exception.h>
 
 namespace Tesmora::FuzzChecks {
 

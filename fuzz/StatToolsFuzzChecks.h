@@ -20,9 +20,9 @@
 
 #include "ComponentFuzzChecks.h"
 #include "FuzzChecks.h"
-#include "Optimization.h"
-#include "StatTools.h"
-#include "Strings.h"
+#include <tesmora/Optimization.h>
+#include <tesmora/StatTools.h>
+#include <tesmora/Strings.h>
 
 namespace Tesmora::FuzzChecks {
 

@@ -26,7 +26,7 @@
 #include <cmath>
 #include <complex>
 
-#include "Math387.h"
+#include <tesmora/Math387.h>
 #include "detail/Stirling.h"
 
 namespace Tesmora {

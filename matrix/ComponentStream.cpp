@@ -10,7 +10,7 @@
 // truncated or malformed stream fails before any component exists), then the creation of the
 // components and the application of the entries through the setters. Effects outside the
 // components that a setter asks for (AfterComponentRead) wait until the whole read succeeded.
-#include "ComponentStream.h"
+#include <tesmora/ComponentStream.h>
 
 #include <algorithm>
 #include <cctype>
@@ -24,8 +24,8 @@
 #include <sstream>
 #include <vector>
 
-#include "ClassRegistry.h"
-#include "Pellaro.h"
+#include <tesmora/ClassRegistry.h>
+#include <tesmora/Pellaro.h>
 
 namespace Tesmora {
 

@@ -32,9 +32,9 @@
 #include <string>
 #include <string_view>
 
-#include "Component.h"
-#include "Exception.h"
-#include "TesmoraExport.h"
+#include <tesmora/Component.h>
+#include <tesmora/Exception.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

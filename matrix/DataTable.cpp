@@ -16,7 +16,7 @@
 // LC_NUMERIC from the environment, which strtod would follow). It does not take a leading '+'
 // and gives no value when the result leaves the double range; both are handled here.
 // Writing: std::to_chars without a precision, the shortest text that reads back to the same bits.
-#include "DataTable.h"
+#include <tesmora/DataTable.h>
 
 #include <algorithm>
 #include <cerrno>

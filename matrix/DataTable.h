@@ -29,8 +29,8 @@
 #include <string>
 #include <vector>
 
-#include "Pellaro.h"
-#include "TesmoraExport.h"
+#include <tesmora/Pellaro.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

@@ -33,7 +33,7 @@
 // 6.1.17 (reflection), 6.1.34 (1/Gamma series), 6.1.37 and 6.1.40 (Stirling's series).
 #include <cmath>
 
-#include "Math387.h"
+#include <tesmora/Math387.h>
 #include "detail/Stirling.h"
 
 namespace Tesmora {

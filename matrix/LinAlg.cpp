@@ -47,7 +47,7 @@
 #include <cblas.h>
 #include <lapacke.h>
 
-#include "Pellaro.h"
+#include <tesmora/Pellaro.h>
 
 namespace Tesmora {
 

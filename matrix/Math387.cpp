@@ -4,7 +4,7 @@
 // two differ: Power goes through Exp(Exponent·Ln(Base)) so a negative base gives NaN, Ceil/Floor
 // return integers, Min/Max have a fixed NaN behaviour. Gamma and GammaLn live in Gamma.cpp,
 // complex functions in Complex.cpp, text conversion in TextConvert.cpp.
-#include "Math387.h"
+#include <tesmora/Math387.h>
 
 #include <cfenv>
 #include <cstring>

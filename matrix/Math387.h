@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "Exception.h"
-#include "NumberFormat.h"
-#include "TesmoraExport.h"
+#include <tesmora/Exception.h>
+#include <tesmora/NumberFormat.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <optional>
 
-#include "Pellaro.h"
+#include <tesmora/Pellaro.h>
 #include "detail/Kernels.h"
 #include "detail/Reduce.h"
 

@@ -30,10 +30,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "NumberFormat.h"
-#include "Pellaro.h"
-#include "StringGrid.h"
-#include "Strings.h"
+#include <tesmora/NumberFormat.h>
+#include <tesmora/Pellaro.h>
+#include <tesmora/StringGrid.h>
+#include <tesmora/Strings.h>
 #include "detail/SampleFormat.h"
 
 namespace Tesmora {

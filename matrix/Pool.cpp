@@ -11,8 +11,8 @@
 #include <mutex>
 #include <type_traits>
 
-#include "ForkSafe.h"
-#include "Pellaro.h"
+#include <tesmora/ForkSafe.h>
+#include <tesmora/Pellaro.h>
 
 namespace Tesmora {
 

@@ -22,7 +22,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "Pellaro.h"
+#include <tesmora/Pellaro.h>
 #include "detail/Parallel.h"
 #include "detail/Rng.h"
 

@@ -16,7 +16,7 @@
 #include <numeric>
 #include <vector>
 
-#include "Pellaro.h"
+#include <tesmora/Pellaro.h>
 #include "detail/Memory.h"
 
 namespace Tesmora {

@@ -17,8 +17,8 @@
 #include <charconv>
 #include <string_view>
 
-#include "Math387.h"
-#include "NumberFormat.h"
+#include <tesmora/Math387.h>
+#include <tesmora/NumberFormat.h>
 
 namespace Tesmora {
 

@@ -18,7 +18,7 @@
 #include <optional>
 #include <vector>
 
-#include "Pellaro.h"
+#include <tesmora/Pellaro.h>
 #include "detail/Kernels.h"
 #include "detail/Reduce.h"
 

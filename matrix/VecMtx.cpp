@@ -25,7 +25,7 @@
 #include <new>
 #include <string>
 
-#include "Pellaro.h"
+#include <tesmora/Pellaro.h>
 #include "detail/Kernels.h"
 #include "detail/Memory.h"
 #include "detail/Reduce.h"

@@ -23,8 +23,8 @@
 #include <climits>
 #include <cmath>
 
-#include "Optimization.h"
-#include "Strings.h"
+#include <tesmora/Optimization.h>
+#include <tesmora/Strings.h>
 #include "detail/Progress.h"
 
 namespace Tesmora {

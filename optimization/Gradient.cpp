@@ -40,8 +40,8 @@
 #include <cmath>
 #include <vector>
 
-#include "Optimization.h"
-#include "Strings.h"
+#include <tesmora/Optimization.h>
+#include <tesmora/Strings.h>
 #include "detail/Progress.h"
 
 namespace Tesmora {

@@ -28,8 +28,8 @@
 #include <functional>
 #include <span>
 
-#include "Pellaro.h"
-#include "TesmoraExport.h"
+#include <tesmora/Pellaro.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Math387.h"
-#include "Optimization.h"
+#include <tesmora/Math387.h>
+#include <tesmora/Optimization.h>
 #include "detail/Progress.h"
 
 namespace Tesmora::detail {

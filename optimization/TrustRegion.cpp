@@ -45,8 +45,8 @@
 #include <limits>
 #include <vector>
 
-#include "Optimization.h"
-#include "Strings.h"
+#include <tesmora/Optimization.h>
+#include <tesmora/Strings.h>
 #include "detail/Progress.h"
 
 namespace Tesmora {

@@ -44,7 +44,7 @@
 // BinomCDF, GammaCDF, GammaPDF and below 1e-13 for their quantiles. The normal functions are within a
 // few units in the last place (3.5 for NormalCDF, 3.1 for NormalCDFInv, against 40-digit values
 // on dense grids); μ + σ·z can lose more to cancellation when μ and σ·z nearly cancel.
-#include "Probabilities.h"
+#include <tesmora/Probabilities.h>
 
 #include <algorithm>
 #include <cmath>

@@ -16,9 +16,9 @@
 // is sized like the input (complex flag, then length) and may be the input itself.
 #pragma once
 
-#include "Math387.h"
-#include "Pellaro.h"
-#include "TesmoraExport.h"
+#include <tesmora/Math387.h>
+#include <tesmora/Pellaro.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

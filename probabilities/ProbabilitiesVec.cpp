@@ -8,7 +8,7 @@
 #include <limits>
 #include <span>
 
-#include "Probabilities.h"
+#include <tesmora/Probabilities.h>
 #include "detail/Inversion.h"
 #include "detail/LogSpace.h"
 #include "detail/NormalQuantile.h"

@@ -23,8 +23,8 @@
 #include <cmath>
 #include <vector>
 
-#include "Probabilities.h"
-#include "Regress.h"
+#include <tesmora/Probabilities.h>
+#include <tesmora/Regress.h>
 #include "detail/AccurateSum.h"
 #include "detail/Guard.h"
 #include "detail/PositiveNaN.h"

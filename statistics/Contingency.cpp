@@ -16,7 +16,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Statistics.h"
+#include <tesmora/Statistics.h>
 #include "detail/Guard.h"
 #include "detail/TestTails.h"
 

@@ -36,7 +36,7 @@
 #include <functional>
 #include <vector>
 
-#include "Statistics.h"
+#include <tesmora/Statistics.h>
 #include "detail/Columns.h"
 #include "detail/Guard.h"
 #include "detail/Simd.h"

@@ -35,7 +35,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Statistics.h"
+#include <tesmora/Statistics.h>
 #include "detail/Guard.h"
 #include "detail/PositiveNaN.h"
 

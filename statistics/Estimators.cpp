@@ -26,7 +26,7 @@
 // tests/statistics/Estimators_test.cpp against t.test, binom.test and R's quantiles).
 #include <cmath>
 
-#include "Statistics.h"
+#include <tesmora/Statistics.h>
 #include "detail/Guard.h"
 #include "detail/PositiveNaN.h"
 

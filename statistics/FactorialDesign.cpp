@@ -15,7 +15,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Statistics.h"
+#include <tesmora/Statistics.h>
 #include "detail/Guard.h"
 
 namespace Tesmora {

@@ -25,7 +25,7 @@
 #include <numeric>
 #include <vector>
 
-#include "Statistics.h"
+#include <tesmora/Statistics.h>
 #include "detail/Guard.h"
 #include "detail/RadixSort.h"
 #include "detail/TestTails.h"

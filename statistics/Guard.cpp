@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "Math387.h"
+#include <tesmora/Math387.h>
 
 namespace Tesmora::detail {
 

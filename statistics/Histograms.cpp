@@ -29,7 +29,7 @@
 #include <climits>
 #include <cmath>
 
-#include "Statistics.h"
+#include <tesmora/Statistics.h>
 #include "detail/Guard.h"
 
 namespace Tesmora {

@@ -34,7 +34,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "Statistics.h"
+#include <tesmora/Statistics.h>
 #include "detail/Guard.h"
 #include "detail/PositiveNaN.h"
 #include "detail/Ranking.h"

@@ -32,8 +32,8 @@
 #include <cmath>
 #include <string>
 
-#include "Optimization.h"
-#include "Statistics.h"
+#include <tesmora/Optimization.h>
+#include <tesmora/Statistics.h>
 #include "detail/Guard.h"
 
 namespace Tesmora {

@@ -5,11 +5,11 @@
 // values that are not NaN into a pooled temporary and hands it to Mean, StdDev and Percentile:
 // the sums are the core's pairwise ones, the quartiles Percentile's (the sorted values sit at
 // (k + 0.5)/n, joined by straight lines), so the summary agrees with those routines to the bit.
-#include "MissingValues.h"
+#include <tesmora/MissingValues.h>
 
 #include <algorithm>
 
-#include "Statistics.h"
+#include <tesmora/Statistics.h>
 #include "detail/Guard.h"
 
 namespace Tesmora {

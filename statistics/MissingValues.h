@@ -5,8 +5,8 @@
 // docs/MISSING_VALUES.md; the two routines here are the ones that ignore it on purpose.
 #pragma once
 
-#include "Pellaro.h"
-#include "TesmoraExport.h"
+#include <tesmora/Pellaro.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

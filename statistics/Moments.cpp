@@ -25,7 +25,7 @@
 // error about 1e-16 times the logarithm of the moment), and MVPareto near a = 1, 2.
 #include <cmath>
 
-#include "Statistics.h"
+#include <tesmora/Statistics.h>
 #include "detail/PositiveNaN.h"
 
 namespace Tesmora {

@@ -45,7 +45,7 @@
 #include <limits>
 #include <vector>
 
-#include "Regress.h"
+#include <tesmora/Regress.h>
 #include "detail/Weights.h"
 #include "detail/DoubleDouble.h"
 #include "detail/Guard.h"

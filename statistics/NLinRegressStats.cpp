@@ -15,8 +15,8 @@
 #include <limits>
 #include <vector>
 
-#include "Probabilities.h"
-#include "Regress.h"
+#include <tesmora/Probabilities.h>
+#include <tesmora/Regress.h>
 #include "detail/Guard.h"
 #include "detail/PositiveNaN.h"
 

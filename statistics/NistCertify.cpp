@@ -1,11 +1,11 @@
 // Grading the toolkit against NIST's certified values (see NistCertify.h).
-#include "NistCertify.h"
+#include <tesmora/NistCertify.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
-#include "Pellaro.h"
+#include <tesmora/Pellaro.h>
 #include "detail/AccurateSum.h"
 
 namespace Tesmora {

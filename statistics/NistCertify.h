@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "Optimization.h"
-#include "Regress.h"
-#include "StRD.h"
-#include "TesmoraExport.h"
+#include <tesmora/Optimization.h>
+#include <tesmora/Regress.h>
+#include <tesmora/StRD.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

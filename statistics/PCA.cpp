@@ -67,7 +67,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "Statistics.h"
+#include <tesmora/Statistics.h>
 #include "detail/AccurateSum.h"
 #include "detail/Columns.h"
 #include "detail/Guard.h"

@@ -42,7 +42,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Statistics.h"
+#include <tesmora/Statistics.h>
 #include "detail/Guard.h"
 
 namespace Tesmora {

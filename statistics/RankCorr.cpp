@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "Statistics.h"
+#include <tesmora/Statistics.h>
 #include "detail/Guard.h"
 #include "detail/RadixSort.h"
 #include "detail/Ranking.h"

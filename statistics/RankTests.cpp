@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "Statistics.h"
+#include <tesmora/Statistics.h>
 #include "detail/Guard.h"
 #include "detail/Ranking.h"
 

@@ -7,7 +7,7 @@
 // good starting point for NLinRegress), not the nonlinear least-squares fit. With no point the
 // transform can take (power law: none with x > 0 and y > 0; exponential: none with y > 0) the
 // fit is NaN.
-#include "RegModels.h"
+#include <tesmora/RegModels.h>
 
 #include <cmath>
 #include <string>

@@ -12,9 +12,9 @@
 
 #include <span>
 
-#include "Pellaro.h"
-#include "Regress.h"
-#include "TesmoraExport.h"
+#include <tesmora/Pellaro.h>
+#include <tesmora/Regress.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

@@ -19,13 +19,13 @@
 // significance is the F distribution's upper tail computed as such (FCCDF), so a p-value of
 // 1e-23 keeps its digits where 1 − FCDF would return 0. No residual degrees of freedom leave
 // the residual variance undetermined: NaN, not the 0 a division by nothing might suggest.
-#include "Regress.h"
+#include <tesmora/Regress.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "Probabilities.h"
-#include "Statistics.h"
+#include <tesmora/Probabilities.h>
+#include <tesmora/Statistics.h>
 #include "detail/Weights.h"
 #include "detail/AccurateSum.h"
 #include "detail/Guard.h"

@@ -13,10 +13,10 @@
 #include <functional>
 #include <span>
 
-#include "Math387.h"
-#include "Optimization.h"
-#include "Pellaro.h"
-#include "TesmoraExport.h"
+#include <tesmora/Math387.h>
+#include <tesmora/Optimization.h>
+#include <tesmora/Pellaro.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

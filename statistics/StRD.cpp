@@ -1,5 +1,5 @@
 // Reader of NIST StRD files (see StRD.h for the irregularities it accepts).
-#include "StRD.h"
+#include <tesmora/StRD.h>
 
 #include <algorithm>
 #include <cctype>

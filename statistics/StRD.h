@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "Math387.h"
-#include "TesmoraExport.h"
+#include <tesmora/Math387.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

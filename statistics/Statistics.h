@@ -14,10 +14,10 @@
 #include <functional>
 #include <span>
 
-#include "Math387.h"
-#include "Pellaro.h"
-#include "Probabilities.h"
-#include "TesmoraExport.h"
+#include <tesmora/Math387.h>
+#include <tesmora/Pellaro.h>
+#include <tesmora/Probabilities.h>
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

@@ -19,7 +19,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Statistics.h"
+#include <tesmora/Statistics.h>
 #include "detail/AccurateSum.h"
 #include "detail/Guard.h"
 #include "detail/PositiveNaN.h"

@@ -6,8 +6,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "Exception.h"
-#include "Pellaro.h"
+#include <tesmora/Exception.h>
+#include <tesmora/Pellaro.h>
 
 namespace Tesmora::Testing {
 

@@ -10,9 +10,9 @@
 #include <QPainter>
 #include <cmath>
 
-#include "ChartSeries.h"
-#include "PellaroTee.h"
-#include "QtCanvas.h"
+#include <tesmora/ChartSeries.h>
+#include <tesmora/PellaroTee.h>
+#include <tesmora/QtCanvas.h>
 
 using namespace Tesmora;
 

@@ -8,7 +8,7 @@
 
 #include <QApplication>
 
-#include "PellaroEdit.h"
+#include <tesmora/PellaroEdit.h>
 
 using namespace Tesmora;
 

@@ -15,10 +15,10 @@
 
 #include <cstdint>
 
-#include "MtxPCA.h"
-#include "MtxRegression.h"
-#include "ReportDocument.h"
-#include "WizardReports.h"
+#include <tesmora/MtxPCA.h>
+#include <tesmora/MtxRegression.h>
+#include <tesmora/ReportDocument.h>
+#include <tesmora/WizardReports.h>
 
 using namespace Tesmora;
 

@@ -2,7 +2,7 @@
 // Peers (bench/peers/covariance.py and .R): NumPy's cov/corrcoef (rowvar=False) and R's cov/cor.
 #include <benchmark/benchmark.h>
 
-#include "Statistics.h"
+#include <tesmora/Statistics.h>
 
 namespace {
 

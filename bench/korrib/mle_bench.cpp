@@ -3,7 +3,7 @@
 // the same negative log-likelihood from the same moment start values.
 #include <benchmark/benchmark.h>
 
-#include "Statistics.h"
+#include <tesmora/Statistics.h>
 
 namespace {
 

@@ -3,7 +3,7 @@
 // prcomp (scale. = TRUE for the correlation mode).
 #include <benchmark/benchmark.h>
 
-#include "Statistics.h"
+#include <tesmora/Statistics.h>
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "Statistics.h"
+#include <tesmora/Statistics.h>
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-#include "Regress.h"
+#include <tesmora/Regress.h>
 
 namespace {
 

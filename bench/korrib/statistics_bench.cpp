@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <random>
 
-#include "Pellaro.h"
-#include "Statistics.h"
+#include <tesmora/Pellaro.h>
+#include <tesmora/Statistics.h>
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <random>
 
-#include "Pellaro.h"
-#include "Probabilities.h"
-#include "Statistics.h"
+#include <tesmora/Pellaro.h>
+#include <tesmora/Probabilities.h>
+#include <tesmora/Statistics.h>
 
 namespace {
 

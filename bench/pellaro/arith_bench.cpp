@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <random>
 
-#include "Pellaro.h"
+#include <tesmora/Pellaro.h>
 
 namespace {
 

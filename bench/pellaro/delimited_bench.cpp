@@ -14,7 +14,7 @@
 #include <fstream>
 #include <string>
 
-#include "DataTable.h"
+#include <tesmora/DataTable.h>
 
 namespace {
 

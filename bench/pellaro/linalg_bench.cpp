@@ -23,7 +23,7 @@
 #include <cblas.h>
 #include <lapacke.h>
 
-#include "Pellaro.h"
+#include <tesmora/Pellaro.h>
 
 namespace {
 

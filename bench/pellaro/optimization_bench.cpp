@@ -11,7 +11,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Optimization.h"
+#include <tesmora/Optimization.h>
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "Pellaro.h"
-#include "Strings.h"
+#include <tesmora/Pellaro.h>
+#include <tesmora/Strings.h>
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <random>
 
-#include "Pellaro.h"
-#include "Probabilities.h"
+#include <tesmora/Pellaro.h>
+#include <tesmora/Probabilities.h>
 
 namespace {
 

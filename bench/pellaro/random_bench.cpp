@@ -2,7 +2,7 @@
 // Peers (bench/peers/random.py): NumPy's default_rng().random and standard_normal.
 #include <benchmark/benchmark.h>
 
-#include "Pellaro.h"
+#include <tesmora/Pellaro.h>
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "Pellaro.h"
-#include "Regress.h"
-#include "Statistics.h"
+#include <tesmora/Pellaro.h>
+#include <tesmora/Regress.h>
+#include <tesmora/Statistics.h>
 
 using namespace Tesmora;
 

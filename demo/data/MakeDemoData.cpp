@@ -19,7 +19,7 @@
 #include <exception>
 #include <string>
 
-#include "Pellaro.h"
+#include <tesmora/Pellaro.h>
 
 using namespace Tesmora;
 

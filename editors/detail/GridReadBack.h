@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "Math387.h"
-#include "Pellaro.h"
-#include "StringGrid.h"
+#include <tesmora/Math387.h>
+#include <tesmora/Pellaro.h>
+#include <tesmora/StringGrid.h>
 
 namespace Tesmora::detail {
 

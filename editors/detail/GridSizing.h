@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <string>
 
-#include "Math387.h"
-#include "Pellaro.h"
-#include "StringGrid.h"
+#include <tesmora/Math387.h>
+#include <tesmora/Pellaro.h>
+#include <tesmora/StringGrid.h>
 
 namespace Tesmora::detail {
 

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "MtxPCA.h"
-#include "MtxRegression.h"
-#include "StRD.h"
-#include "WizardCharts.h"
-#include "WizardReports.h"
+#include <tesmora/MtxPCA.h>
+#include <tesmora/MtxRegression.h>
+#include <tesmora/StRD.h>
+#include <tesmora/WizardCharts.h>
+#include <tesmora/WizardReports.h>
 
 using namespace Tesmora;
 

@@ -12,17 +12,20 @@
 
 #include <atomic>
 
-#include "TesmoraExport.h"
+#include <tesmora/TesmoraExport.h>
 
 namespace Tesmora::detail {
 
 // The variants, ordered by width. Base is zero: what a call sees before the choice is made.
 enum class TSimd { Base, Avx2, Avx512 };
 
+// The one piece of the selector the other libraries reach (through ActiveSimd), so it is
+// exported; the functions serve Pellaro itself and the tests, which link the objects.
 TESMORA_EXPORT_BEGIN
 // The active choice; read by every dispatching call (relaxed: a change takes effect at the
 // next call, and each call runs one variant throughout).
 extern std::atomic<TSimd> SimdChoice;
+TESMORA_EXPORT_END
 // The widest variant this processor supports (Base off x86-64 or with other compilers).
 TSimd BestSimd() noexcept;
 // Makes every dispatching call use simd (at most BestSimd()) and returns the previous choice.
@@ -32,9 +35,8 @@ TSimd SelectSimd(TSimd simd) noexcept;
 TSimd SimdFromName(const char* name) noexcept;
 // True when the build's own target (the Base variant) has hardware fused multiply-add, as a
 // -march=native build on a recent processor does; then Base and the wider variants may give
-// the same bits.
+// the same bits. For the tests, which link the objects: not exported.
 bool BaseHasFma() noexcept;
-TESMORA_EXPORT_END
 
 inline TSimd ActiveSimd() noexcept { return SimdChoice.load(std::memory_order_relaxed); }
 

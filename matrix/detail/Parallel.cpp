@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "Pellaro.h"
+#include <tesmora/Pellaro.h>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

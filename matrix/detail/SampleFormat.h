@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Pellaro.h"
+#include <tesmora/Pellaro.h>
 
 namespace Tesmora::detail {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Optimization.h"
+#include <tesmora/Optimization.h>
 
 namespace Tesmora::detail {
 

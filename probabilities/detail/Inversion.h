@@ -30,7 +30,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Math387.h"
+#include <tesmora/Math387.h>
 
 namespace Tesmora::detail {
 

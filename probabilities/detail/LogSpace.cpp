@@ -16,7 +16,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Math387.h"
+#include <tesmora/Math387.h>
 
 namespace Tesmora::detail {
 

@@ -68,7 +68,7 @@
 
 #include "LogSpace.h"
 #include "NormalQuantile.h"
-#include "Math387.h"
+#include <tesmora/Math387.h>
 
 namespace Tesmora::detail {
 

@@ -1,7 +1,7 @@
 // The least-squares step shared by the multiple-regression estimators.
 #pragma once
 
-#include "Pellaro.h"
+#include <tesmora/Pellaro.h>
 
 namespace Tesmora::detail {
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "Math387.h"
+#include <tesmora/Math387.h>
 
 namespace Tesmora::detail {
 

@@ -2,7 +2,7 @@
 // the signed-rank test and its tests.
 #pragma once
 
-#include "Pellaro.h"
+#include <tesmora/Pellaro.h>
 
 namespace Tesmora::detail {
 

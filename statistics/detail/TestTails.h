@@ -6,8 +6,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "Math387.h"
-#include "Statistics.h"
+#include <tesmora/Math387.h>
+#include <tesmora/Statistics.h>
 
 namespace Tesmora::detail {
 

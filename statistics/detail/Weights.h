@@ -1,7 +1,7 @@
 // The one rule for regression weights.
 #pragma once
 
-#include "Pellaro.h"
+#include <tesmora/Pellaro.h>
 
 namespace Tesmora::detail {
 

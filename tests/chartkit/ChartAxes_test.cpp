@@ -7,10 +7,10 @@
 #include <functional>
 #include <set>
 
-#include "Chart.h"
-#include "ChartSeries.h"
+#include <tesmora/Chart.h>
+#include <tesmora/ChartSeries.h>
 #include "ChartTestSupport.h"
-#include "QtCanvas.h"
+#include <tesmora/QtCanvas.h>
 
 namespace Tesmora {
 namespace {

@@ -1,5 +1,5 @@
 // The command bar above a chart widget, driven through its buttons offscreen.
-#include "ChartCommandBar.h"
+#include <tesmora/ChartCommandBar.h>
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 
 #include <memory>
 
-#include "ChartEditorDialog.h"
-#include "ChartSeries.h"
+#include <tesmora/ChartEditorDialog.h>
+#include <tesmora/ChartSeries.h>
 #include "ChartTestSupport.h"
 #include "WidgetTestSupport.h"
 

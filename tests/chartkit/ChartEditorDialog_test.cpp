@@ -1,5 +1,5 @@
 // The chart editor dialog: each control changes the chart at once, and the picture follows.
-#include "ChartEditorDialog.h"
+#include <tesmora/ChartEditorDialog.h>
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "ChartEditors.h"
-#include "ChartSeries.h"
+#include <tesmora/ChartEditors.h>
+#include <tesmora/ChartSeries.h>
 #include "ChartTestSupport.h"
-#include "ChartTools.h"
-#include "Math387.h"
+#include <tesmora/ChartTools.h>
+#include <tesmora/Math387.h>
 #include "WidgetTestSupport.h"
 
 namespace Tesmora {

@@ -13,11 +13,11 @@
 #include <sys/resource.h>
 
 
-#include "Chart.h"
-#include "ChartSeries.h"
+#include <tesmora/Chart.h>
+#include <tesmora/ChartSeries.h>
 #include "ChartTestSupport.h"
-#include "ChartTools.h"
-#include "QtCanvas.h"
+#include <tesmora/ChartTools.h>
+#include <tesmora/QtCanvas.h>
 #include "TestSupport.h"
 
 namespace Tesmora {

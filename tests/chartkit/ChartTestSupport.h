@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "QtCanvas.h"
+#include <tesmora/QtCanvas.h>
 
 namespace Tesmora::Testing {
 

@@ -16,10 +16,10 @@
 
 #include <functional>
 
-#include "ChartEditors.h"
-#include "ChartSeries.h"
-#include "ChartTools.h"
-#include "ChartWidget.h"
+#include <tesmora/ChartEditors.h>
+#include <tesmora/ChartSeries.h>
+#include <tesmora/ChartTools.h>
+#include <tesmora/ChartWidget.h>
 
 namespace Tesmora {
 namespace {

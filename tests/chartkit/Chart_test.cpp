@@ -1,16 +1,16 @@
 // Chart model: value lists, repaint requests, axes, box statistics, tools, zoom and galleries,
 // driven without drawing (or with one drawing to lay the chart out).
-#include "Chart.h"
+#include <tesmora/Chart.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "ChartGallery.h"
-#include "ChartSeries.h"
-#include "ChartTools.h"
-#include "QtCanvas.h"
+#include <tesmora/ChartGallery.h>
+#include <tesmora/ChartSeries.h>
+#include <tesmora/ChartTools.h>
+#include <tesmora/QtCanvas.h>
 
 namespace Tesmora {
 namespace {

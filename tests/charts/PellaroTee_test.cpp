@@ -1,12 +1,12 @@
 // DrawValues: what lands in the series' value lists, with and without thinning.
-#include "PellaroTee.h"
+#include <tesmora/PellaroTee.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "ChartSeries.h"
-#include "QtCanvas.h"
+#include <tesmora/ChartSeries.h>
+#include <tesmora/QtCanvas.h>
 #include "TestSupport.h"
 
 namespace Tesmora {

@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "ChartTestSupport.h"
-#include "Exception.h"
-#include "NumberFormat.h"
-#include "PellaroTee.h"
-#include "StatAxisLabelTool.h"
-#include "StatSeries.h"
+#include <tesmora/Exception.h>
+#include <tesmora/NumberFormat.h>
+#include <tesmora/PellaroTee.h>
+#include <tesmora/StatAxisLabelTool.h>
+#include <tesmora/StatSeries.h>
 
 namespace Tesmora {
 namespace {

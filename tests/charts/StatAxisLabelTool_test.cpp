@@ -1,12 +1,12 @@
 // The axis label tool: which labels it rewrites and into what.
-#include "StatAxisLabelTool.h"
+#include <tesmora/StatAxisLabelTool.h>
 
 #include <gtest/gtest.h>
 
-#include "ChartGallery.h"
-#include "ChartSeries.h"
-#include "Math387.h"
-#include "QtCanvas.h"
+#include <tesmora/ChartGallery.h>
+#include <tesmora/ChartSeries.h>
+#include <tesmora/Math387.h>
+#include <tesmora/QtCanvas.h>
 
 namespace Tesmora {
 namespace {

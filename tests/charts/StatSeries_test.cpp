@@ -1,18 +1,18 @@
 // The statistical series and their routines: control limits against the published factor
 // tables, capability, probability plots, and the pictures the two series draw.
-#include "StatSeries.h"
+#include <tesmora/StatSeries.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 
-#include "ChartGallery.h"
+#include <tesmora/ChartGallery.h>
 #include "ChartTestSupport.h"
-#include "PellaroTee.h"
-#include "Probabilities.h"
-#include "QtCanvas.h"
-#include "Statistics.h"
+#include <tesmora/PellaroTee.h>
+#include <tesmora/Probabilities.h>
+#include <tesmora/QtCanvas.h>
+#include <tesmora/Statistics.h>
 #include "TestSupport.h"
 #include "detail/RangeFactors.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "ComponentStream.h"
-#include "Pellaro.h"
-#include "StatTools.h"
+#include <tesmora/ComponentStream.h>
+#include <tesmora/Pellaro.h>
+#include <tesmora/StatTools.h>
 #include "TestSupport.h"
 
 namespace Tesmora::Testing {

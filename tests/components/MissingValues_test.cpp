@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ComponentTestSupport.h"
-#include "MissingRows.h"
+#include <tesmora/MissingRows.h>
 
 using namespace Tesmora;
 using namespace Tesmora::Testing;

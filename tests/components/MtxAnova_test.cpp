@@ -1,10 +1,10 @@
 // TMtxAnova: defaults, setters, the grid layout and the text lines of both analyses, streaming.
-#include "MtxAnova.h"
+#include <tesmora/MtxAnova.h>
 
 #include <gtest/gtest.h>
 
 #include "ComponentTestSupport.h"
-#include "NumberFormat.h"
+#include <tesmora/NumberFormat.h>
 
 namespace Tesmora {
 namespace {

@@ -1,6 +1,6 @@
 // TMtxHypothesisTest: defaults, the Dirty/AutoUpdate rules of its setters, Assign, streaming, and
 // Recalc against the tests it wraps.
-#include "MtxHypothesisTest.h"
+#include <tesmora/MtxHypothesisTest.h>
 
 #include <gtest/gtest.h>
 

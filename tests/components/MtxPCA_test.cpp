@@ -1,6 +1,6 @@
 // TMtxPCA: defaults, setter rules (DataFormat stores only), Recalc against PCA in both data
 // formats, Assign (without DataFormat), streaming.
-#include "MtxPCA.h"
+#include <tesmora/MtxPCA.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The regression components and their result holders: defaults, setter rules, Recalc against
 // MulLinRegress/RegressTest/NLinRegress, TVal and the intervals, GradEPS, Assign, streaming.
-#include "MtxRegression.h"
+#include <tesmora/MtxRegression.h>
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <variant>
 
 #include "ComponentTestSupport.h"
-#include "Probabilities.h"
-#include "StatTools.h"
+#include <tesmora/Probabilities.h>
+#include <tesmora/StatTools.h>
 
 namespace Tesmora {
 namespace {

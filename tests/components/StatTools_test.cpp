@@ -1,7 +1,7 @@
 // The unit as a whole: every component class is registered by name and created from a stream,
 // several components held by one owner stream together, and the fuzz seeds and kept inputs of
 // the component-stream target behave as its checks require.
-#include "StatTools.h"
+#include <tesmora/StatTools.h>
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <functional>
 #include <set>
 
-#include "ClassRegistry.h"
-#include "Math387.h"
+#include <tesmora/ClassRegistry.h>
+#include <tesmora/Math387.h>
 #include "ComponentTestSupport.h"
-#include "Optimization.h"
+#include <tesmora/Optimization.h>
 #include "fuzz/StatToolsFuzzChecks.h"
 
 namespace Tesmora {

@@ -18,9 +18,9 @@
 #include "EditorPages.h"
 #include "InfoPages.h"
 #include "Main.h"
-#include "NumberFormat.h"
-#include "PellaroEdit.h"
-#include "StatTools.h"
+#include <tesmora/NumberFormat.h>
+#include <tesmora/PellaroEdit.h>
+#include <tesmora/StatTools.h>
 #include "VelmoraTest.h"
 
 namespace Tesmora {

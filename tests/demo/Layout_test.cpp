@@ -13,9 +13,9 @@
 #include <QTextEdit>
 
 #include "Basic.h"
-#include "ChartWidget.h"
+#include <tesmora/ChartWidget.h>
 #include "Main.h"
-#include "StringGridView.h"
+#include <tesmora/StringGridView.h>
 #include "VelmoraTest.h"
 
 namespace Tesmora {

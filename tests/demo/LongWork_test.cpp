@@ -10,7 +10,7 @@
 #include <new>
 
 #include "LongWork.h"
-#include "Math387.h"
+#include <tesmora/Math387.h>
 #include "ProbPlot.h"
 #include "VelmoraTest.h"
 

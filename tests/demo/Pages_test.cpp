@@ -18,19 +18,19 @@
 #include <cmath>
 #include <memory>
 
-#include "ChartSeries.h"
-#include "ChartTools.h"
-#include "ChartWidget.h"
+#include <tesmora/ChartSeries.h>
+#include <tesmora/ChartTools.h>
+#include <tesmora/ChartWidget.h>
 #include "Main.h"
-#include "NistCertify.h"
+#include <tesmora/NistCertify.h>
 #include "PageControls.h"
 #include "PageHooks.h"
-#include "Regress.h"
-#include "StRD.h"
-#include "StatSeries.h"
-#include "Statistics.h"
-#include "StringGridView.h"
-#include "TypedValueEdit.h"
+#include <tesmora/Regress.h>
+#include <tesmora/StRD.h>
+#include <tesmora/StatSeries.h>
+#include <tesmora/Statistics.h>
+#include <tesmora/StringGridView.h>
+#include <tesmora/TypedValueEdit.h>
 #include "VelmoraTest.h"
 
 namespace Tesmora {

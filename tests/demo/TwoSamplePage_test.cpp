@@ -10,10 +10,10 @@
 
 #include "Basic.h"
 #include "Forms.h"
-#include "NumberFormat.h"
-#include "Probabilities.h"
-#include "Statistics.h"
-#include "StringGridView.h"
+#include <tesmora/NumberFormat.h>
+#include <tesmora/Probabilities.h>
+#include <tesmora/Statistics.h>
+#include <tesmora/StringGridView.h>
 #include "VelmoraTest.h"
 
 namespace Tesmora {

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "Basic.h"
-#include "MulLinRegWizard.h"
-#include "PCAWizard.h"
+#include <tesmora/MulLinRegWizard.h>
+#include <tesmora/PCAWizard.h>
 #include "VelmoraTest.h"
 
 namespace Tesmora {

@@ -9,11 +9,11 @@
 #include <fstream>
 #include <functional>
 
-#include "ChartWidget.h"
+#include <tesmora/ChartWidget.h>
 #include "Main.h"
-#include "MulLinRegWizard.h"
-#include "PCAWizard.h"
-#include "StringGridView.h"
+#include <tesmora/MulLinRegWizard.h>
+#include <tesmora/PCAWizard.h>
+#include <tesmora/StringGridView.h>
 #include "VelmoraTest.h"
 #include "YourData.h"
 

@@ -12,12 +12,12 @@
 #include <QToolBar>
 
 #include "EditorTestSupport.h"
-#include "FormClasses.h"
-#include "NumberFormat.h"
-#include "StatHypTestEditor.h"
-#include "StatMulLinRegEditor.h"
+#include <tesmora/FormClasses.h>
+#include <tesmora/NumberFormat.h>
+#include <tesmora/StatHypTestEditor.h>
+#include <tesmora/StatMulLinRegEditor.h>
 #include "TestSupport.h"
-#include "TypedValueEdit.h"
+#include <tesmora/TypedValueEdit.h>
 
 namespace Tesmora {
 namespace {

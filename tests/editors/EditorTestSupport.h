@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "ErrorDialog.h"
-#include "InputBox.h"
+#include <tesmora/ErrorDialog.h>
+#include <tesmora/InputBox.h>
 
 namespace Tesmora::Testing {
 

@@ -11,7 +11,7 @@
 #include <QToolButton>
 
 #include "EditorTestSupport.h"
-#include "MtxParametersEdit.h"
+#include <tesmora/MtxParametersEdit.h>
 
 namespace Tesmora {
 namespace {

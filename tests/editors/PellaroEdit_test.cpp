@@ -20,11 +20,11 @@
 #include <memory>
 #include <set>
 
-#include "ChartSeries.h"
-#include "ChartWidget.h"
+#include <tesmora/ChartSeries.h>
+#include <tesmora/ChartWidget.h>
 #include "EditorTestSupport.h"
-#include "PellaroEdit.h"
-#include "Strings.h"
+#include <tesmora/PellaroEdit.h>
+#include <tesmora/Strings.h>
 #include "TestSupport.h"
 
 namespace Tesmora {

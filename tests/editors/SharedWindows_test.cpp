@@ -9,11 +9,11 @@
 #include <QTimer>
 #include <QTest>
 
-#include "ErrorDialog.h"
-#include "FormClasses.h"
-#include "InputBox.h"
-#include "Math387.h"
-#include "StringGridView.h"
+#include <tesmora/ErrorDialog.h>
+#include <tesmora/FormClasses.h>
+#include <tesmora/InputBox.h>
+#include <tesmora/Math387.h>
+#include <tesmora/StringGridView.h>
 #include "TestSupport.h"
 
 namespace Tesmora {

@@ -16,11 +16,11 @@
 #include <functional>
 #include <set>
 
-#include "ChartEditors.h"
+#include <tesmora/ChartEditors.h>
 #include "EditorTestSupport.h"
-#include "QtCanvas.h"
-#include "StatChartEditors.h"
-#include "TypedValueEdit.h"
+#include <tesmora/QtCanvas.h>
+#include <tesmora/StatChartEditors.h>
+#include <tesmora/TypedValueEdit.h>
 
 namespace Tesmora {
 namespace {

@@ -27,23 +27,23 @@
 #include <set>
 #include <sstream>
 
-#include "ChartCommandBar.h"
-#include "ChartSeries.h"
-#include "ChartWidget.h"
+#include <tesmora/ChartCommandBar.h>
+#include <tesmora/ChartSeries.h>
+#include <tesmora/ChartWidget.h>
 #include "EditorTestSupport.h"
-#include "MulLinRegWizard.h"
-#include "NumberFormat.h"
-#include "PCAWizard.h"
-#include "PellaroEdit.h"
-#include "QtCanvas.h"
-#include "ReportDocument.h"
-#include "StRD.h"
-#include "StatSeries.h"
-#include "Statistics.h"
-#include "Strings.h"
+#include <tesmora/MulLinRegWizard.h>
+#include <tesmora/NumberFormat.h>
+#include <tesmora/PCAWizard.h>
+#include <tesmora/PellaroEdit.h>
+#include <tesmora/QtCanvas.h>
+#include <tesmora/ReportDocument.h>
+#include <tesmora/StRD.h>
+#include <tesmora/StatSeries.h>
+#include <tesmora/Statistics.h>
+#include <tesmora/Strings.h>
 #include "TestSupport.h"
-#include "WizardCharts.h"
-#include "WizardReports.h"
+#include <tesmora/WizardCharts.h>
+#include <tesmora/WizardReports.h>
 
 namespace Tesmora {
 namespace {

@@ -1,6 +1,6 @@
 // Component streams: the text written, round trips of every property kind, the loading
 // sequence, rejection of malformed streams with nothing left behind, and the fuzz seeds.
-#include "ComponentStream.h"
+#include <tesmora/ComponentStream.h>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <limits>
 #include <sstream>
 
-#include "ClassRegistry.h"
+#include <tesmora/ClassRegistry.h>
 #include "TestSupport.h"
 #include "fuzz/ComponentFuzzChecks.h"
 

@@ -1,10 +1,10 @@
 // Components, persistent assignment and the class registry: ownership, names, loading state,
 // the assignment error and creation by name.
-#include "Component.h"
+#include <tesmora/Component.h>
 
 #include <gtest/gtest.h>
 
-#include "ClassRegistry.h"
+#include <tesmora/ClassRegistry.h>
 #include "TestSupport.h"
 #include "fuzz/ComponentFuzzChecks.h"
 

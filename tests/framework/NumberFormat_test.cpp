@@ -1,5 +1,5 @@
 // Pattern formatting: placeholders, sections, rounding of decimal ties, exponents, literals.
-#include "NumberFormat.h"
+#include <tesmora/NumberFormat.h>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Math387.h"
+#include <tesmora/Math387.h>
 
 namespace Tesmora {
 namespace {

@@ -1,9 +1,9 @@
 // String grid model: cell addressing, resizing that keeps cells, fixed counts, notification.
-#include "StringGrid.h"
+#include <tesmora/StringGrid.h>
 
 #include <gtest/gtest.h>
 
-#include "Exception.h"
+#include <tesmora/Exception.h>
 
 namespace Tesmora {
 namespace {

@@ -1,5 +1,5 @@
 // String lists: line operations, text splitting, files and batched change notification.
-#include "Strings.h"
+#include <tesmora/Strings.h>
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <iterator>
 #include <unistd.h>
 
-#include "Exception.h"
+#include <tesmora/Exception.h>
 
 namespace Tesmora {
 namespace {

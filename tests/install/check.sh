@@ -61,13 +61,15 @@ done
 pkg-config --exists tesmora-pellarotools || fail "tesmora-pellarotools.pc is not usable"
 
 # Only the public interface is exported: every Tesmora::detail symbol a library exports is one an
-# installed header declares, or the one helper the libraries share (RaisePrefixed, Guard.h).
+# installed header declares, or one of the two internals the libraries share: the error helper
+# (RaisePrefixed, Guard.h) and the instruction-set choice the statistics loops read (SimdChoice,
+# detail/Dispatch.h).
 for lib in "$prefix"/lib*/libPellaro.so "$prefix"/lib*/libKorrib.so "$prefix"/lib*/libPemmick.so \
            "$prefix"/lib*/libChartKit.so "$prefix"/lib*/libCharts.so "$prefix"/lib*/libPellaroTools.so; do
   nm -D --defined-only -C "$lib" | { grep -o 'Tesmora::detail::[A-Za-z_0-9:]*' || true; } | sort -u | while read -r sym; do
     name="${sym#Tesmora::detail::}"
     name="${name%%::*}"
-    [ "$name" = RaisePrefixed ] && continue
+    [ "$name" = RaisePrefixed ] || [ "$name" = SimdChoice ] && continue
     grep -qw "$name" "$prefix"/include/tesmora/*.h || fail "$(basename "$lib") exports $sym, declared in no installed header"
   done
 done

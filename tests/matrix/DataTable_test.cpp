@@ -16,7 +16,7 @@
 
 #include <unistd.h>
 
-#include "DataTable.h"
+#include <tesmora/DataTable.h>
 #include "TestSupport.h"
 #include "fuzz/DataTableFuzzChecks.h"
 

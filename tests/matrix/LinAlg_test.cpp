@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Pellaro.h"
+#include <tesmora/Pellaro.h>
 #include "TestSupport.h"
 
 namespace Tesmora {

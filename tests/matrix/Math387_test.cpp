@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "Math387.h"
+#include <tesmora/Math387.h>
 #include "TestSupport.h"
 
 using namespace Tesmora;

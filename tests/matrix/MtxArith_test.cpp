@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "Pellaro.h"
+#include <tesmora/Pellaro.h>
 #include "TestSupport.h"
 
 using namespace Tesmora;

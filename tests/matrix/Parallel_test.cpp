@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "Pellaro.h"
+#include <tesmora/Pellaro.h>
 #include "matrix/detail/Parallel.h"
 
 using namespace Tesmora;

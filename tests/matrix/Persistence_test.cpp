@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "Pellaro.h"
-#include "StringGrid.h"
-#include "Strings.h"
+#include <tesmora/Pellaro.h>
+#include <tesmora/StringGrid.h>
+#include <tesmora/Strings.h>
 #include "fuzz/FuzzChecks.h"
 #include "TestSupport.h"
 

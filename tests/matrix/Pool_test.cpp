@@ -16,8 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "ClassRegistry.h"
-#include "Pellaro.h"
+#include <tesmora/ClassRegistry.h>
+#include <tesmora/Pellaro.h>
 
 using namespace Tesmora;
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "Pellaro.h"
+#include <tesmora/Pellaro.h>
 #include "matrix/detail/Rng.h"
 
 namespace Tesmora {

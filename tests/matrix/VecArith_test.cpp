@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Pellaro.h"
+#include <tesmora/Pellaro.h>
 #include "TestSupport.h"
 
 using namespace Tesmora;

@@ -17,8 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "Pellaro.h"
-#include "Strings.h"
+#include <tesmora/Pellaro.h>
+#include <tesmora/Strings.h>
 #include "matrix/detail/Memory.h"
 #include "TestSupport.h"
 

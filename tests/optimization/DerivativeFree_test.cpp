@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Optimization.h"
-#include "Strings.h"
+#include <tesmora/Optimization.h>
+#include <tesmora/Strings.h>
 #include "optimization/detail/Progress.h"
 
 namespace Tesmora {

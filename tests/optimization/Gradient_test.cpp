@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Optimization.h"
-#include "Strings.h"
+#include <tesmora/Optimization.h>
+#include <tesmora/Strings.h>
 
 namespace Tesmora {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Probabilities.h"
+#include <tesmora/Probabilities.h>
 
 using namespace Tesmora;
 

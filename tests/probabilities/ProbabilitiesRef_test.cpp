@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "Probabilities.h"
+#include <tesmora/Probabilities.h>
 
 using namespace Tesmora;
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "Probabilities.h"
+#include <tesmora/Probabilities.h>
 #include "probabilities/detail/Inversion.h"
 #include "probabilities/detail/SpecialFunctions.h"
 

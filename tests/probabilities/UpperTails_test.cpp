@@ -6,7 +6,7 @@
 #include <cmath>
 #include <functional>
 
-#include "Probabilities.h"
+#include <tesmora/Probabilities.h>
 
 using namespace Tesmora;
 

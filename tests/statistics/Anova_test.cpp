@@ -3,10 +3,10 @@
 #include <cmath>
 #include <vector>
 
-#include "Math387.h"
-#include "Pellaro.h"
-#include "Probabilities.h"
-#include "Regress.h"
+#include <tesmora/Math387.h>
+#include <tesmora/Pellaro.h>
+#include <tesmora/Probabilities.h>
+#include <tesmora/Regress.h>
 #include "TestSupport.h"
 
 namespace Tesmora {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "Statistics.h"
+#include <tesmora/Statistics.h>
 #include "TestSupport.h"
 #include "TwoSampleRef.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <tuple>
 
-#include "Pellaro.h"
+#include <tesmora/Pellaro.h>
 
 namespace Tesmora::Testing {
 

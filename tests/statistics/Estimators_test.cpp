@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Statistics.h"
+#include <tesmora/Statistics.h>
 #include "StatRef.h"
 #include "TestSupport.h"
 

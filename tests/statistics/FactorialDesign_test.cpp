@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "Statistics.h"
+#include <tesmora/Statistics.h>
 #include "TestSupport.h"
 
 namespace Tesmora {

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "Math387.h"
+#include <tesmora/Math387.h>
 #include "TestSupport.h"
 #include "statistics/detail/Guard.h"
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "Statistics.h"
+#include <tesmora/Statistics.h>
 #include "TestSupport.h"
 
 namespace Tesmora {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Statistics.h"
+#include <tesmora/Statistics.h>
 #include "StatRef.h"
 #include "TestSupport.h"
 #include "statistics/detail/Ranking.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Optimization.h"
-#include "Statistics.h"
+#include <tesmora/Optimization.h>
+#include <tesmora/Statistics.h>
 #include "TestSupport.h"
 
 namespace Tesmora {

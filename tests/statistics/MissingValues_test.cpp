@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "MissingValues.h"
-#include "Statistics.h"
+#include <tesmora/MissingValues.h>
+#include <tesmora/Statistics.h>
 #include "TestSupport.h"
 
 using namespace Tesmora;

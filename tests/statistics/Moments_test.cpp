@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "Statistics.h"
+#include <tesmora/Statistics.h>
 #include "StatRef.h"
 
 namespace Tesmora {

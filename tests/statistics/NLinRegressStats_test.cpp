@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "Regress.h"
-#include "StRD.h"
+#include <tesmora/Regress.h>
+#include <tesmora/StRD.h>
 #include "TestSupport.h"
 #include "TwoSampleRef.h"
 

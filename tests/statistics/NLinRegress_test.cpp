@@ -8,11 +8,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "Math387.h"
-#include "Optimization.h"
-#include "Pellaro.h"
-#include "RegModels.h"
-#include "Regress.h"
+#include <tesmora/Math387.h>
+#include <tesmora/Optimization.h>
+#include <tesmora/Pellaro.h>
+#include <tesmora/RegModels.h>
+#include <tesmora/Regress.h>
 #include "TestSupport.h"
 
 namespace Tesmora {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "NistCertify.h"
-#include "StRD.h"
+#include <tesmora/NistCertify.h>
+#include <tesmora/StRD.h>
 
 namespace Tesmora {
 namespace {

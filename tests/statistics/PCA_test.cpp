@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "CovRefData.h"
-#include "Statistics.h"
+#include <tesmora/Statistics.h>
 #include "TestSupport.h"
 
 namespace Tesmora {

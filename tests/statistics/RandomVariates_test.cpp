@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "Statistics.h"
+#include <tesmora/Statistics.h>
 #include "TestSupport.h"
 
 namespace Tesmora {

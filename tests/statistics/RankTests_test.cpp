@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Statistics.h"
+#include <tesmora/Statistics.h>
 #include "TestSupport.h"
 #include "TwoSampleRef.h"
 #include "statistics/detail/RadixSort.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
-#include "Math387.h"
-#include "Pellaro.h"
-#include "RegModels.h"
+#include <tesmora/Math387.h>
+#include <tesmora/Pellaro.h>
+#include <tesmora/RegModels.h>
 #include "TestSupport.h"
 
 namespace Tesmora {

@@ -5,10 +5,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "Math387.h"
-#include "Pellaro.h"
-#include "Regress.h"
-#include "RegModels.h"
+#include <tesmora/Math387.h>
+#include <tesmora/Pellaro.h>
+#include <tesmora/Regress.h>
+#include <tesmora/RegModels.h>
 #include "TestSupport.h"
 #include "statistics/detail/LeastSquares.h"
 

@@ -12,8 +12,8 @@
 #include <iostream>
 #include <vector>
 
-#include "Regress.h"
-#include "Statistics.h"
+#include <tesmora/Regress.h>
+#include <tesmora/Statistics.h>
 #include "TestSupport.h"
 #include "matrix/detail/Dispatch.h"
 

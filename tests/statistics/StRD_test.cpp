@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "StRD.h"
+#include <tesmora/StRD.h>
 #include "TestSupport.h"
 
 namespace Tesmora {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Pellaro.h"
+#include <tesmora/Pellaro.h>
 
 namespace Tesmora::Testing {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "Pellaro.h"
-#include "Statistics.h"
+#include <tesmora/Pellaro.h>
+#include <tesmora/Statistics.h>
 
 namespace Tesmora::Testing {
 

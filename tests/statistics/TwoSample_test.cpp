@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Statistics.h"
+#include <tesmora/Statistics.h>
 #include "TestSupport.h"
 #include "TwoSampleRef.h"
 #include "statistics/detail/TestTails.h"
