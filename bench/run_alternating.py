@@ -138,14 +138,41 @@ def run_ours(binary, parts, options, out_file, best_ours):
     print(f"  {Path(binary).name}: {count} rows, {time.monotonic() - started:.0f} s", flush=True)
 
 
+# Rows whose ratio says something other than a loss when it sits near or below 1.
+#  - The matrix product and the SVD are OpenBLAS's own kernels on both sides, and the binary file
+#    rows the disk's: within 5 % of the peer they are at that limit.
+#  - The prescribed minimizers take the passes their methods take (the README's passes table):
+#    they trail the peers by those counts; the trust region is the fast path.
+LIMIT_NOTES = (
+    (("Mul/", "SVD/"), "at the BLAS limit"),
+    (("VecSave/", "VecLoad/", "MtxSave/", "MtxLoad/"), "at the disk limit"),
+    (("Simplex/", "BFGS/", "Marquardt/", "NLinRegressSimplex", "NLinRegressBFGS", "NLinRegressMarquardt"),
+     "behind by its pass count (prescribed method; the trust region is the fast path)"),
+)
+
+
+def row_note(name, ratios):
+    for prefixes, note in LIMIT_NOTES:
+        if name.startswith(prefixes):
+            if note.startswith("at the"):
+                # A limit explains a ratio within 5 % of the peer, not a wider gap.
+                return note if ratios and all(r >= 0.95 for r in ratios) else ""
+            return note if ratios and min(ratios) < 1 else ""
+    return ""
+
+
 def summary_rows(best_ours, best_peer, peer_names):
     rows = []
     for name in sorted(set(best_ours) | set(best_peer)):
         t = best_ours.get(name)
         cells = [name, fmt(t)]
+        ratios = []
         for p in peer_names:
             tp = best_peer.get(name, {}).get(p)
             cells += [fmt(tp), f"{tp / t:.2f}" if (t and tp) else "-"]
+            if t and tp:
+                ratios.append(tp / t)
+        cells.append(row_note(name, ratios))
         rows.append(cells)
     return rows
 
@@ -215,12 +242,17 @@ def main():
     header = ["row", "ours"]
     for p in peer_names:
         header += [p, "ratio"]
+    header.append("note")
     widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
     print()
-    print("  ".join(h.ljust(widths[0]) if i == 0 else h.rjust(widths[i]) for i, h in enumerate(header)))
+    def line(cells):
+        last = len(cells) - 1
+        return "  ".join(c.ljust(widths[i]) if i in (0, last) else c.rjust(widths[i]) for i, c in enumerate(cells)).rstrip()
+
+    print(line(header))
     print("-" * (sum(widths) + 2 * (len(widths) - 1)))
     for row in rows:
-        print("  ".join(c.ljust(widths[0]) if i == 0 else c.rjust(widths[i]) for i, c in enumerate(row)))
+        print(line(row))
     print("\nratio = peer time / our time (above 1: we are faster)")
     highest = max(seen_load)
     if highest > LOAD_LIMIT:
@@ -239,7 +271,7 @@ def main():
         lines.append(f"**Warning:** the load average was above {LOAD_LIMIT} during the run; the ratios may be low.")
     lines += ["", "Ratio = peer time / our time (above 1: we are faster).", "",
               "| " + " | ".join(header) + " |",
-              "|" + "|".join(["---"] + ["---:"] * (len(header) - 1)) + "|"]
+              "|" + "|".join(["---"] + ["---:"] * (len(header) - 2) + ["---"]) + "|"]
     lines += ["| " + " | ".join(row) + " |" for row in rows]
     Path(args.summary).parent.mkdir(parents=True, exist_ok=True)
     Path(args.summary).write_text("\n".join(lines) + "\n")
