@@ -134,11 +134,11 @@ TMulLinRegressEditor::TMulLinRegressEditor(QWidget* Parent) : TParametersEditFor
     Right->setFixedWidth(220);
     Layout->addWidget(Right);
 
-    // Only what the user does reaches the component (clicked and textEdited: the display's own
-    // updates of the boxes write nothing back).
+    // Only what the user does reaches the component (clicked, and a typed Alpha once its typing
+    // is complete: the display's own updates of the boxes write nothing back).
     connect(chkUseWeights, &QCheckBox::clicked, this, Handler([this] { chkUseWeightsClick(); }));
     connect(chkConstant, &QCheckBox::clicked, this, Handler([this] { chkConstantClick(); }));
-    ConnectTypedValue(EditAlpha, [this](double V) { SetTypedAlpha(V); }, TTypedApply::EachKeystroke);
+    ConnectTypedValue(EditAlpha, [this](double V) { SetTypedAlpha(V); });
     resize(820, 420);
 }
 
@@ -166,7 +166,7 @@ void TMulLinRegressEditor::UpdateDisplay() {
     lblR2Stat->setText(Q(FormatFloat("0.000", S.R2())));
     lblAdjustedR2->setText(Q(FormatFloat("0.000", S.AdjustedR2())));
     lblFStat->setText(Q(FormatFloat("0.000", S.F())));
-    lblSignif->setText(Q(FormatFloat("0.000", S.SignifProb())));
+    lblSignif->setText(Q(FormatSignificance("0.000", S.SignifProb())));
 
     Batch(StringGridY, [&](TStringGrid& G) {
         detail::SizeGridForVector(G, R.Y().Length());
