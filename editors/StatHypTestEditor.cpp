@@ -214,8 +214,9 @@ void THypothesisTestEditor::UpdateDisplay() {
     EditPar1->setVisible(Method == hmZTest);
     lblConfInt->setText(Q(FormatFloat("0.00 %", (1 - T.Alpha()) * 100) + " confidence interval"));
     STConfInt->setText(Q("[" + FormatFloat("0.0000", T.ConfLower()) + " , " + FormatFloat("0.0000", T.ConfUpper()) + "]"));
-    // A significance under the last decimal reads "< 0.0001", not a zero that looks certain.
-    STSignif->setText(Q(FormatSignificance("0.0000", T.Significance())));
+    // A significance under the last decimal reads "< 0.0001", not a zero that looks certain; a
+    // test without a result (not run yet, or degenerate data) has no significance to show.
+    STSignif->setText(T.Result() == hrNan ? QStringLiteral("NAN") : Q(FormatSignificance("0.0000", T.Significance())));
     switch (T.Result()) {
         case hrNotReject: STHypResult->setText(QStringLiteral("Hypothesis not rejected")); break;
         case hrReject: STHypResult->setText(QStringLiteral("Hypothesis rejected")); break;

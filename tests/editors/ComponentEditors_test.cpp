@@ -102,6 +102,7 @@ TEST_F(THypEditor, MethodDecidesWhatIsVisible) {
 TEST_F(THypEditor, ResultsAsTheComponentHasThem) {
     // Before any recalculation the result is hrNan.
     EXPECT_EQ(Text(Form->STHypResult), "NAN");
+    EXPECT_EQ(Text(Form->STSignif), "NAN");  // not "< 0.0001": no test has been run
     EXPECT_EQ(Text(Form->lblConfInt), "95.00 % confidence interval");
     EXPECT_EQ(Text(Form->STConfInt), "[NAN , NAN]");
     EXPECT_EQ(Text(Form->EditAlpha), "0.050");
