@@ -166,7 +166,9 @@ void TMulLinRegressEditor::UpdateDisplay() {
     lblR2Stat->setText(Q(FormatFloat("0.000", S.R2())));
     lblAdjustedR2->setText(Q(FormatFloat("0.000", S.AdjustedR2())));
     lblFStat->setText(Q(FormatFloat("0.000", S.F())));
-    lblSignif->setText(Q(FormatSignificance("0.000", S.SignifProb())));
+    // A significance under the decimals shown reads "< 0.001"; before any fit (no coefficients)
+    // there is none, and its default 0 must not read as a highly significant one.
+    lblSignif->setText(Res.B().Length() == 0 ? QStringLiteral("NAN") : Q(FormatSignificance("0.000", S.SignifProb())));
 
     Batch(StringGridY, [&](TStringGrid& G) {
         detail::SizeGridForVector(G, R.Y().Length());

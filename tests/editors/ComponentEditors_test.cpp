@@ -333,6 +333,7 @@ TEST_F(TRegEditor, ToolBarAndInputGrids) {
     EXPECT_EQ(Cell(Form->StringGridA, 2, 3), "5.0000");
     EXPECT_EQ(Cell(Form->StringGridY, 1, 6), "10.2000");
     EXPECT_EQ(Text(Form->EditAlpha), "0.05");
+    EXPECT_EQ(Text(Form->lblSignif), "NAN");  // no fit yet: not "< 0.001"
     EXPECT_TRUE(Form->chkConstant->isChecked());
     EXPECT_FALSE(Form->chkUseWeights->isChecked());
 }
