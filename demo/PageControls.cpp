@@ -123,15 +123,7 @@ int TextToInt(const QString& Text) {
 double TextToFloat(const QString& Text) { return StrToVal(Text.trimmed().toStdString()); }
 
 QString FormatSignificance(const char* Pattern, double P) {
-    const std::string Text = FormatFloat(Pattern, P);
-    const std::string Fixed(Pattern);
-    const std::size_t Point = Fixed.find('.');
-    // Only a plain fixed-point pattern rounds a small value to zero; an E pattern shows it.
-    if (!(P >= 0) || Point == std::string::npos || Fixed.find_first_of("eE") != std::string::npos ||
-        Text != FormatFloat(Pattern, 0.0))
-        return QString::fromStdString(Text);
-    const int Decimals = static_cast<int>(Fixed.size() - Point - 1);
-    return QStringLiteral("< ") + QString::fromStdString(FormatFloat(Pattern, std::pow(10.0, -Decimals)));
+    return QString::fromStdString(Tesmora::FormatSignificance(std::string(Pattern), P));
 }
 
 QString FormatText(const char* Pattern, double Value) { return QString::fromStdString(FormatFloat(Pattern, Value)); }

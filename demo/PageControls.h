@@ -73,7 +73,8 @@ int TextToInt(const QString& Text);
 // The text as a number; raises "'<Text>' is not a valid floating point value" otherwise.
 double TextToFloat(const QString& Text);
 // A probability formatted by a fixed-point pattern ("0.0000"), except that one too small to show
-// at that precision reads "< 0.0001" rather than a zero that would look highly significant.
+// at that precision reads "< 0.0001" rather than a zero that would look highly significant (the
+// library's FormatSignificance, as a QString).
 QString FormatSignificance(const char* Pattern, double P);
 // Value formatted by a number pattern ("0.00").
 QString FormatText(const char* Pattern, double Value);

@@ -14,6 +14,7 @@
 #include <tesmora/FormClasses.h>
 #include <tesmora/InputBox.h>
 #include <tesmora/Math387.h>
+#include <tesmora/TypedValueEdit.h>
 #include <tesmora/WizardCharts.h>
 
 namespace Tesmora {
@@ -127,7 +128,9 @@ TfrmMulLinRegWiz::TfrmMulLinRegWiz(QWidget* AOwner) : TfrmBasicWizard(AOwner) {
     connect(Edit2, &QLineEdit::textEdited, this, Handler([this] { Edit1Change(Edit2); }));
     connect(Edit1, &QLineEdit::editingFinished, this, [this] { FSizeBaseValid = false; });
     connect(Edit2, &QLineEdit::editingFinished, this, [this] { FSizeBaseValid = false; });
-    connect(Edit3, &QLineEdit::textEdited, this, Handler([this] { Edit3Change(); }));
+    // Alpha is applied once its typing is complete ("0.0" on the way to "0.05" is never used);
+    // a text that does not read tints the box, with no dialog in the middle of typing.
+    ConnectTypedValue(Edit3, [this](double V) { MtxMulLinReg.SetAlpha(V); });
     connect(Edit4, &QLineEdit::textEdited, this, Handler([this] { Edit4Change(); }));
     connect(BitBtnA, &QPushButton::clicked, this, Handler([this] { BitBtnAClick(BitBtnA); }));
     connect(BitBtnY, &QPushButton::clicked, this, Handler([this] { BitBtnAClick(BitBtnY); }));
@@ -217,13 +220,7 @@ void TfrmMulLinRegWiz::Edit1Change(QLineEdit* Sender) {
     UpdateButtons();
 }
 
-void TfrmMulLinRegWiz::Edit3Change() {
-    try {
-        MtxMulLinReg.SetAlpha(StrToVal(Edit3->text().toStdString()));
-    } catch (const std::exception&) {
-        // Text that does not parse leaves alpha as it was.
-    }
-}
+void TfrmMulLinRegWiz::Edit3Change() { ApplyTypedValue(Edit3); }
 
 void TfrmMulLinRegWiz::Edit4Change() { SetNumberFormat(Edit4->text().toStdString()); }
 
@@ -268,6 +265,8 @@ void TfrmMulLinRegWiz::btnNextClick() {
     const TButtonsUpdate After{this};
     switch (ActivePageIndex()) {
         case 0:
+            // An Alpha still being typed counts as complete when the user moves on.
+            ApplyTypedValue(Edit3);
             // The button is disabled then; a click that still arrives never reaches Recalc.
             if (MtxMulLinReg.ValidSystem()) GotoPage(1, QString::fromUtf8(HeaderReports));
             break;

@@ -62,11 +62,14 @@ public:
     void btnNextClick();
     void btnBackClick();
     void Edit1Change(QLineEdit* Sender);
+    /// Hands an Alpha still being typed in Edit3 on at once, as Enter would.
+    ///@{
     void Edit3Change();
     void Edit4Change();
     void BitBtnAClick(QPushButton* Sender);
     void ChkBoxUseWeightsClick();
     void ChkBoxRemoveIntClick();
+    ///@}
 
 protected:
     void FormShow() override;

@@ -114,7 +114,8 @@ THypothesisTestEditor::THypothesisTestEditor(QWidget* Parent) : TParametersEditF
     ParsLayout->addRow(QStringLiteral("Mean : "), EditPar0);
     EditPar1 = new QLineEdit(GroupBoxPars);
     EditPar1->setObjectName(QStringLiteral("EditPar1"));
-    lblPar1 = new QLabel(QStringLiteral("Variance : "), GroupBoxPars);
+    // The value is the known standard deviation of the Z test (Sigma), and the label says so.
+    lblPar1 = new QLabel(QStringLiteral("Standard deviation : "), GroupBoxPars);
     lblPar1->setBuddy(EditPar1);
     ParsLayout->addRow(lblPar1, EditPar1);
     SettingsLayout->addWidget(GroupBoxPars);
@@ -174,11 +175,12 @@ THypothesisTestEditor::THypothesisTestEditor(QWidget* Parent) : TParametersEditF
     Right->setFixedWidth(230);
     Layout->addWidget(Right);
 
-    // Only what the user types is written to the component, at each keystroke that reads; a
-    // text that does not read tints its box instead of opening a dialog in the middle of typing.
-    ConnectTypedValue(EditAlpha, [this](double V) { EditChange(V, &TMtxHypothesisTest::SetAlpha); }, TTypedApply::EachKeystroke);
-    ConnectTypedValue(EditPar0, [this](double V) { EditChange(V, &TMtxHypothesisTest::SetMean); }, TTypedApply::EachKeystroke);
-    ConnectTypedValue(EditPar1, [this](double V) { EditChange(V, &TMtxHypothesisTest::SetSigma); }, TTypedApply::EachKeystroke);
+    // Only what the user types is written to the component, once the typing is complete: "0.0"
+    // on the way to "0.05" is never applied. A text that does not read, or that the component
+    // refuses, tints its box instead of opening a dialog in the middle of typing.
+    ConnectTypedValue(EditAlpha, [this](double V) { EditChange(V, &TMtxHypothesisTest::SetAlpha); });
+    ConnectTypedValue(EditPar0, [this](double V) { EditChange(V, &TMtxHypothesisTest::SetMean); });
+    ConnectTypedValue(EditPar1, [this](double V) { EditChange(V, &TMtxHypothesisTest::SetSigma); });
 
     resize(700, 380);
 }
@@ -212,7 +214,9 @@ void THypothesisTestEditor::UpdateDisplay() {
     EditPar1->setVisible(Method == hmZTest);
     lblConfInt->setText(Q(FormatFloat("0.00 %", (1 - T.Alpha()) * 100) + " confidence interval"));
     STConfInt->setText(Q("[" + FormatFloat("0.0000", T.ConfLower()) + " , " + FormatFloat("0.0000", T.ConfUpper()) + "]"));
-    STSignif->setText(Q(FormatFloat("0.0000", T.Significance())));
+    // A significance under the last decimal reads "< 0.0001", not a zero that looks certain; a
+    // test without a result (not run yet, or degenerate data) has no significance to show.
+    STSignif->setText(T.Result() == hrNan ? QStringLiteral("NAN") : Q(FormatSignificance("0.0000", T.Significance())));
     switch (T.Result()) {
         case hrNotReject: STHypResult->setText(QStringLiteral("Hypothesis not rejected")); break;
         case hrReject: STHypResult->setText(QStringLiteral("Hypothesis rejected")); break;
@@ -277,9 +281,6 @@ void THypothesisTestEditor::RadioGroupHypTypeClick() {
 
 void THypothesisTestEditor::EditChange(double Value, void (TMtxHypothesisTest::*Set)(double)) {
     if (FTest == nullptr || !isVisible()) return;
-    // Typing "0.05" passes through "0": a level outside (0, 1) is an entry in progress, which
-    // the component would refuse, so it is not written yet.
-    if (Set == &TMtxHypothesisTest::SetAlpha && !(Value > 0 && Value < 1)) return;
     (FTest->*Set)(Value);
 }
 

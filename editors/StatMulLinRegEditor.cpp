@@ -134,11 +134,11 @@ TMulLinRegressEditor::TMulLinRegressEditor(QWidget* Parent) : TParametersEditFor
     Right->setFixedWidth(220);
     Layout->addWidget(Right);
 
-    // Only what the user does reaches the component (clicked and textEdited: the display's own
-    // updates of the boxes write nothing back).
+    // Only what the user does reaches the component (clicked, and a typed Alpha once its typing
+    // is complete: the display's own updates of the boxes write nothing back).
     connect(chkUseWeights, &QCheckBox::clicked, this, Handler([this] { chkUseWeightsClick(); }));
     connect(chkConstant, &QCheckBox::clicked, this, Handler([this] { chkConstantClick(); }));
-    ConnectTypedValue(EditAlpha, [this](double V) { SetTypedAlpha(V); }, TTypedApply::EachKeystroke);
+    ConnectTypedValue(EditAlpha, [this](double V) { SetTypedAlpha(V); });
     resize(820, 420);
 }
 
@@ -166,7 +166,9 @@ void TMulLinRegressEditor::UpdateDisplay() {
     lblR2Stat->setText(Q(FormatFloat("0.000", S.R2())));
     lblAdjustedR2->setText(Q(FormatFloat("0.000", S.AdjustedR2())));
     lblFStat->setText(Q(FormatFloat("0.000", S.F())));
-    lblSignif->setText(Q(FormatFloat("0.000", S.SignifProb())));
+    // A significance under the decimals shown reads "< 0.001"; before any fit (no coefficients)
+    // there is none, and its default 0 must not read as a highly significant one.
+    lblSignif->setText(Res.B().Length() == 0 ? QStringLiteral("NAN") : Q(FormatSignificance("0.000", S.SignifProb())));
 
     Batch(StringGridY, [&](TStringGrid& G) {
         detail::SizeGridForVector(G, R.Y().Length());
@@ -304,15 +306,8 @@ void TMulLinRegressEditor::chkConstantClick() {
     if (FReg != nullptr) FReg->SetConstant(chkConstant->isChecked());
 }
 
-void TMulLinRegressEditor::EditAlphaChange() {
-    if (FReg == nullptr || !isVisible() || EditAlpha->text().trimmed().isEmpty()) return;
-    SetTypedAlpha(StrToVal(EditAlpha->text().toStdString()));
-}
-
 void TMulLinRegressEditor::SetTypedAlpha(double Value) {
     if (FReg == nullptr || !isVisible()) return;
-    // A level outside (0, 1) is an entry in progress ("0" on the way to "0.05"): not written yet.
-    if (!(Value > 0 && Value < 1)) return;
     FReg->SetAlpha(Value);
     FConfLevel = (1 - FReg->Alpha()) * 100;
 }

@@ -51,7 +51,6 @@ public:
     void ButtonDataSizeClick();
     void chkUseWeightsClick();
     void chkConstantClick();
-    void EditAlphaChange();
 
     /// The questions "A size (r x c)" asks; tests answer them in place of the input boxes.
     TInputQuery InputQuery;

@@ -20,7 +20,7 @@ namespace Tesmora {
 enum class TTypedApply {
     /// When typing is complete: Enter, the focus leaving the box, or a pause of TypingPauseMs.
     OnCompletion,
-    /// At every keystroke whose text reads (what the components' editors have always done).
+    /// At every keystroke whose text reads, for a caller that must follow the typing itself.
     EachKeystroke,
 };
 

@@ -165,7 +165,7 @@ TWizardReport PCAReport(const TMtxPCA& PCA, const TPCAReportOptions& Options) {
         R.SetTabStops(2, Options.TabWidth);
         R.Add("Variable\tSignif. probability", rlHeader);
         for (int i = 0; i < Signif->Length(); ++i)
-            R.Add(std::to_string(i) + "\t" + FormatFloat(Fmt, Signif->Values()[i]));
+            R.Add(std::to_string(i) + "\t" + FormatSignificance(Fmt, Signif->Values()[i]));
         R.Add("");
     }
 
@@ -246,7 +246,7 @@ TWizardReport MulLinRegReport(const TMtxMulLinReg& Reg, const TMulLinRegReportOp
             const double Sd = i < S.Length() ? S.Values()[i] : NAN;
             R.Add("Coefficient " + std::to_string(i) + "\t" + FormatFloat(Fmt, B.Values()[i]) + "\t" + FormatFloat(Fmt, Sd) +
                   "\t" + FormatFloat(Fmt, i < T.Length() ? T.Values()[i] : NAN) + "\t" +
-                  FormatFloat(Fmt, i < P.Length() ? P.Values()[i] : NAN));
+                  FormatSignificance(Fmt, i < P.Length() ? P.Values()[i] : NAN));
         }
         R.Add("");
     }
@@ -273,7 +273,7 @@ TWizardReport MulLinRegReport(const TMtxMulLinReg& Reg, const TMulLinRegReportOp
         R.Add("R squared : \t" + FormatFloat(Fmt, Stats.R2()));
         R.Add("Adjusted R squared :\t" + FormatFloat(Fmt, Stats.AdjustedR2()));
         R.Add("F value : \t" + FormatFloat(Fmt, Stats.F()));
-        R.Add("Probability of F : \t" + FormatFloat(Fmt, Stats.SignifProb()));
+        R.Add("Probability of F : \t" + FormatSignificance(Fmt, Stats.SignifProb()));
         R.Add("");
     }
 

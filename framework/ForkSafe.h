@@ -6,6 +6,9 @@
 #include <new>
 
 #include <pthread.h>
+#include "TesmoraExport.h"
+
+TESMORA_EXPORT_BEGIN
 
 namespace Tesmora::detail {
 
@@ -24,3 +27,5 @@ bool MakeForkSafe() noexcept {
 }
 
 }  // namespace Tesmora::detail
+
+TESMORA_EXPORT_END

@@ -533,4 +533,17 @@ std::string FormatFloat(const std::string& Format, double Value) {
     return Render(Chosen, std::move(D), Negative && !UseNegativeSection);
 }
 
+std::string FormatSignificance(const std::string& Format, double P) {
+    std::string Text = FormatFloat(Format, P);
+    const std::string Section = Format.substr(0, Format.find(';'));
+    const std::size_t Point = Section.find('.');
+    // Only a fixed-point pattern rounds a small value to zero; an exponent pattern shows it.
+    if (!(P >= 0) || Point == std::string::npos || Section.find_first_of("eE") != std::string::npos ||
+        Text != FormatFloat(Format, 0.0))
+        return Text;
+    int Decimals = 0;
+    for (std::size_t i = Point + 1; i < Section.size() && (Section[i] == '0' || Section[i] == '#'); ++i) ++Decimals;
+    return "< " + FormatFloat(Format, std::pow(10.0, -Decimals));
+}
+
 }  // namespace Tesmora

@@ -44,6 +44,17 @@ std::string FloatToStrR(double x);
 /// Formats Value by Format; an empty Format gives the general 15-digit form.
 std::string FormatFloat(const std::string& Format, double Value);
 
+/// Formats a probability (a significance, a p value) by a number pattern, never as a zero.
+///
+/// A fixed-point Format ("0.0000") rounds a probability under its last decimal to zero, which
+/// would read as certain; such a value is written "< " followed by one unit of that decimal
+/// ("< 0.0001" for "0.0000", "< 0.01" for "0.00"). Every other value, and every value of a
+/// pattern with an exponent, is written as FormatFloat writes it.
+/// Format: a FormatFloat pattern; only its first section counts for the precision.
+/// P: the probability; negative values, NaN and infinities are written as FormatFloat writes them.
+/// Returns the text, with DecimalSeparator() as the decimal point. Raises nothing.
+std::string FormatSignificance(const std::string& Format, double P);
+
 /// The pattern of probability axes. A '~' in front of a pattern keeps tail probabilities apart
 /// from 0 and 1: a value strictly between 0 and 1 is written with at least the pattern's
 /// decimals and with two significant digits of its distance to the nearer of 0 and 1, a value

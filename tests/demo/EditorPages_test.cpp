@@ -59,6 +59,7 @@ void Retype(QLineEdit* Edit, const char* Text) {
     Edit->selectAll();
     QTest::keyClick(Edit, Qt::Key_Backspace);
     QTest::keyClicks(Edit, Text);
+    QTest::keyClick(Edit, Qt::Key_Return);  // typing is complete
 }
 
 // ---------------------------------------------------------------- the embedding

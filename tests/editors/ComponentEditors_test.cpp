@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 
 #include <QAction>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QPointer>
 #include <QRadioButton>
@@ -93,11 +95,14 @@ TEST_F(THypEditor, MethodDecidesWhatIsVisible) {
         EXPECT_EQ(!Form->EditPar1->isHidden(), C.Variance);
         EXPECT_EQ(!Form->lblPar1->isHidden(), C.Variance);
     }
+    // The Z test's known spread is Sigma, a standard deviation, and its label says so.
+    EXPECT_EQ(Text(Form->lblPar1), "Standard deviation : ");
 }
 
 TEST_F(THypEditor, ResultsAsTheComponentHasThem) {
     // Before any recalculation the result is hrNan.
     EXPECT_EQ(Text(Form->STHypResult), "NAN");
+    EXPECT_EQ(Text(Form->STSignif), "NAN");  // not "< 0.0001": no test has been run
     EXPECT_EQ(Text(Form->lblConfInt), "95.00 % confidence interval");
     EXPECT_EQ(Text(Form->STConfInt), "[NAN , NAN]");
     EXPECT_EQ(Text(Form->EditAlpha), "0.050");
@@ -143,31 +148,103 @@ TEST_F(THypEditor, RadioGroupSetsTheHypothesisType) {
     EXPECT_EQ(Hyp.HypothesisType(), htRightTailed);
 }
 
-TEST_F(THypEditor, TypingWritesEachKeystrokeEmptyIsIgnoredGarbageTintsTheBox) {
+TEST_F(THypEditor, TypedValuesAreWrittenOnEnterEmptyIsIgnoredGarbageTintsTheBox) {
     Testing::TErrorRecorder Errors;
+    auto Enter = [](QLineEdit* E) { QTest::keyClick(E, Qt::Key_Return); };
     Form->EditAlpha->clear();  // programmatic: nothing written
     EXPECT_EQ(Hyp.Alpha(), 0.05);
     QTest::keyClicks(Form->EditAlpha, "0.1");
+    Enter(Form->EditAlpha);
     EXPECT_EQ(Hyp.Alpha(), 0.1);
     QTest::keyClick(Form->EditAlpha, Qt::Key_Backspace);
     QTest::keyClick(Form->EditAlpha, Qt::Key_Backspace);
-    QTest::keyClick(Form->EditAlpha, Qt::Key_Backspace);
-    EXPECT_EQ(Hyp.Alpha(), 0.1);  // "0": no level yet, so not written
+    Enter(Form->EditAlpha);
+    EXPECT_EQ(Hyp.Alpha(), 0.1);  // "0": a level outside (0, 1), refused in the box
+    EXPECT_TRUE(ShowsRefusedValue(Form->EditAlpha));
     QTest::keyClick(Form->EditAlpha, Qt::Key_Backspace);  // empty: ignored
+    Enter(Form->EditAlpha);
     EXPECT_EQ(Hyp.Alpha(), 0.1);
     EXPECT_TRUE(Errors.Messages.empty());
     QTest::keyClicks(Form->EditPar0, "x");
+    Enter(Form->EditPar0);
     EXPECT_TRUE(Errors.Messages.empty());  // no dialog in the middle of typing
     EXPECT_TRUE(ShowsRefusedValue(Form->EditPar0));
     EXPECT_EQ(Hyp.Mean(), 0.0);
     Form->EditPar0->selectAll();
     QTest::keyClicks(Form->EditPar0, "4");
+    Enter(Form->EditPar0);
     EXPECT_FALSE(ShowsRefusedValue(Form->EditPar0));
     EXPECT_EQ(Hyp.Mean(), 4.0);
     ChooseMethod(hmZTest);
     Form->EditPar1->selectAll();
     QTest::keyClicks(Form->EditPar1, "2.5");
+    Enter(Form->EditPar1);
     EXPECT_EQ(Hyp.Sigma(), 2.5);
+}
+
+// A number reaches the component once its typing is complete, so "0.0" on the way to "0.05"
+// never tests at alpha 0 and "-" on the way to "-3" is never refused; Enter and the focus
+// leaving the box complete it.
+TEST_F(THypEditor, ABoxBeingTypedIntoLeavesTheComponentAlone) {
+    Testing::TErrorRecorder Errors;
+    ChooseMethod(hmZTest);
+    using TGet = double (TMtxHypothesisTest::*)() const;
+    struct TCase {
+        QLineEdit* Box;
+        TGet Get;
+        const char* Typed;
+        double Value;
+        bool Enter;  // otherwise the focus leaves
+    };
+    const TCase Cases[] = {
+        {Form->EditAlpha, &TMtxHypothesisTest::Alpha, "0.05", 0.05, true},
+        {Form->EditAlpha, &TMtxHypothesisTest::Alpha, "0.01", 0.01, false},
+        {Form->EditPar0, &TMtxHypothesisTest::Mean, "-3", -3, true},
+        {Form->EditPar1, &TMtxHypothesisTest::Sigma, "0.25", 0.25, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Box->objectName().toStdString() + " " + C.Typed);
+        C.Box->setText(QStringLiteral("7"));  // a value the program shows: written nowhere
+        const double Before = (Hyp.*C.Get)();
+        C.Box->selectAll();
+        QTest::keyClick(C.Box, Qt::Key_Backspace);
+        for (const char* Ch = C.Typed; *Ch != '\0'; ++Ch) {
+            QTest::keyClicks(C.Box, QString(QChar::fromLatin1(*Ch)));
+            EXPECT_EQ((Hyp.*C.Get)(), Before) << "after \"" << C.Box->text().toStdString() << "\"";
+            EXPECT_FALSE(ShowsRefusedValue(C.Box));
+        }
+        if (C.Enter) {
+            QTest::keyClick(C.Box, Qt::Key_Return);
+        } else {
+            QFocusEvent Out(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(C.Box, &Out);
+        }
+        EXPECT_EQ((Hyp.*C.Get)(), C.Value);
+    }
+    EXPECT_TRUE(Errors.Messages.empty());
+}
+
+// A significance under the four decimals shown reads "< 0.0001", never "0.0000", which would
+// say the hypothesis cannot be true at all.
+TEST_F(THypEditor, ASignificanceUnderTheShownDecimalsReadsLessThan) {
+    struct TCase {
+        TVec Data;
+        const char* Shown;  // "" for the value in four decimals
+    };
+    const TCase Cases[] = {
+        {Vec({100.1, 100.2, 99.9, 100.0, 100.3, 99.8}), "< 0.0001"},
+        {Vec({4.1, 5.2, 6.3, 5.5, 4.9}), ""},
+    };
+    ChooseMethod(hmTTest1);
+    for (const TCase& C : Cases) {
+        Hyp.SetDataVec1(C.Data);
+        Form->UpdateDisplay();
+        Form->ButtonRecalc->trigger();
+        ASSERT_FALSE(std::isnan(Hyp.Significance()));
+        const std::string Expected = *C.Shown != '\0' ? std::string(C.Shown) : FormatFloat("0.0000", Hyp.Significance());
+        EXPECT_EQ(Text(Form->STSignif), Expected) << Hyp.Significance();
+        EXPECT_EQ(Text(Form->STHypResult), Hyp.Result() == hrReject ? "Hypothesis rejected" : "Hypothesis not rejected");
+    }
 }
 
 TEST_F(THypEditor, ShowingRoundedValuesDoesNotChangeTheComponent) {
@@ -257,6 +334,7 @@ TEST_F(TRegEditor, ToolBarAndInputGrids) {
     EXPECT_EQ(Cell(Form->StringGridA, 2, 3), "5.0000");
     EXPECT_EQ(Cell(Form->StringGridY, 1, 6), "10.2000");
     EXPECT_EQ(Text(Form->EditAlpha), "0.05");
+    EXPECT_EQ(Text(Form->lblSignif), "NAN");  // no fit yet: not "< 0.001"
     EXPECT_TRUE(Form->chkConstant->isChecked());
     EXPECT_FALSE(Form->chkUseWeights->isChecked());
 }
@@ -311,11 +389,54 @@ TEST_F(TRegEditor, AlphaReachesTheHeadersAtTheNextDisplay) {
     Form->ButtonRecalc->trigger();
     Form->EditAlpha->selectAll();
     QTest::keyClicks(Form->EditAlpha, "0.1");
+    QTest::keyClick(Form->EditAlpha, Qt::Key_Return);
     EXPECT_EQ(Reg.Alpha(), 0.1);
     EXPECT_DOUBLE_EQ(Form->ConfidenceLevel(), 90);
     EXPECT_EQ(Cell(Form->StringGridCoeff, 2, 0), "Lower 95.0 % CI");
     Form->UpdateDisplay();
     EXPECT_EQ(Cell(Form->StringGridCoeff, 2, 0), "Lower 90.0 % CI");
+}
+
+// Alpha reaches the regression once its typing is complete: "0.0" on the way to "0.05" is never
+// applied, and a text that does not read tints the box without a dialog.
+TEST_F(TRegEditor, AlphaIsWrittenWhenItsTypingIsComplete) {
+    Testing::TErrorRecorder Errors;
+    Form->EditAlpha->selectAll();
+    QTest::keyClick(Form->EditAlpha, Qt::Key_Backspace);
+    for (const char* Prefix : {"0", "0.", "0.0"}) {
+        Form->EditAlpha->selectAll();
+        QTest::keyClicks(Form->EditAlpha, Prefix);
+        EXPECT_EQ(Reg.Alpha(), 0.05) << Prefix;
+    }
+    QTest::keyClicks(Form->EditAlpha, "1");
+    QTest::keyClick(Form->EditAlpha, Qt::Key_Return);
+    EXPECT_EQ(Reg.Alpha(), 0.01);
+    QTest::keyClicks(Form->EditAlpha, "x");
+    QTest::keyClick(Form->EditAlpha, Qt::Key_Return);
+    EXPECT_EQ(Reg.Alpha(), 0.01);
+    EXPECT_TRUE(ShowsRefusedValue(Form->EditAlpha));
+    EXPECT_TRUE(Errors.Messages.empty());
+}
+
+// A fit whose significance is under the three decimals shown says "< 0.001", not "0.000"; the
+// coefficients' Pr(>|t|) keep their digits in the exponent format.
+TEST_F(TRegEditor, SignificancesUnderTheShownDecimalsReadLessThan) {
+    // y = 1 + 2 a + 3 b with small disturbances: every test is far beyond 0.001.
+    Reg.SetY(Vec({9.01, 8.02, 21.97, 18.03, 29.0, 24.98}));
+    Form->ButtonRecalc->trigger();
+    const TRegStatsClass& S = *Reg.RegressStatistics();
+    ASSERT_LT(S.SignifProb(), 0.0005);
+    EXPECT_EQ(Text(Form->lblSignif), "< 0.001");
+    const TRegResultClass& Q = *Reg.RegressResult();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NE(Cell(Form->StringGridCoeff, 5, i + 1), "0.000E+00") << i;
+        EXPECT_EQ(Cell(Form->StringGridCoeff, 5, i + 1), FormatFloat("0.000E+00", Q.Signif().Values()[i])) << i;
+    }
+    // An ordinary significance keeps its three decimals.
+    Reg.SetY(Vec({5, 2, 7, 1, 6, 4}));
+    Form->ButtonRecalc->trigger();
+    ASSERT_GT(S.SignifProb(), 0.001);
+    EXPECT_EQ(Text(Form->lblSignif), FormatFloat("0.000", S.SignifProb()));
 }
 
 TEST_F(TRegEditor, WeightsAreReadBackOnlyWhileUsed) {

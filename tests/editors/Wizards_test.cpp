@@ -42,6 +42,7 @@
 #include <tesmora/Statistics.h>
 #include <tesmora/Strings.h>
 #include "TestSupport.h"
+#include <tesmora/TypedValueEdit.h>
 #include <tesmora/WizardCharts.h>
 #include <tesmora/WizardReports.h>
 
@@ -503,6 +504,7 @@ TEST_F(TMLRWizardFixture, WeightsInterceptAlphaAndFormat) {
     const TCase Cases[] = {{"0.1", 0.1}, {"abc", 0.1}, {"", 0.1}, {"0.01", 0.01}};
     for (const TCase& C : Cases) {
         TypeInto(W.Edit3, C.Text);
+        QTest::keyClick(W.Edit3, Qt::Key_Return);
         EXPECT_EQ(W.MtxMulLinReg.Alpha(), C.Alpha) << C.Text;
     }
     TypeInto(W.Edit4, "0.000");
@@ -514,6 +516,43 @@ TEST_F(TMLRWizardFixture, WeightsInterceptAlphaAndFormat) {
     const auto Row = RowStarting(Rep, "Variable 3");
     ASSERT_EQ(Row.size(), 5u);
     EXPECT_EQ(Row[1], FormatFloat("0.000", R("lm_coef")[3]));
+}
+
+// Alpha is taken when its typing is complete (Enter, the focus leaving, or "Next"), so "0.0" on
+// the way to "0.05" never reaches the component; a text that does not read tints the box and
+// opens no dialog.
+TEST_F(TMLRWizardFixture, AlphaIsTakenWhenItsTypingIsComplete) {
+    Testing::TErrorRecorder Errors;
+    W.show();
+    struct TCase {
+        const char* Typed;
+        void (*Complete)(TfrmMulLinRegWiz&);
+        double Alpha;
+        bool Refused;
+    };
+    const TCase Cases[] = {
+        {"0.05", [](TfrmMulLinRegWiz& Wiz) { QTest::keyClick(Wiz.Edit3, Qt::Key_Return); }, 0.05, false},
+        {"0.2",
+         [](TfrmMulLinRegWiz& Wiz) {
+             QFocusEvent Out(QEvent::FocusOut, Qt::TabFocusReason);
+             QApplication::sendEvent(Wiz.Edit3, &Out);
+         },
+         0.2, false},
+        {"0.1x", [](TfrmMulLinRegWiz& Wiz) { QTest::keyClick(Wiz.Edit3, Qt::Key_Return); }, 0.2, true},
+        {"0.01", [](TfrmMulLinRegWiz& Wiz) { Click(Wiz.btnNext); }, 0.01, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Typed);
+        const double Before = W.MtxMulLinReg.Alpha();
+        TypeInto(W.Edit3, C.Typed);
+        EXPECT_EQ(W.MtxMulLinReg.Alpha(), Before);  // every prefix ("0", "0.", "0.0") left alone
+        C.Complete(W);
+        EXPECT_EQ(W.MtxMulLinReg.Alpha(), C.Alpha);
+        EXPECT_EQ(ShowsRefusedValue(W.Edit3), C.Refused);
+        EXPECT_EQ(!W.Edit3->toolTip().isEmpty(), C.Refused);
+    }
+    EXPECT_EQ(W.PageControl->currentIndex(), 1);  // "Next" took the last one
+    EXPECT_TRUE(Errors.Messages.empty());
 }
 
 TEST_F(TMLRWizardFixture, ASingularDesignReachesTheErrorDialogAndTheWizardStays) {
@@ -675,7 +714,9 @@ TEST(WizardReports, LongleyRegressionAgreesWithRToTheDigitsShown) {
         for (int k = 0; k < 5; ++k) {
             const auto Row = RowStarting(Rep, StatLines[k]);
             ASSERT_EQ(Row.size(), 2u) << StatLines[k];
-            EXPECT_EQ(Row[1], FormatFloat(Fmt, R("lm_stat")[static_cast<std::size_t>(k)])) << StatLines[k];
+            // The probability is shown by the significance rule, the other statistics plainly.
+            const double Stat = R("lm_stat")[static_cast<std::size_t>(k)];
+            EXPECT_EQ(Row[1], k == 4 ? FormatSignificance(Fmt, Stat) : FormatFloat(Fmt, Stat)) << StatLines[k];
         }
         // Residuals: the third cell of each line after the header.
         const int First = Rep.IndexOf("Actual\tPredicted\tResidual") + 1;
@@ -699,7 +740,7 @@ TEST(WizardReports, LongleyRegressionAgreesWithRToTheDigitsShown) {
             EXPECT_EQ(Row[1], FormatFloat(Fmt, R("lm_coef")[i])) << i;
             EXPECT_EQ(Row[2], FormatFloat(Fmt, R("lm_se")[i])) << i;
             EXPECT_EQ(Row[3], FormatFloat(Fmt, R("lm_t")[i])) << i;
-            EXPECT_EQ(Row[4], FormatFloat(Fmt, R("lm_p")[i])) << i;
+            EXPECT_EQ(Row[4], FormatSignificance(Fmt, R("lm_p")[i])) << i;
         }
         // Descriptive statistics of x1 ... x6 and y, and the correlation matrix of [A | y].
         for (int j = 0; j < 7; ++j) {
@@ -718,6 +759,49 @@ TEST(WizardReports, LongleyRegressionAgreesWithRToTheDigitsShown) {
                     << i << "," << j;
         }
     }
+}
+
+// Longley's regression is significant far beyond four decimals: its p values read "< 0.0001" in
+// a fixed format and keep their digits in an exponent format, never "0.0000".
+TEST(WizardReports, SignificancesUnderTheShownPrecisionNeverReadAsZero) {
+    TMtxMulLinReg Reg;
+    Reg.SetA(Longley().X);
+    Reg.SetY(Longley().Y);
+    Reg.Recalc();
+    ASSERT_LT(Reg.RegressStatistics()->SignifProb(), 1e-5);
+    struct TCase {
+        const char* Format;
+        const char* FProbability;
+    };
+    for (const TCase& C : {TCase{"0.0000", "< 0.0001"}, TCase{"0.00", "< 0.01"}, TCase{"0.00E+00", "4.98E-10"}}) {
+        SCOPED_TRACE(C.Format);
+        TMulLinRegReportOptions O;
+        O.NumberFormat = C.Format;
+        const TWizardReport Rep = MulLinRegReport(Reg, O);
+        const auto Row = RowStarting(Rep, "Probability of F : ");
+        ASSERT_EQ(Row.size(), 2u);
+        EXPECT_EQ(Row[1], C.FProbability);
+    }
+    // Bartlett's probabilities of the Longley design underflow the four decimals as well.
+    TMtxPCA PCA;
+    PCA.SetData(Longley().X);
+    PCA.Recalc();
+    TPCAReportOptions PO;
+    PO.DescStat = PO.CorrMtx = PO.EigValues = PO.PrinComp = PO.ZScores = false;
+    const TWizardReport PRep = PCAReport(PCA, PO);
+    int NumComp = 0;
+    TVec Signif;
+    BarlettTest(Longley().X, NumComp, Signif, PCACorrMat, 0.05);
+    int Tiny = 0;
+    for (int i = 0; i < Signif.Length(); ++i) {
+        const auto Line = RowStarting(PRep, std::to_string(i));
+        ASSERT_EQ(Line.size(), 2u) << i;
+        if (Signif.Values()[i] < 0.00005) {
+            ++Tiny;
+            EXPECT_EQ(Line[1], "< 0.0001") << i;
+        }
+    }
+    EXPECT_GT(Tiny, 0);
 }
 
 TEST(WizardReports, PCAEigenvaluesAgreeWithRInBothModes) {
@@ -802,7 +886,7 @@ TEST(WizardReports, PCASectionsInOrderWithTheirStylesAndTabStops) {
     EXPECT_NE(Rep.IndexOf("Barlett test (Alpha = 0.05 ) = " + std::to_string(NumComp)), -1);
     const auto Row = RowStarting(Rep, "1");
     ASSERT_EQ(Row.size(), 2u);
-    EXPECT_EQ(Row[1], FormatFloat("0.0000", Signif.Values()[1]));
+    EXPECT_EQ(Row[1], FormatSignificance("0.0000", Signif.Values()[1]));
     // ln of the correlation matrix's determinant.
     TMtx C;
     CorrCoef(Longley().X, C);

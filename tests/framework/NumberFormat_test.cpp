@@ -196,6 +196,31 @@ TEST(NumberFormat, AlternatingPatternsUseTheirOwnSections) {
     EXPECT_EQ(FormatFloat("0.0", 1.0), "1.0");
 }
 
+// A probability under a fixed pattern's last decimal reads "< 0.0001", never a zero that looks
+// certain; everything else is written as FormatFloat writes it.
+TEST(NumberFormat, SignificanceNeverReadsAsZero) {
+    struct TCase {
+        const char* Pattern;
+        double P;
+        const char* Shown;
+    };
+    const TCase Cases[] = {
+        {"0.0000", 0.5, "0.5000"},           {"0.0000", 0.00006, "0.0001"},  {"0.0000", 0.00004, "< 0.0001"},
+        {"0.0000", 1e-300, "< 0.0001"},      {"0.0000", 0, "< 0.0001"},      {"0.0000", 5e-324, "< 0.0001"},
+        {"0.00", 0.001, "< 0.01"},           {"0.000", 1e-9, "< 0.001"},     {"#.###", 1e-9, "< .001"},
+        {"0.00 %", 1e-9, "< 0.01 %"},        {"0.000;-0.000", 1e-9, "< 0.001"},
+        {"0.000000E+00", 1e-12, "1.000000E-12"}, {"0", 0.4, "0"},            {"0.0000", 1, "1.0000"},
+        {"0.0000", NAN, "NAN"},              {"0.0000", -1e-9, "0.0000"},    {"0.0000", INFINITY, "INF"},
+    };
+    for (const TCase& Case : Cases)
+        EXPECT_EQ(FormatSignificance(Case.Pattern, Case.P), Case.Shown) << Case.Pattern << " " << Case.P;
+    const char Saved = DecimalSeparator();
+    SetDecimalSeparator(',');
+    const std::string Comma = FormatSignificance("0.0000", 1e-9);
+    SetDecimalSeparator(Saved);
+    EXPECT_EQ(Comma, "< 0,0001");
+}
+
 // Plain fixed patterns take a one-conversion path. A second section that writes its own minus sign
 // forces the general path with the same layout, so both must agree on every value: ordinary ones,
 // decimal ties, values that round to zero, huge and tiny ones, and negative zero. Random values
