@@ -44,6 +44,7 @@
 
 #include "Statistics.h"
 #include "detail/Guard.h"
+#include "detail/Parallel.h"
 
 namespace Tesmora {
 
@@ -72,12 +73,86 @@ std::vector<int> AllPending(int n) {
 // no scratch vector of the full length is needed beyond the draws themselves.
 constexpr int Chunk = 2048;
 
-// Dst[k] := Src[Pending[First + k]], k < Len.
-void Gather(const TVec& Src, const std::vector<int>& Pending, std::size_t First, int Len, TVec& Dst) {
-    Dst.Size(Len, false);
-    const double* s = Src.Values();
+// Dst[k] := Src[Pending[First + k]], k < Len. The scratch vectors keep their Chunk doubles (a
+// worker must not resize them), so the kernels run over the whole chunk: Pad fills the rest
+// with an argument that keeps the kernels on their fast path (2 for Ln, 1 for Power), and the
+// elements of a short chunk get the bits they would get alone.
+void Gather(const double* Src, const int* Pending, std::size_t First, int Len, double Pad, TVec& Dst) noexcept {
     double* d = Dst.Values();
-    for (int k = 0; k < Len; ++k) d[k] = s[Pending[First + static_cast<std::size_t>(k)]];
+    for (int k = 0; k < Len; ++k) d[k] = Src[Pending[First + static_cast<std::size_t>(k)]];
+    std::fill(d + Len, d + Chunk, Pad);
+}
+
+// Pending counts from which a pass is shared among the worker threads: each pending element
+// costs a gather, a logarithm or two and the test, some sixteen plain passes over a double.
+constexpr std::size_t SharedFrom = detail::ParallelMinDoubles / 16;
+// At most this many tasks per pass, each with its own scratch (Buffers vectors of Chunk
+// doubles): twice the threads, so a slow thread's share is taken over, and a bound on the
+// scratch on machines with many cores.
+constexpr std::size_t MaxPassTasks = 64;
+// What an element of the final elementwise loops (the beta ratio, the t transform, the modulus)
+// costs against a plain pass over a double: a division and a square root or two.
+constexpr std::size_t ElementWeight = 4;
+// The inversions of the distribution functions (a search over the CDF per element, which
+// neither raises nor allocates for a uniform inside (0, 1)): hundreds of plain passes.
+constexpr std::size_t QuantileWeight = 256;
+
+// The scratch of the tasks of a pass: owned vectors (the tasks run on worker threads, which
+// never take pool temporaries), allocated here in the caller so that a failed allocation
+// raises before any worker starts.
+class TPassScratch {
+public:
+    TPassScratch(int N, int Buffers) {
+        const std::size_t chunks = (static_cast<std::size_t>(N) + Chunk - 1) / Chunk;
+        std::size_t tasks = static_cast<std::size_t>(N) < SharedFrom ? 1 : 2 * detail::WorkerLimit();
+        tasks = std::max<std::size_t>(1, std::min({tasks, chunks, MaxPassTasks}));
+        FBuffers = static_cast<std::size_t>(Buffers);
+        FVectors.resize(tasks * FBuffers);
+        for (TVec& v : FVectors) v.Size(Chunk, false);
+        FKept.resize(tasks);
+    }
+    std::size_t Tasks() const noexcept { return FKept.size(); }
+    TVec& Buffer(std::size_t Task, int K) noexcept { return FVectors[Task * FBuffers + static_cast<std::size_t>(K)]; }
+    std::vector<std::size_t>& Kept() noexcept { return FKept; }
+
+private:
+    std::size_t FBuffers = 0;
+    std::vector<TVec> FVectors;
+    std::vector<std::size_t> FKept;
+};
+
+// One pass over the pending elements. The list is cut into runs of whole chunks, one per task;
+// ChunkBody(Task, Pending, First, Len, Kept) does the chunk Pending[First, First + Len) with the
+// task's scratch, writes the indices still pending to Pending[Kept ...] (never past the chunk's
+// own place) and returns the new end. Afterwards the runs' survivors are moved together in task
+// order. Chunks and order are those of a single thread, so the result and the next pass's list
+// are the same bits on any thread count.
+template <class F>
+void Pass(std::vector<int>& Pending, TPassScratch& Scratch, F& ChunkBody) {
+    const std::size_t count = Pending.size();
+    const std::size_t chunks = (count + Chunk - 1) / Chunk;
+    const std::size_t tasks = count < SharedFrom ? 1 : std::min(chunks, Scratch.Tasks());
+    int* pending = Pending.data();
+    std::vector<std::size_t>& kept = Scratch.Kept();
+    auto begin = [&](std::size_t t) noexcept { return chunks * t / tasks * Chunk; };
+    auto task = [&](std::size_t t) noexcept {
+        const std::size_t first = begin(t), last = std::min(begin(t + 1), count);
+        std::size_t end = first;
+        for (std::size_t c = first; c < last; c += Chunk)
+            end = ChunkBody(t, pending, c, static_cast<int>(std::min<std::size_t>(Chunk, last - c)), end);
+        kept[t] = end - first;
+    };
+    if (tasks == 1)
+        task(0);
+    else
+        detail::RunTasks(tasks, task);
+    std::size_t end = kept[0];
+    for (std::size_t t = 1; t < tasks; ++t) {
+        const std::size_t first = begin(t);
+        std::copy(pending + first, pending + first + kept[t], pending + end);
+        end += kept[t];
+    }
+    Pending.resize(end);
 }
 
 // Gamma(A, 1) for A > 1 into R (Best's XG); the caller scales.
@@ -89,52 +164,53 @@ void GammaAboveOne(double A, TVec& R) {
     const bool huge = !std::isfinite(3 * A - 0.75);
     const double c = huge ? 3 - 0.75 / A : 3 * A - 0.75;
     const double rootScale = huge ? std::sqrt(A) : 1;
-    TVecTemp u, v, xs, ys, zs, lx, lz;
+    TVecTemp u, v;
     u->Size(n, false);
     v->Size(n, false);
     u->ResetRand();
     v->ResetRand();
     std::vector<int> pending = AllPending(n);
+    TPassScratch scratch(n, 5);
     double* r = R.Values();
+    auto chunk = [&](std::size_t t, int* p, std::size_t first, int len, std::size_t kept) noexcept {
+        double* x = scratch.Buffer(t, 0).Values();
+        double* y = scratch.Buffer(t, 1).Values();
+        double* z = scratch.Buffer(t, 2).Values();
+        TVec& lx = scratch.Buffer(t, 3);
+        TVec& lz = scratch.Buffer(t, 4);
+        Gather(u->Values(), p, first, len, 0.5, scratch.Buffer(t, 0));
+        Gather(v->Values(), p, first, len, 0.5, scratch.Buffer(t, 2));
+        double* xb = lx.Values();
+        double* zl = lz.Values();
+        std::fill(xb + len, xb + Chunk, 2.0);
+        std::fill(zl + len, zl + Chunk, 2.0);
+        for (int k = 0; k < len; ++k) {
+            const double ui = x[k];
+            const double vi = z[k];
+            const double w = -ui * ui + ui;
+            y[k] = std::sqrt(c * (1.0 / w)) * rootScale * (ui - 0.5);
+            x[k] = b + y[k];
+            z[k] = 64 * w * w * w * (vi * vi);
+            xb[k] = x[k] / b;
+            zl[k] = z[k];
+        }
+        lx.Ln();
+        lz.Ln();
+        for (int k = 0; k < len; ++k) {
+            const int i = p[first + static_cast<std::size_t>(k)];
+            const bool accept =
+                x[k] >= 0 && (z[k] <= 1 - 2 * y[k] * y[k] / x[k] || 2 * (b * xb[k] - y[k]) >= zl[k]);
+            if (accept)
+                r[i] = x[k];
+            else
+                p[kept++] = i;
+        }
+        return kept;
+    };
     for (int pass = 0; pass < MaxRejectionPasses && !pending.empty(); ++pass) {
         u->RandUniform(ULow, UHigh);
         v->RandUniform(ULow, UHigh);
-        const std::size_t count = pending.size();
-        std::size_t kept = 0;
-        for (std::size_t first = 0; first < count; first += Chunk) {
-            const int len = static_cast<int>(std::min<std::size_t>(Chunk, count - first));
-            Gather(*u, pending, first, len, *xs);
-            Gather(*v, pending, first, len, *zs);
-            ys->Size(len, false);
-            lx->Size(len, false);
-            double* x = xs->Values();
-            double* y = ys->Values();
-            double* z = zs->Values();
-            double* xb = lx->Values();
-            for (int k = 0; k < len; ++k) {
-                const double ui = x[k];
-                const double vi = z[k];
-                const double w = -ui * ui + ui;
-                y[k] = std::sqrt(c * (1.0 / w)) * rootScale * (ui - 0.5);
-                x[k] = b + y[k];
-                z[k] = 64 * w * w * w * (vi * vi);
-                xb[k] = x[k] / b;
-            }
-            lx->Ln();
-            lz->Ln(*zs);
-            const double* lnxb = lx->Values();
-            const double* lnz = lz->Values();
-            for (int k = 0; k < len; ++k) {
-                const int i = pending[first + static_cast<std::size_t>(k)];
-                const bool accept =
-                    x[k] >= 0 && (z[k] <= 1 - 2 * y[k] * y[k] / x[k] || 2 * (b * lnxb[k] - y[k]) >= lnz[k]);
-                if (accept)
-                    r[i] = x[k];
-                else
-                    pending[kept++] = i;
-            }
-        }
-        pending.resize(kept);
+        Pass(pending, scratch, chunk);
     }
     for (const int i : pending) r[i] = NAN;
 }
@@ -156,7 +232,7 @@ void GammaBelowOne(double A, TVec& R, TVec* LnTiny) {
     const int n = R.Length();
     const double ea = 1 / A;
     const double eb = 1 / (1 - A);
-    TVecTemp u, v, e, xs, ys, les;
+    TVecTemp u, v, e;
     u->Size(n, false);
     v->Size(n, false);
     e->Size(n, false);
@@ -164,39 +240,42 @@ void GammaBelowOne(double A, TVec& R, TVec* LnTiny) {
     v->ResetRand();
     e->ResetRand();
     std::vector<int> pending = AllPending(n);
+    TPassScratch scratch(n, 3);
     double* r = R.Values();
+    double* lnTiny = LnTiny != nullptr ? LnTiny->Values() : nullptr;
+    auto chunk = [&](std::size_t t, int* p, std::size_t first, int len, std::size_t kept) noexcept {
+        TVec& xs = scratch.Buffer(t, 0);
+        TVec& ys = scratch.Buffer(t, 1);
+        TVec& les = scratch.Buffer(t, 2);
+        Gather(u->Values(), p, first, len, 1.0, xs);
+        Gather(v->Values(), p, first, len, 1.0, ys);
+        Gather(e->Values(), p, first, len, 2.0, les);
+        xs.Power(ea);
+        ys.Power(eb);
+        les.Ln();
+        const double* x = xs.Values();
+        const double* y = ys.Values();
+        const double* le = les.Values();
+        for (int k = 0; k < len; ++k) {
+            const int i = p[first + static_cast<std::size_t>(k)];
+            if (x[k] + y[k] <= 1) {
+                r[i] = -le[k] * x[k] / (x[k] + y[k]);
+                if (lnTiny != nullptr && r[i] < DBL_MIN) {
+                    const double lu = std::log(u->Values()[i]);
+                    const double ly = std::log(v->Values()[i]) * eb;
+                    lnTiny[i] = lu + A * (std::log(-le[k]) - LnSumOfExps(lu * ea, ly));
+                }
+            } else {
+                p[kept++] = i;
+            }
+        }
+        return kept;
+    };
     for (int pass = 0; pass < MaxRejectionPasses && !pending.empty(); ++pass) {
         u->RandUniform(ULow, UHigh);
         v->RandUniform(ULow, UHigh);
         e->RandUniform(ULow, UHigh);
-        const std::size_t count = pending.size();
-        std::size_t kept = 0;
-        for (std::size_t first = 0; first < count; first += Chunk) {
-            const int len = static_cast<int>(std::min<std::size_t>(Chunk, count - first));
-            Gather(*u, pending, first, len, *xs);
-            Gather(*v, pending, first, len, *ys);
-            Gather(*e, pending, first, len, *les);
-            xs->Power(ea);
-            ys->Power(eb);
-            les->Ln();
-            const double* x = xs->Values();
-            const double* y = ys->Values();
-            const double* le = les->Values();
-            for (int k = 0; k < len; ++k) {
-                const int i = pending[first + static_cast<std::size_t>(k)];
-                if (x[k] + y[k] <= 1) {
-                    r[i] = -le[k] * x[k] / (x[k] + y[k]);
-                    if (LnTiny != nullptr && r[i] < DBL_MIN) {
-                        const double lu = std::log(u->Values()[i]);
-                        const double ly = std::log(v->Values()[i]) * eb;
-                        LnTiny->Values()[i] = lu + A * (std::log(-le[k]) - LnSumOfExps(lu * ea, ly));
-                    }
-                } else {
-                    pending[kept++] = i;
-                }
-            }
-        }
-        pending.resize(kept);
+        Pass(pending, scratch, chunk);
     }
     for (const int i : pending) r[i] = NAN;
 }
@@ -300,7 +379,10 @@ void RandomBeta(double A, double B, TVec& Results) {
         double* r = Results.Values();
         const double* a = g1->Values();
         const double* b = g2->Values();
-        for (int i = 0; i < n; ++i) {
+        const TVec& lnA = *ln1;
+        const TVec& lnB = *ln2;
+        auto ratio = [&](std::size_t first, std::size_t last) noexcept {
+        for (int i = static_cast<int>(first); i < static_cast<int>(last); ++i) {
             if (a[i] >= DBL_MIN && b[i] >= DBL_MIN) {
                 // Near 1 the ratio is taken as 1 − G2/(G1 + G2): the small quotient carries its
                 // own rounding far below the spacing of the doubles under 1, so the result is
@@ -316,7 +398,7 @@ void RandomBeta(double A, double B, TVec& Results) {
             }
             // A gamma below the normal range (tiny shapes: both may be 0, and 0/0 is NaN):
             // G1/(G1 + G2) = 1/(1 + exp(-d)) with d = ln G1 - ln G2 from the logarithms.
-            const double s1 = ScaledLn(A, a[i], *ln1, i), s2 = ScaledLn(B, b[i], *ln2, i);
+            const double s1 = ScaledLn(A, a[i], lnA, i), s2 = ScaledLn(B, b[i], lnB, i);
             double d = s1 / A - s2 / B;
             if (std::isnan(d) && !std::isnan(s1) && !std::isnan(s2)) {
                 // Both logarithms beyond the double range (both shapes below about 2e-307):
@@ -329,6 +411,8 @@ void RandomBeta(double A, double B, TVec& Results) {
             const double quotient = t / (1 + t);
             r[i] = d >= 0 ? 1 - quotient : quotient;
         }
+        };
+        detail::ForPieces(static_cast<std::size_t>(n), 1, ElementWeight, 1, ratio);
     });
 }
 
@@ -370,7 +454,10 @@ void RandomBinom(int N, double p, TVec& Results) {
             // One uniform per element through the distribution function: N passes would take
             // time in proportion to N.
             u.RandUniform(ULow, UHigh);
-            for (int i = 0; i < n; ++i) r[i] = BinomQuantile(u.Values()[i], N, p);
+            const double* uu = u.Values();
+            detail::ForPieces(static_cast<std::size_t>(n), 1, QuantileWeight, 1, [&](std::size_t first, std::size_t last) noexcept {
+                for (std::size_t i = first; i < last; ++i) r[i] = BinomQuantile(uu[i], N, p);
+            });
             return;
         }
         // Counts up to CountingLimit fit 16 bits: a quarter of the memory traffic of counting in
@@ -380,7 +467,9 @@ void RandomBinom(int N, double p, TVec& Results) {
         for (int trial = 0; trial < N; ++trial) {
             u.RandUniform(ULow, UHigh);
             const double* uu = u.Values();
-            for (int i = 0; i < n; ++i) c[i] = static_cast<std::uint16_t>(c[i] + (uu[i] < p ? 1 : 0));
+            detail::ForPieces(static_cast<std::size_t>(n), 1, 1, 64, [&](std::size_t first, std::size_t last) noexcept {
+                for (std::size_t i = first; i < last; ++i) c[i] = static_cast<std::uint16_t>(c[i] + (uu[i] < p ? 1 : 0));
+            });
         }
         for (int i = 0; i < n; ++i) r[i] = c[i];
     });
@@ -399,7 +488,10 @@ void RandomPoisson(double lambda, TVec& Results) {
         if (lambda > CountingLimit) {
             // A pass per arrival would take time in proportion to lambda (forever for +INF).
             u->RandUniform(ULow, UHigh);
-            for (int i = 0; i < n; ++i) r[i] = PoissonCDFInv(u->Values()[i], lambda);
+            const double* uu = u->Values();
+            detail::ForPieces(static_cast<std::size_t>(n), 1, QuantileWeight, 1, [&](std::size_t first, std::size_t last) noexcept {
+                for (std::size_t i = first; i < last; ++i) r[i] = PoissonCDFInv(uu[i], lambda);
+            });
             return;
         }
         TVecTemp s;
@@ -410,26 +502,25 @@ void RandomPoisson(double lambda, TVec& Results) {
         // The count of an element exceeds lambda + 60·sqrt(lambda) + 60 with probability below
         // 1e-300; the bound only guarantees termination.
         const int maxPasses = static_cast<int>(lambda + 60 * std::sqrt(lambda) + 60);
-        TVecTemp lnu;
-        for (int pass = 0; pass < maxPasses && !pending.empty(); ++pass) {
-            u->RandUniform(ULow, UHigh);
-            const std::size_t count = pending.size();
-            std::size_t kept = 0;
-            for (std::size_t first = 0; first < count; first += Chunk) {
-                const int len = static_cast<int>(std::min<std::size_t>(Chunk, count - first));
-                Gather(*u, pending, first, len, *lnu);
-                lnu->Ln();
-                const double* l = lnu->Values();
-                for (int k = 0; k < len; ++k) {
-                    const int i = pending[first + static_cast<std::size_t>(k)];
-                    t[i] -= l[k];
-                    if (t[i] < lambda) {
-                        r[i] += 1;
-                        pending[kept++] = i;
-                    }
+        TPassScratch scratch(n, 1);
+        auto chunk = [&](std::size_t tk, int* p, std::size_t first, int len, std::size_t kept) noexcept {
+            TVec& lnu = scratch.Buffer(tk, 0);
+            Gather(u->Values(), p, first, len, 2.0, lnu);
+            lnu.Ln();
+            const double* l = lnu.Values();
+            for (int k = 0; k < len; ++k) {
+                const int i = p[first + static_cast<std::size_t>(k)];
+                t[i] -= l[k];
+                if (t[i] < lambda) {
+                    r[i] += 1;
+                    p[kept++] = i;
                 }
             }
-            pending.resize(kept);
+            return kept;
+        };
+        for (int pass = 0; pass < maxPasses && !pending.empty(); ++pass) {
+            u->RandUniform(ULow, UHigh);
+            Pass(pending, scratch, chunk);
         }
     });
 }
@@ -467,7 +558,12 @@ void RandomNegBinom(int R, double p, TVec& Results) {
             u->Size(Results.Length(), false);
             FreshUniform(*u);
             double* r = Results.Values();
-            for (int i = 0; i < Results.Length(); ++i) r[i] = p == 0 ? INF : NegBinomCDFInv(u->Values()[i], R, p);
+            const double* uu = u->Values();
+            detail::ForPieces(static_cast<std::size_t>(Results.Length()), 1, QuantileWeight, 1,
+                              [&](std::size_t first, std::size_t last) noexcept {
+                                  for (std::size_t i = first; i < last; ++i)
+                                      r[i] = p == 0 ? INF : NegBinomCDFInv(uu[i], R, p);
+                              });
             return;
         }
         TVecTemp g;
@@ -503,11 +599,16 @@ void RandomRayleigh(double b, TVec& Results) {
         double* r = Results.Values();
         const double* xx = x->Values();
         const double* yy = y->Values();
-        for (int i = 0; i < Results.Length(); ++i) {
-            r[i] = std::sqrt(xx[i] * xx[i] + yy[i] * yy[i]);
-            // A large b takes the squares past the range; the modulus itself is finite.
-            if (std::isinf(r[i]) && std::isfinite(xx[i]) && std::isfinite(yy[i])) r[i] = std::hypot(xx[i], yy[i]);
-        }
+        detail::ForPieces(static_cast<std::size_t>(Results.Length()), 1, ElementWeight, 1,
+                          [&](std::size_t first, std::size_t last) noexcept {
+                              for (std::size_t i = first; i < last; ++i) {
+                                  r[i] = std::sqrt(xx[i] * xx[i] + yy[i] * yy[i]);
+                                  // A large b takes the squares past the range; the modulus
+                                  // itself is finite.
+                                  if (std::isinf(r[i]) && std::isfinite(xx[i]) && std::isfinite(yy[i]))
+                                      r[i] = std::hypot(xx[i], yy[i]);
+                              }
+                          });
     });
 }
 
@@ -538,7 +639,9 @@ void RandomStudent(int v, TVec& Results) {
         }
         // T = (B - 1/2)·sqrt(v) / sqrt(B(1 - B)) for B ~ Beta(v/2, v/2) (uniform for v = 2).
         const double* t = t1->Values();
-        for (int i = 0; i < n; ++i) r[i] = (t[i] - 0.5) * scale / std::sqrt(t[i] - t[i] * t[i]);
+        detail::ForPieces(static_cast<std::size_t>(n), 1, ElementWeight, 1, [&](std::size_t first, std::size_t last) noexcept {
+            for (std::size_t i = first; i < last; ++i) r[i] = (t[i] - 0.5) * scale / std::sqrt(t[i] - t[i] * t[i]);
+        });
     });
 }
 
