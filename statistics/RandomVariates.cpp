@@ -73,14 +73,11 @@ std::vector<int> AllPending(int n) {
 // no scratch vector of the full length is needed beyond the draws themselves.
 constexpr int Chunk = 2048;
 
-// Dst[k] := Src[Pending[First + k]], k < Len. The scratch vectors keep their Chunk doubles (a
-// worker must not resize them), so the kernels run over the whole chunk: Pad fills the rest
-// with an argument that keeps the kernels on their fast path (2 for Ln, 1 for Power), and the
-// elements of a short chunk get the bits they would get alone.
-void Gather(const double* Src, const int* Pending, std::size_t First, int Len, double Pad, TVec& Dst) noexcept {
+// Dst[k] := Src[Pending[First + k]], k < Dst.Length().
+void Gather(const double* Src, const int* Pending, std::size_t First, TVec& Dst) noexcept {
     double* d = Dst.Values();
-    for (int k = 0; k < Len; ++k) d[k] = Src[Pending[First + static_cast<std::size_t>(k)]];
-    std::fill(d + Len, d + Chunk, Pad);
+    const int len = Dst.Length();
+    for (int k = 0; k < len; ++k) d[k] = Src[Pending[First + static_cast<std::size_t>(k)]];
 }
 
 // Pending counts from which a pass is shared among the worker threads: each pending element
@@ -98,8 +95,10 @@ constexpr std::size_t ElementWeight = 4;
 constexpr std::size_t QuantileWeight = 256;
 
 // The scratch of the tasks of a pass: owned vectors (the tasks run on worker threads, which
-// never take pool temporaries), allocated here in the caller so that a failed allocation
-// raises before any worker starts.
+// never take pool temporaries and must not resize a vector), allocated here in the caller so
+// that a failed allocation raises before any worker starts. Slot t < Tasks() serves task t on
+// the full chunks; slot Tasks() is sized by the caller to the pass's last, shorter chunk, so the
+// kernels run over exactly the chunk's elements in every case (as a single thread runs them).
 class TPassScratch {
 public:
     TPassScratch(int N, int Buffers) {
@@ -107,12 +106,15 @@ public:
         std::size_t tasks = static_cast<std::size_t>(N) < SharedFrom ? 1 : 2 * detail::WorkerLimit();
         tasks = std::max<std::size_t>(1, std::min({tasks, chunks, MaxPassTasks}));
         FBuffers = static_cast<std::size_t>(Buffers);
-        FVectors.resize(tasks * FBuffers);
-        for (TVec& v : FVectors) v.Size(Chunk, false);
+        FVectors.resize((tasks + 1) * FBuffers);
+        for (std::size_t k = 0; k < tasks * FBuffers; ++k) FVectors[k].Size(Chunk, false);
         FKept.resize(tasks);
     }
     std::size_t Tasks() const noexcept { return FKept.size(); }
-    TVec& Buffer(std::size_t Task, int K) noexcept { return FVectors[Task * FBuffers + static_cast<std::size_t>(K)]; }
+    void SizeLast(int Len) {
+        for (std::size_t k = Tasks() * FBuffers; k < FVectors.size(); ++k) FVectors[k].Size(Len, false);
+    }
+    TVec& Buffer(std::size_t Slot, int K) noexcept { return FVectors[Slot * FBuffers + static_cast<std::size_t>(K)]; }
     std::vector<std::size_t>& Kept() noexcept { return FKept; }
 
 private:
@@ -122,8 +124,8 @@ private:
 };
 
 // One pass over the pending elements. The list is cut into runs of whole chunks, one per task;
-// ChunkBody(Task, Pending, First, Len, Kept) does the chunk Pending[First, First + Len) with the
-// task's scratch, writes the indices still pending to Pending[Kept ...] (never past the chunk's
+// ChunkBody(Slot, Pending, First, Kept) does the chunk Pending[First, First + Len) with the
+// scratch of the slot (whose vectors have Len elements), writes the indices still pending to Pending[Kept ...] (never past the chunk's
 // own place) and returns the new end. Afterwards the runs' survivors are moved together in task
 // order. Chunks and order are those of a single thread, so the result and the next pass's list
 // are the same bits on any thread count.
@@ -134,12 +136,15 @@ void Pass(std::vector<int>& Pending, TPassScratch& Scratch, F& ChunkBody) {
     const std::size_t tasks = count < SharedFrom ? 1 : std::min(chunks, Scratch.Tasks());
     int* pending = Pending.data();
     std::vector<std::size_t>& kept = Scratch.Kept();
+    const std::size_t lastLen = count - (chunks - 1) * Chunk;
+    const bool shortLast = lastLen < Chunk;
+    if (shortLast) Scratch.SizeLast(static_cast<int>(lastLen));
     auto begin = [&](std::size_t t) noexcept { return chunks * t / tasks * Chunk; };
     auto task = [&](std::size_t t) noexcept {
         const std::size_t first = begin(t), last = std::min(begin(t + 1), count);
         std::size_t end = first;
         for (std::size_t c = first; c < last; c += Chunk)
-            end = ChunkBody(t, pending, c, static_cast<int>(std::min<std::size_t>(Chunk, last - c)), end);
+            end = ChunkBody(shortLast && c + Chunk > count ? Scratch.Tasks() : t, pending, c, end);
         kept[t] = end - first;
     };
     if (tasks == 1)
@@ -172,18 +177,17 @@ void GammaAboveOne(double A, TVec& R) {
     std::vector<int> pending = AllPending(n);
     TPassScratch scratch(n, 5);
     double* r = R.Values();
-    auto chunk = [&](std::size_t t, int* p, std::size_t first, int len, std::size_t kept) noexcept {
+    auto chunk = [&](std::size_t t, int* p, std::size_t first, std::size_t kept) noexcept {
+        const int len = scratch.Buffer(t, 0).Length();
         double* x = scratch.Buffer(t, 0).Values();
         double* y = scratch.Buffer(t, 1).Values();
         double* z = scratch.Buffer(t, 2).Values();
         TVec& lx = scratch.Buffer(t, 3);
         TVec& lz = scratch.Buffer(t, 4);
-        Gather(u->Values(), p, first, len, 0.5, scratch.Buffer(t, 0));
-        Gather(v->Values(), p, first, len, 0.5, scratch.Buffer(t, 2));
+        Gather(u->Values(), p, first, scratch.Buffer(t, 0));
+        Gather(v->Values(), p, first, scratch.Buffer(t, 2));
         double* xb = lx.Values();
         double* zl = lz.Values();
-        std::fill(xb + len, xb + Chunk, 2.0);
-        std::fill(zl + len, zl + Chunk, 2.0);
         for (int k = 0; k < len; ++k) {
             const double ui = x[k];
             const double vi = z[k];
@@ -243,13 +247,14 @@ void GammaBelowOne(double A, TVec& R, TVec* LnTiny) {
     TPassScratch scratch(n, 3);
     double* r = R.Values();
     double* lnTiny = LnTiny != nullptr ? LnTiny->Values() : nullptr;
-    auto chunk = [&](std::size_t t, int* p, std::size_t first, int len, std::size_t kept) noexcept {
+    auto chunk = [&](std::size_t t, int* p, std::size_t first, std::size_t kept) noexcept {
         TVec& xs = scratch.Buffer(t, 0);
+        const int len = xs.Length();
         TVec& ys = scratch.Buffer(t, 1);
         TVec& les = scratch.Buffer(t, 2);
-        Gather(u->Values(), p, first, len, 1.0, xs);
-        Gather(v->Values(), p, first, len, 1.0, ys);
-        Gather(e->Values(), p, first, len, 2.0, les);
+        Gather(u->Values(), p, first, xs);
+        Gather(v->Values(), p, first, ys);
+        Gather(e->Values(), p, first, les);
         xs.Power(ea);
         ys.Power(eb);
         les.Ln();
@@ -503,9 +508,10 @@ void RandomPoisson(double lambda, TVec& Results) {
         // 1e-300; the bound only guarantees termination.
         const int maxPasses = static_cast<int>(lambda + 60 * std::sqrt(lambda) + 60);
         TPassScratch scratch(n, 1);
-        auto chunk = [&](std::size_t tk, int* p, std::size_t first, int len, std::size_t kept) noexcept {
+        auto chunk = [&](std::size_t tk, int* p, std::size_t first, std::size_t kept) noexcept {
             TVec& lnu = scratch.Buffer(tk, 0);
-            Gather(u->Values(), p, first, len, 2.0, lnu);
+            const int len = lnu.Length();
+            Gather(u->Values(), p, first, lnu);
             lnu.Ln();
             const double* l = lnu.Values();
             for (int k = 0; k < len; ++k) {
