@@ -19,6 +19,18 @@
 // still pending (the draws, which fix the stream, stay whole), gathered in cache-sized chunks so
 // the logarithms and powers run through the core's vector kernels.
 //
+// Threads: the draws are the core's uniform fills, shared among the worker threads from jumped
+// generator states. The per-element work of a pass (gather, transforms, test) is cut into runs
+// of whole chunks, one task each, from SharedFrom pending elements on; every task has its own
+// scratch vectors, allocated by the caller before the pass (an allocation failure raises there),
+// writes only its own elements of the result and compacts the survivors within its own run of
+// the pending list, and the caller joins the runs in task order. The chunks are those of one
+// thread (the last, shorter one gets scratch of its own length), so every thread count gives
+// the same bits, the same as before the sharing. The inversions (binomial, Poisson and negative
+// binomial above CountingLimit), the binomial's counting and the final elementwise loops of
+// the beta, Student t and Rayleigh variates are shared the same way, slice by slice. The
+// negative binomial below CountingLimit (a stream per element) stays on the calling thread.
+//
 // Bounds (every loop terminates): the rejection loops stop after MaxRejectionPasses passes (the
 // chance that a valid shape leaves an element pending that long is below 2^-300); anything still
 // pending then becomes NaN. An infinite gamma shape gives NaN at once. The counting methods cost
@@ -123,6 +135,22 @@ private:
     std::vector<std::size_t> FKept;
 };
 
+// Body(first, last) over [0, N) for loops of costly elements (Weight plain passes each): equal
+// runs of consecutive elements, four per thread, from a few hundred elements on. ForPieces
+// cuts by the count of doubles alone, which leaves such loops on a couple of threads.
+template <class F>
+void ShareCostly(int N, std::size_t Weight, F&& Body) {
+    const std::size_t n = static_cast<std::size_t>(N);
+    const std::size_t threads = detail::WorkerLimit();
+    if (n * Weight < detail::ParallelMinDoubles || threads <= 1 || n < 2) {
+        Body(std::size_t{0}, n);
+        return;
+    }
+    const std::size_t tasks = std::min(4 * threads, n);
+    auto task = [&](std::size_t t) noexcept { Body(n * t / tasks, n * (t + 1) / tasks); };
+    detail::RunTasks(tasks, task);
+}
+
 // One pass over the pending elements. The list is cut into runs of whole chunks, one per task;
 // ChunkBody(Slot, Pending, First, Kept) does the chunk Pending[First, First + Len) with the
 // scratch of the slot (whose vectors have Len elements), writes the indices still pending to Pending[Kept ...] (never past the chunk's
@@ -188,6 +216,9 @@ void GammaAboveOne(double A, TVec& R) {
         Gather(v->Values(), p, first, scratch.Buffer(t, 2));
         double* xb = lx.Values();
         double* zl = lz.Values();
+        // Five distinct buffers: without the pragma the compiler gives up on the aliasing checks
+        // and runs the square roots and divisions one by one.
+#pragma omp simd
         for (int k = 0; k < len; ++k) {
             const double ui = x[k];
             const double vi = z[k];
@@ -460,7 +491,7 @@ void RandomBinom(int N, double p, TVec& Results) {
             // time in proportion to N.
             u.RandUniform(ULow, UHigh);
             const double* uu = u.Values();
-            detail::ForPieces(static_cast<std::size_t>(n), 1, QuantileWeight, 1, [&](std::size_t first, std::size_t last) noexcept {
+            ShareCostly(n, QuantileWeight, [&](std::size_t first, std::size_t last) noexcept {
                 for (std::size_t i = first; i < last; ++i) r[i] = BinomQuantile(uu[i], N, p);
             });
             return;
@@ -494,7 +525,7 @@ void RandomPoisson(double lambda, TVec& Results) {
             // A pass per arrival would take time in proportion to lambda (forever for +INF).
             u->RandUniform(ULow, UHigh);
             const double* uu = u->Values();
-            detail::ForPieces(static_cast<std::size_t>(n), 1, QuantileWeight, 1, [&](std::size_t first, std::size_t last) noexcept {
+            ShareCostly(n, QuantileWeight, [&](std::size_t first, std::size_t last) noexcept {
                 for (std::size_t i = first; i < last; ++i) r[i] = PoissonCDFInv(uu[i], lambda);
             });
             return;
@@ -565,7 +596,7 @@ void RandomNegBinom(int R, double p, TVec& Results) {
             FreshUniform(*u);
             double* r = Results.Values();
             const double* uu = u->Values();
-            detail::ForPieces(static_cast<std::size_t>(Results.Length()), 1, QuantileWeight, 1,
+            ShareCostly(Results.Length(), QuantileWeight,
                               [&](std::size_t first, std::size_t last) noexcept {
                                   for (std::size_t i = first; i < last; ++i)
                                       r[i] = p == 0 ? INF : NegBinomCDFInv(uu[i], R, p);
