@@ -153,10 +153,10 @@ void ShareCostly(int N, std::size_t Weight, F&& Body) {
 
 // One pass over the pending elements. The list is cut into runs of whole chunks, one per task;
 // ChunkBody(Slot, Pending, First, Kept) does the chunk Pending[First, First + Len) with the
-// scratch of the slot (whose vectors have Len elements), writes the indices still pending to Pending[Kept ...] (never past the chunk's
-// own place) and returns the new end. Afterwards the runs' survivors are moved together in task
-// order. Chunks and order are those of a single thread, so the result and the next pass's list
-// are the same bits on any thread count.
+// scratch of the slot (whose vectors have Len elements), writes the indices still pending to
+// Pending[Kept ...] (never past the chunk's own place) and returns the new end. Afterwards the
+// runs' survivors are moved together in task order. Chunks and order are those of a single
+// thread, so the result and the next pass's list are the same bits on any thread count.
 template <class F>
 void Pass(std::vector<int>& Pending, TPassScratch& Scratch, F& ChunkBody) {
     const std::size_t count = Pending.size();
