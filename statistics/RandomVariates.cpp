@@ -418,35 +418,36 @@ void RandomBeta(double A, double B, TVec& Results) {
         const TVec& lnA = *ln1;
         const TVec& lnB = *ln2;
         auto ratio = [&](std::size_t first, std::size_t last) noexcept {
-        for (int i = static_cast<int>(first); i < static_cast<int>(last); ++i) {
-            if (a[i] >= DBL_MIN && b[i] >= DBL_MIN) {
-                // Near 1 the ratio is taken as 1 − G2/(G1 + G2): the small quotient carries its
-                // own rounding far below the spacing of the doubles under 1, so the result is
-                // rounded once (G1/(G1 + G2) rounds the sum and then the quotient, which near 1
-                // moves values from 1 − 2^-53 onto 1 − 2^-52 and 1). Shapes near the top of the
-                // range can take the sum past it.
-                const double sum = a[i] + b[i];
-                const bool nearOne = a[i] > b[i];
-                const double small = nearOne ? b[i] : a[i];
-                const double quotient = sum <= DBL_MAX ? small / sum : 1 / (1 + (nearOne ? a[i] / b[i] : b[i] / a[i]));
-                r[i] = nearOne ? 1 - quotient : quotient;
-                continue;
+            for (int i = static_cast<int>(first); i < static_cast<int>(last); ++i) {
+                if (a[i] >= DBL_MIN && b[i] >= DBL_MIN) {
+                    // Near 1 the ratio is taken as 1 − G2/(G1 + G2): the small quotient carries its
+                    // own rounding far below the spacing of the doubles under 1, so the result is
+                    // rounded once (G1/(G1 + G2) rounds the sum and then the quotient, which near 1
+                    // moves values from 1 − 2^-53 onto 1 − 2^-52 and 1). Shapes near the top of the
+                    // range can take the sum past it.
+                    const double sum = a[i] + b[i];
+                    const bool nearOne = a[i] > b[i];
+                    const double small = nearOne ? b[i] : a[i];
+                    const double quotient =
+                        sum <= DBL_MAX ? small / sum : 1 / (1 + (nearOne ? a[i] / b[i] : b[i] / a[i]));
+                    r[i] = nearOne ? 1 - quotient : quotient;
+                    continue;
+                }
+                // A gamma below the normal range (tiny shapes: both may be 0, and 0/0 is NaN):
+                // G1/(G1 + G2) = 1/(1 + exp(-d)) with d = ln G1 - ln G2 from the logarithms.
+                const double s1 = ScaledLn(A, a[i], lnA, i), s2 = ScaledLn(B, b[i], lnB, i);
+                double d = s1 / A - s2 / B;
+                if (std::isnan(d) && !std::isnan(s1) && !std::isnan(s2)) {
+                    // Both logarithms beyond the double range (both shapes below about 2e-307):
+                    // the ratio is 0 or 1, by the sign of d·B = s1·(B/A) - s2.
+                    const double sign = s1 * (B / A) - s2;
+                    d = sign > 0 ? INF : (sign < 0 ? -INF : 0);
+                }
+                // 1/(1 + e^-d) as 1 − e^-d/(1 + e^-d) for d ≥ 0, rounded once as above.
+                const double t = std::exp(-std::fabs(d));
+                const double quotient = t / (1 + t);
+                r[i] = d >= 0 ? 1 - quotient : quotient;
             }
-            // A gamma below the normal range (tiny shapes: both may be 0, and 0/0 is NaN):
-            // G1/(G1 + G2) = 1/(1 + exp(-d)) with d = ln G1 - ln G2 from the logarithms.
-            const double s1 = ScaledLn(A, a[i], lnA, i), s2 = ScaledLn(B, b[i], lnB, i);
-            double d = s1 / A - s2 / B;
-            if (std::isnan(d) && !std::isnan(s1) && !std::isnan(s2)) {
-                // Both logarithms beyond the double range (both shapes below about 2e-307):
-                // the ratio is 0 or 1, by the sign of d·B = s1·(B/A) - s2.
-                const double sign = s1 * (B / A) - s2;
-                d = sign > 0 ? INF : (sign < 0 ? -INF : 0);
-            }
-            // 1/(1 + e^-d) as 1 − e^-d/(1 + e^-d) for d ≥ 0, rounded once as above.
-            const double t = std::exp(-std::fabs(d));
-            const double quotient = t / (1 + t);
-            r[i] = d >= 0 ? 1 - quotient : quotient;
-        }
         };
         detail::ForPieces(static_cast<std::size_t>(n), 1, ElementWeight, 1, ratio);
     });
@@ -504,7 +505,8 @@ void RandomBinom(int N, double p, TVec& Results) {
             u.RandUniform(ULow, UHigh);
             const double* uu = u.Values();
             detail::ForPieces(static_cast<std::size_t>(n), 1, 1, 64, [&](std::size_t first, std::size_t last) noexcept {
-                for (std::size_t i = first; i < last; ++i) c[i] = static_cast<std::uint16_t>(c[i] + (uu[i] < p ? 1 : 0));
+                for (std::size_t i = first; i < last; ++i)
+                    c[i] = static_cast<std::uint16_t>(c[i] + (uu[i] < p ? 1 : 0));
             });
         }
         for (int i = 0; i < n; ++i) r[i] = c[i];
@@ -676,9 +678,11 @@ void RandomStudent(int v, TVec& Results) {
         }
         // T = (B - 1/2)·sqrt(v) / sqrt(B(1 - B)) for B ~ Beta(v/2, v/2) (uniform for v = 2).
         const double* t = t1->Values();
-        detail::ForPieces(static_cast<std::size_t>(n), 1, ElementWeight, 1, [&](std::size_t first, std::size_t last) noexcept {
-            for (std::size_t i = first; i < last; ++i) r[i] = (t[i] - 0.5) * scale / std::sqrt(t[i] - t[i] * t[i]);
-        });
+        detail::ForPieces(static_cast<std::size_t>(n), 1, ElementWeight, 1,
+                          [&](std::size_t first, std::size_t last) noexcept {
+                              for (std::size_t i = first; i < last; ++i)
+                                  r[i] = (t[i] - 0.5) * scale / std::sqrt(t[i] - t[i] * t[i]);
+                          });
     });
 }
 
