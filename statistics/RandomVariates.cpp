@@ -418,21 +418,26 @@ void RandomBeta(double A, double B, TVec& Results) {
         const TVec& lnA = *ln1;
         const TVec& lnB = *ln2;
         auto ratio = [&](std::size_t first, std::size_t last) noexcept {
+            // Near 1 the ratio is taken as 1 − G2/(G1 + G2): the small quotient carries its own
+            // rounding far below the spacing of the doubles under 1, so the result is rounded
+            // once (G1/(G1 + G2) rounds the sum and then the quotient, which near 1 moves values
+            // from 1 − 2^-53 onto 1 − 2^-52 and 1). Shapes near the top of the range can take the
+            // sum past it. Both forms are selected rather than branched on, so the loop runs in
+            // vector registers; the elements with a gamma below the normal range are redone below.
+            double* __restrict rr = r;
+            const double* __restrict aa = a;
+            const double* __restrict bb = b;
+#pragma omp simd
+            for (std::size_t i = first; i < last; ++i) {
+                const double sum = aa[i] + bb[i];
+                const bool nearOne = aa[i] > bb[i];
+                const double small = nearOne ? bb[i] : aa[i];
+                const double large = nearOne ? aa[i] : bb[i];
+                const double quotient = sum <= DBL_MAX ? small / sum : 1 / (1 + large / small);
+                rr[i] = nearOne ? 1 - quotient : quotient;
+            }
             for (int i = static_cast<int>(first); i < static_cast<int>(last); ++i) {
-                if (a[i] >= DBL_MIN && b[i] >= DBL_MIN) {
-                    // Near 1 the ratio is taken as 1 − G2/(G1 + G2): the small quotient carries its
-                    // own rounding far below the spacing of the doubles under 1, so the result is
-                    // rounded once (G1/(G1 + G2) rounds the sum and then the quotient, which near 1
-                    // moves values from 1 − 2^-53 onto 1 − 2^-52 and 1). Shapes near the top of the
-                    // range can take the sum past it.
-                    const double sum = a[i] + b[i];
-                    const bool nearOne = a[i] > b[i];
-                    const double small = nearOne ? b[i] : a[i];
-                    const double quotient =
-                        sum <= DBL_MAX ? small / sum : 1 / (1 + (nearOne ? a[i] / b[i] : b[i] / a[i]));
-                    r[i] = nearOne ? 1 - quotient : quotient;
-                    continue;
-                }
+                if (a[i] >= DBL_MIN && b[i] >= DBL_MIN) continue;
                 // A gamma below the normal range (tiny shapes: both may be 0, and 0/0 is NaN):
                 // G1/(G1 + G2) = 1/(1 + exp(-d)) with d = ln G1 - ln G2 from the logarithms.
                 const double s1 = ScaledLn(A, a[i], lnA, i), s2 = ScaledLn(B, b[i], lnB, i);
