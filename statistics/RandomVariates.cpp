@@ -645,13 +645,17 @@ void RandomRayleigh(double b, TVec& Results) {
         const double* yy = y->Values();
         detail::ForPieces(static_cast<std::size_t>(Results.Length()), 1, ElementWeight, 1,
                           [&](std::size_t first, std::size_t last) noexcept {
-                              for (std::size_t i = first; i < last; ++i) {
-                                  r[i] = std::sqrt(xx[i] * xx[i] + yy[i] * yy[i]);
-                                  // A large b takes the squares past the range; the modulus
-                                  // itself is finite.
+                              double* __restrict rr = r;
+                              const double* __restrict xv = xx;
+                              const double* __restrict yv = yy;
+#pragma omp simd
+                              for (std::size_t i = first; i < last; ++i)
+                                  rr[i] = std::sqrt(xv[i] * xv[i] + yv[i] * yv[i]);
+                              // A large b takes the squares past the range; the modulus itself
+                              // is finite. Rare, so redone after the vector loop.
+                              for (std::size_t i = first; i < last; ++i)
                                   if (std::isinf(r[i]) && std::isfinite(xx[i]) && std::isfinite(yy[i]))
                                       r[i] = std::hypot(xx[i], yy[i]);
-                              }
                           });
     });
 }
