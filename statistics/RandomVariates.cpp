@@ -30,6 +30,8 @@
 // binomial above CountingLimit), the binomial's counting and the final elementwise loops of
 // the beta, Student t and Rayleigh variates are shared the same way, slice by slice. The
 // negative binomial below CountingLimit (a stream per element) stays on the calling thread.
+// The arithmetic between the kernels (the XG transform, the beta ratio, the Rayleigh modulus)
+// runs as branch-free vector loops; the rare elements that need another form are redone after.
 //
 // Bounds (every loop terminates): the rejection loops stop after MaxRejectionPasses passes (the
 // chance that a valid shape leaves an element pending that long is below 2^-300); anything still
