@@ -19,6 +19,20 @@
 // still pending (the draws, which fix the stream, stay whole), gathered in cache-sized chunks so
 // the logarithms and powers run through the core's vector kernels.
 //
+// Threads: the draws are the core's uniform fills, shared among the worker threads from jumped
+// generator states. The per-element work of a pass (gather, transforms, test) is cut into runs
+// of whole chunks, one task each, from SharedFrom pending elements on; every task has its own
+// scratch vectors, allocated by the caller before the pass (an allocation failure raises there),
+// writes only its own elements of the result and compacts the survivors within its own run of
+// the pending list, and the caller joins the runs in task order. The chunks are those of one
+// thread (the last, shorter one gets scratch of its own length), so every thread count gives
+// the same bits, the same as before the sharing. The inversions (binomial, Poisson and negative
+// binomial above CountingLimit), the binomial's counting and the final elementwise loops of
+// the beta, Student t and Rayleigh variates are shared the same way, slice by slice. The
+// negative binomial below CountingLimit (a stream per element) stays on the calling thread.
+// The arithmetic between the kernels (the XG transform, the beta ratio, the Rayleigh modulus)
+// runs as branch-free vector loops; the rare elements that need another form are redone after.
+//
 // Bounds (every loop terminates): the rejection loops stop after MaxRejectionPasses passes (the
 // chance that a valid shape leaves an element pending that long is below 2^-300); anything still
 // pending then becomes NaN. An infinite gamma shape gives NaN at once. The counting methods cost
@@ -44,6 +58,7 @@
 
 #include <tesmora/Statistics.h>
 #include "detail/Guard.h"
+#include "detail/Parallel.h"
 
 namespace Tesmora {
 
@@ -72,12 +87,107 @@ std::vector<int> AllPending(int n) {
 // no scratch vector of the full length is needed beyond the draws themselves.
 constexpr int Chunk = 2048;
 
-// Dst[k] := Src[Pending[First + k]], k < Len.
-void Gather(const TVec& Src, const std::vector<int>& Pending, std::size_t First, int Len, TVec& Dst) {
-    Dst.Size(Len, false);
-    const double* s = Src.Values();
+// Dst[k] := Src[Pending[First + k]], k < Dst.Length().
+void Gather(const double* Src, const int* Pending, std::size_t First, TVec& Dst) noexcept {
     double* d = Dst.Values();
-    for (int k = 0; k < Len; ++k) d[k] = s[Pending[First + static_cast<std::size_t>(k)]];
+    const int len = Dst.Length();
+    for (int k = 0; k < len; ++k) d[k] = Src[Pending[First + static_cast<std::size_t>(k)]];
+}
+
+// Pending counts from which a pass is shared among the worker threads: each pending element
+// costs a gather, a logarithm or two and the test, some sixteen plain passes over a double.
+constexpr std::size_t SharedFrom = detail::ParallelMinDoubles / 16;
+// At most this many tasks per pass, each with its own scratch (Buffers vectors of Chunk
+// doubles): twice the threads, so a slow thread's share is taken over, and a bound on the
+// scratch on machines with many cores.
+constexpr std::size_t MaxPassTasks = 64;
+// What an element of the final elementwise loops (the beta ratio, the t transform, the modulus)
+// costs against a plain pass over a double: a division and a square root or two.
+constexpr std::size_t ElementWeight = 4;
+// The inversions of the distribution functions (a search over the CDF per element, which
+// neither raises nor allocates for a uniform inside (0, 1)): hundreds of plain passes.
+constexpr std::size_t QuantileWeight = 256;
+
+// The scratch of the tasks of a pass: owned vectors (the tasks run on worker threads, which
+// never take pool temporaries and must not resize a vector), allocated here in the caller so
+// that a failed allocation raises before any worker starts. Slot t < Tasks() serves task t on
+// the full chunks; slot Tasks() is sized by the caller to the pass's last, shorter chunk, so the
+// kernels run over exactly the chunk's elements in every case (as a single thread runs them).
+class TPassScratch {
+public:
+    TPassScratch(int N, int Buffers) {
+        const std::size_t chunks = (static_cast<std::size_t>(N) + Chunk - 1) / Chunk;
+        std::size_t tasks = static_cast<std::size_t>(N) < SharedFrom ? 1 : 2 * detail::WorkerLimit();
+        tasks = std::max<std::size_t>(1, std::min({tasks, chunks, MaxPassTasks}));
+        FBuffers = static_cast<std::size_t>(Buffers);
+        FVectors.resize((tasks + 1) * FBuffers);
+        for (std::size_t k = 0; k < tasks * FBuffers; ++k) FVectors[k].Size(Chunk, false);
+        FKept.resize(tasks);
+    }
+    std::size_t Tasks() const noexcept { return FKept.size(); }
+    void SizeLast(int Len) {
+        for (std::size_t k = Tasks() * FBuffers; k < FVectors.size(); ++k) FVectors[k].Size(Len, false);
+    }
+    TVec& Buffer(std::size_t Slot, int K) noexcept { return FVectors[Slot * FBuffers + static_cast<std::size_t>(K)]; }
+    std::vector<std::size_t>& Kept() noexcept { return FKept; }
+
+private:
+    std::size_t FBuffers = 0;
+    std::vector<TVec> FVectors;
+    std::vector<std::size_t> FKept;
+};
+
+// Body(first, last) over [0, N) for loops of costly elements (Weight plain passes each): equal
+// runs of consecutive elements, four per thread, from a few hundred elements on. ForPieces
+// cuts by the count of doubles alone, which leaves such loops on a couple of threads.
+template <class F>
+void ShareCostly(int N, std::size_t Weight, F&& Body) {
+    const std::size_t n = static_cast<std::size_t>(N);
+    const std::size_t threads = detail::WorkerLimit();
+    if (n * Weight < detail::ParallelMinDoubles || threads <= 1 || n < 2) {
+        Body(std::size_t{0}, n);
+        return;
+    }
+    const std::size_t tasks = std::min(4 * threads, n);
+    auto task = [&](std::size_t t) noexcept { Body(n * t / tasks, n * (t + 1) / tasks); };
+    detail::RunTasks(tasks, task);
+}
+
+// One pass over the pending elements. The list is cut into runs of whole chunks, one per task;
+// ChunkBody(Slot, Pending, First, Kept) does the chunk Pending[First, First + Len) with the
+// scratch of the slot (whose vectors have Len elements), writes the indices still pending to
+// Pending[Kept ...] (never past the chunk's own place) and returns the new end. Afterwards the
+// runs' survivors are moved together in task order. Chunks and order are those of a single
+// thread, so the result and the next pass's list are the same bits on any thread count.
+template <class F>
+void Pass(std::vector<int>& Pending, TPassScratch& Scratch, F& ChunkBody) {
+    const std::size_t count = Pending.size();
+    const std::size_t chunks = (count + Chunk - 1) / Chunk;
+    const std::size_t tasks = count < SharedFrom ? 1 : std::min(chunks, Scratch.Tasks());
+    int* pending = Pending.data();
+    std::vector<std::size_t>& kept = Scratch.Kept();
+    const std::size_t lastLen = count - (chunks - 1) * Chunk;
+    const bool shortLast = lastLen < Chunk;
+    if (shortLast) Scratch.SizeLast(static_cast<int>(lastLen));
+    auto begin = [&](std::size_t t) noexcept { return chunks * t / tasks * Chunk; };
+    auto task = [&](std::size_t t) noexcept {
+        const std::size_t first = begin(t), last = std::min(begin(t + 1), count);
+        std::size_t end = first;
+        for (std::size_t c = first; c < last; c += Chunk)
+            end = ChunkBody(shortLast && c + Chunk > count ? Scratch.Tasks() : t, pending, c, end);
+        kept[t] = end - first;
+    };
+    if (tasks == 1)
+        task(0);
+    else
+        detail::RunTasks(tasks, task);
+    std::size_t end = kept[0];
+    for (std::size_t t = 1; t < tasks; ++t) {
+        const std::size_t first = begin(t);
+        std::copy(pending + first, pending + first + kept[t], pending + end);
+        end += kept[t];
+    }
+    Pending.resize(end);
 }
 
 // Gamma(A, 1) for A > 1 into R (Best's XG); the caller scales.
@@ -89,52 +199,55 @@ void GammaAboveOne(double A, TVec& R) {
     const bool huge = !std::isfinite(3 * A - 0.75);
     const double c = huge ? 3 - 0.75 / A : 3 * A - 0.75;
     const double rootScale = huge ? std::sqrt(A) : 1;
-    TVecTemp u, v, xs, ys, zs, lx, lz;
+    TVecTemp u, v;
     u->Size(n, false);
     v->Size(n, false);
     u->ResetRand();
     v->ResetRand();
     std::vector<int> pending = AllPending(n);
+    TPassScratch scratch(n, 5);
     double* r = R.Values();
+    auto chunk = [&](std::size_t t, int* p, std::size_t first, std::size_t kept) noexcept {
+        const int len = scratch.Buffer(t, 0).Length();
+        double* x = scratch.Buffer(t, 0).Values();
+        double* y = scratch.Buffer(t, 1).Values();
+        double* z = scratch.Buffer(t, 2).Values();
+        TVec& lx = scratch.Buffer(t, 3);
+        TVec& lz = scratch.Buffer(t, 4);
+        Gather(u->Values(), p, first, scratch.Buffer(t, 0));
+        Gather(v->Values(), p, first, scratch.Buffer(t, 2));
+        double* xb = lx.Values();
+        double* zl = lz.Values();
+        // Five distinct buffers: without the pragma the compiler gives up on the aliasing checks
+        // and runs the square roots and divisions one by one.
+#pragma omp simd
+        for (int k = 0; k < len; ++k) {
+            const double ui = x[k];
+            const double vi = z[k];
+            const double w = -ui * ui + ui;
+            y[k] = std::sqrt(c * (1.0 / w)) * rootScale * (ui - 0.5);
+            x[k] = b + y[k];
+            z[k] = 64 * w * w * w * (vi * vi);
+            xb[k] = x[k] / b;
+            zl[k] = z[k];
+        }
+        lx.Ln();
+        lz.Ln();
+        for (int k = 0; k < len; ++k) {
+            const int i = p[first + static_cast<std::size_t>(k)];
+            const bool accept =
+                x[k] >= 0 && (z[k] <= 1 - 2 * y[k] * y[k] / x[k] || 2 * (b * xb[k] - y[k]) >= zl[k]);
+            if (accept)
+                r[i] = x[k];
+            else
+                p[kept++] = i;
+        }
+        return kept;
+    };
     for (int pass = 0; pass < MaxRejectionPasses && !pending.empty(); ++pass) {
         u->RandUniform(ULow, UHigh);
         v->RandUniform(ULow, UHigh);
-        const std::size_t count = pending.size();
-        std::size_t kept = 0;
-        for (std::size_t first = 0; first < count; first += Chunk) {
-            const int len = static_cast<int>(std::min<std::size_t>(Chunk, count - first));
-            Gather(*u, pending, first, len, *xs);
-            Gather(*v, pending, first, len, *zs);
-            ys->Size(len, false);
-            lx->Size(len, false);
-            double* x = xs->Values();
-            double* y = ys->Values();
-            double* z = zs->Values();
-            double* xb = lx->Values();
-            for (int k = 0; k < len; ++k) {
-                const double ui = x[k];
-                const double vi = z[k];
-                const double w = -ui * ui + ui;
-                y[k] = std::sqrt(c * (1.0 / w)) * rootScale * (ui - 0.5);
-                x[k] = b + y[k];
-                z[k] = 64 * w * w * w * (vi * vi);
-                xb[k] = x[k] / b;
-            }
-            lx->Ln();
-            lz->Ln(*zs);
-            const double* lnxb = lx->Values();
-            const double* lnz = lz->Values();
-            for (int k = 0; k < len; ++k) {
-                const int i = pending[first + static_cast<std::size_t>(k)];
-                const bool accept =
-                    x[k] >= 0 && (z[k] <= 1 - 2 * y[k] * y[k] / x[k] || 2 * (b * lnxb[k] - y[k]) >= lnz[k]);
-                if (accept)
-                    r[i] = x[k];
-                else
-                    pending[kept++] = i;
-            }
-        }
-        pending.resize(kept);
+        Pass(pending, scratch, chunk);
     }
     for (const int i : pending) r[i] = NAN;
 }
@@ -156,7 +269,7 @@ void GammaBelowOne(double A, TVec& R, TVec* LnTiny) {
     const int n = R.Length();
     const double ea = 1 / A;
     const double eb = 1 / (1 - A);
-    TVecTemp u, v, e, xs, ys, les;
+    TVecTemp u, v, e;
     u->Size(n, false);
     v->Size(n, false);
     e->Size(n, false);
@@ -164,39 +277,43 @@ void GammaBelowOne(double A, TVec& R, TVec* LnTiny) {
     v->ResetRand();
     e->ResetRand();
     std::vector<int> pending = AllPending(n);
+    TPassScratch scratch(n, 3);
     double* r = R.Values();
+    double* lnTiny = LnTiny != nullptr ? LnTiny->Values() : nullptr;
+    auto chunk = [&](std::size_t t, int* p, std::size_t first, std::size_t kept) noexcept {
+        TVec& xs = scratch.Buffer(t, 0);
+        const int len = xs.Length();
+        TVec& ys = scratch.Buffer(t, 1);
+        TVec& les = scratch.Buffer(t, 2);
+        Gather(u->Values(), p, first, xs);
+        Gather(v->Values(), p, first, ys);
+        Gather(e->Values(), p, first, les);
+        xs.Power(ea);
+        ys.Power(eb);
+        les.Ln();
+        const double* x = xs.Values();
+        const double* y = ys.Values();
+        const double* le = les.Values();
+        for (int k = 0; k < len; ++k) {
+            const int i = p[first + static_cast<std::size_t>(k)];
+            if (x[k] + y[k] <= 1) {
+                r[i] = -le[k] * x[k] / (x[k] + y[k]);
+                if (lnTiny != nullptr && r[i] < DBL_MIN) {
+                    const double lu = std::log(u->Values()[i]);
+                    const double ly = std::log(v->Values()[i]) * eb;
+                    lnTiny[i] = lu + A * (std::log(-le[k]) - LnSumOfExps(lu * ea, ly));
+                }
+            } else {
+                p[kept++] = i;
+            }
+        }
+        return kept;
+    };
     for (int pass = 0; pass < MaxRejectionPasses && !pending.empty(); ++pass) {
         u->RandUniform(ULow, UHigh);
         v->RandUniform(ULow, UHigh);
         e->RandUniform(ULow, UHigh);
-        const std::size_t count = pending.size();
-        std::size_t kept = 0;
-        for (std::size_t first = 0; first < count; first += Chunk) {
-            const int len = static_cast<int>(std::min<std::size_t>(Chunk, count - first));
-            Gather(*u, pending, first, len, *xs);
-            Gather(*v, pending, first, len, *ys);
-            Gather(*e, pending, first, len, *les);
-            xs->Power(ea);
-            ys->Power(eb);
-            les->Ln();
-            const double* x = xs->Values();
-            const double* y = ys->Values();
-            const double* le = les->Values();
-            for (int k = 0; k < len; ++k) {
-                const int i = pending[first + static_cast<std::size_t>(k)];
-                if (x[k] + y[k] <= 1) {
-                    r[i] = -le[k] * x[k] / (x[k] + y[k]);
-                    if (LnTiny != nullptr && r[i] < DBL_MIN) {
-                        const double lu = std::log(u->Values()[i]);
-                        const double ly = std::log(v->Values()[i]) * eb;
-                        LnTiny->Values()[i] = lu + A * (std::log(-le[k]) - LnSumOfExps(lu * ea, ly));
-                    }
-                } else {
-                    pending[kept++] = i;
-                }
-            }
-        }
-        pending.resize(kept);
+        Pass(pending, scratch, chunk);
     }
     for (const int i : pending) r[i] = NAN;
 }
@@ -300,35 +417,46 @@ void RandomBeta(double A, double B, TVec& Results) {
         double* r = Results.Values();
         const double* a = g1->Values();
         const double* b = g2->Values();
-        for (int i = 0; i < n; ++i) {
-            if (a[i] >= DBL_MIN && b[i] >= DBL_MIN) {
-                // Near 1 the ratio is taken as 1 − G2/(G1 + G2): the small quotient carries its
-                // own rounding far below the spacing of the doubles under 1, so the result is
-                // rounded once (G1/(G1 + G2) rounds the sum and then the quotient, which near 1
-                // moves values from 1 − 2^-53 onto 1 − 2^-52 and 1). Shapes near the top of the
-                // range can take the sum past it.
-                const double sum = a[i] + b[i];
-                const bool nearOne = a[i] > b[i];
-                const double small = nearOne ? b[i] : a[i];
-                const double quotient = sum <= DBL_MAX ? small / sum : 1 / (1 + (nearOne ? a[i] / b[i] : b[i] / a[i]));
-                r[i] = nearOne ? 1 - quotient : quotient;
-                continue;
+        const TVec& lnA = *ln1;
+        const TVec& lnB = *ln2;
+        auto ratio = [&](std::size_t first, std::size_t last) noexcept {
+            // Near 1 the ratio is taken as 1 − G2/(G1 + G2): the small quotient carries its own
+            // rounding far below the spacing of the doubles under 1, so the result is rounded
+            // once (G1/(G1 + G2) rounds the sum and then the quotient, which near 1 moves values
+            // from 1 − 2^-53 onto 1 − 2^-52 and 1). Shapes near the top of the range can take the
+            // sum past it. Both forms are selected rather than branched on, so the loop runs in
+            // vector registers; the elements with a gamma below the normal range are redone below.
+            double* __restrict rr = r;
+            const double* __restrict aa = a;
+            const double* __restrict bb = b;
+#pragma omp simd
+            for (std::size_t i = first; i < last; ++i) {
+                const double sum = aa[i] + bb[i];
+                const bool nearOne = aa[i] > bb[i];
+                const double small = nearOne ? bb[i] : aa[i];
+                const double large = nearOne ? aa[i] : bb[i];
+                const double quotient = sum <= DBL_MAX ? small / sum : 1 / (1 + large / small);
+                rr[i] = nearOne ? 1 - quotient : quotient;
             }
-            // A gamma below the normal range (tiny shapes: both may be 0, and 0/0 is NaN):
-            // G1/(G1 + G2) = 1/(1 + exp(-d)) with d = ln G1 - ln G2 from the logarithms.
-            const double s1 = ScaledLn(A, a[i], *ln1, i), s2 = ScaledLn(B, b[i], *ln2, i);
-            double d = s1 / A - s2 / B;
-            if (std::isnan(d) && !std::isnan(s1) && !std::isnan(s2)) {
-                // Both logarithms beyond the double range (both shapes below about 2e-307):
-                // the ratio is 0 or 1, by the sign of d·B = s1·(B/A) - s2.
-                const double sign = s1 * (B / A) - s2;
-                d = sign > 0 ? INF : (sign < 0 ? -INF : 0);
+            for (int i = static_cast<int>(first); i < static_cast<int>(last); ++i) {
+                if (a[i] >= DBL_MIN && b[i] >= DBL_MIN) continue;
+                // A gamma below the normal range (tiny shapes: both may be 0, and 0/0 is NaN):
+                // G1/(G1 + G2) = 1/(1 + exp(-d)) with d = ln G1 - ln G2 from the logarithms.
+                const double s1 = ScaledLn(A, a[i], lnA, i), s2 = ScaledLn(B, b[i], lnB, i);
+                double d = s1 / A - s2 / B;
+                if (std::isnan(d) && !std::isnan(s1) && !std::isnan(s2)) {
+                    // Both logarithms beyond the double range (both shapes below about 2e-307):
+                    // the ratio is 0 or 1, by the sign of d·B = s1·(B/A) - s2.
+                    const double sign = s1 * (B / A) - s2;
+                    d = sign > 0 ? INF : (sign < 0 ? -INF : 0);
+                }
+                // 1/(1 + e^-d) as 1 − e^-d/(1 + e^-d) for d ≥ 0, rounded once as above.
+                const double t = std::exp(-std::fabs(d));
+                const double quotient = t / (1 + t);
+                r[i] = d >= 0 ? 1 - quotient : quotient;
             }
-            // 1/(1 + e^-d) as 1 − e^-d/(1 + e^-d) for d ≥ 0, rounded once as above.
-            const double t = std::exp(-std::fabs(d));
-            const double quotient = t / (1 + t);
-            r[i] = d >= 0 ? 1 - quotient : quotient;
-        }
+        };
+        detail::ForPieces(static_cast<std::size_t>(n), 1, ElementWeight, 1, ratio);
     });
 }
 
@@ -370,7 +498,10 @@ void RandomBinom(int N, double p, TVec& Results) {
             // One uniform per element through the distribution function: N passes would take
             // time in proportion to N.
             u.RandUniform(ULow, UHigh);
-            for (int i = 0; i < n; ++i) r[i] = BinomQuantile(u.Values()[i], N, p);
+            const double* uu = u.Values();
+            ShareCostly(n, QuantileWeight, [&](std::size_t first, std::size_t last) noexcept {
+                for (std::size_t i = first; i < last; ++i) r[i] = BinomQuantile(uu[i], N, p);
+            });
             return;
         }
         // Counts up to CountingLimit fit 16 bits: a quarter of the memory traffic of counting in
@@ -380,7 +511,10 @@ void RandomBinom(int N, double p, TVec& Results) {
         for (int trial = 0; trial < N; ++trial) {
             u.RandUniform(ULow, UHigh);
             const double* uu = u.Values();
-            for (int i = 0; i < n; ++i) c[i] = static_cast<std::uint16_t>(c[i] + (uu[i] < p ? 1 : 0));
+            detail::ForPieces(static_cast<std::size_t>(n), 1, 1, 64, [&](std::size_t first, std::size_t last) noexcept {
+                for (std::size_t i = first; i < last; ++i)
+                    c[i] = static_cast<std::uint16_t>(c[i] + (uu[i] < p ? 1 : 0));
+            });
         }
         for (int i = 0; i < n; ++i) r[i] = c[i];
     });
@@ -399,7 +533,10 @@ void RandomPoisson(double lambda, TVec& Results) {
         if (lambda > CountingLimit) {
             // A pass per arrival would take time in proportion to lambda (forever for +INF).
             u->RandUniform(ULow, UHigh);
-            for (int i = 0; i < n; ++i) r[i] = PoissonCDFInv(u->Values()[i], lambda);
+            const double* uu = u->Values();
+            ShareCostly(n, QuantileWeight, [&](std::size_t first, std::size_t last) noexcept {
+                for (std::size_t i = first; i < last; ++i) r[i] = PoissonCDFInv(uu[i], lambda);
+            });
             return;
         }
         TVecTemp s;
@@ -410,26 +547,26 @@ void RandomPoisson(double lambda, TVec& Results) {
         // The count of an element exceeds lambda + 60·sqrt(lambda) + 60 with probability below
         // 1e-300; the bound only guarantees termination.
         const int maxPasses = static_cast<int>(lambda + 60 * std::sqrt(lambda) + 60);
-        TVecTemp lnu;
-        for (int pass = 0; pass < maxPasses && !pending.empty(); ++pass) {
-            u->RandUniform(ULow, UHigh);
-            const std::size_t count = pending.size();
-            std::size_t kept = 0;
-            for (std::size_t first = 0; first < count; first += Chunk) {
-                const int len = static_cast<int>(std::min<std::size_t>(Chunk, count - first));
-                Gather(*u, pending, first, len, *lnu);
-                lnu->Ln();
-                const double* l = lnu->Values();
-                for (int k = 0; k < len; ++k) {
-                    const int i = pending[first + static_cast<std::size_t>(k)];
-                    t[i] -= l[k];
-                    if (t[i] < lambda) {
-                        r[i] += 1;
-                        pending[kept++] = i;
-                    }
+        TPassScratch scratch(n, 1);
+        auto chunk = [&](std::size_t tk, int* p, std::size_t first, std::size_t kept) noexcept {
+            TVec& lnu = scratch.Buffer(tk, 0);
+            const int len = lnu.Length();
+            Gather(u->Values(), p, first, lnu);
+            lnu.Ln();
+            const double* l = lnu.Values();
+            for (int k = 0; k < len; ++k) {
+                const int i = p[first + static_cast<std::size_t>(k)];
+                t[i] -= l[k];
+                if (t[i] < lambda) {
+                    r[i] += 1;
+                    p[kept++] = i;
                 }
             }
-            pending.resize(kept);
+            return kept;
+        };
+        for (int pass = 0; pass < maxPasses && !pending.empty(); ++pass) {
+            u->RandUniform(ULow, UHigh);
+            Pass(pending, scratch, chunk);
         }
     });
 }
@@ -467,7 +604,12 @@ void RandomNegBinom(int R, double p, TVec& Results) {
             u->Size(Results.Length(), false);
             FreshUniform(*u);
             double* r = Results.Values();
-            for (int i = 0; i < Results.Length(); ++i) r[i] = p == 0 ? INF : NegBinomCDFInv(u->Values()[i], R, p);
+            const double* uu = u->Values();
+            ShareCostly(Results.Length(), QuantileWeight,
+                              [&](std::size_t first, std::size_t last) noexcept {
+                                  for (std::size_t i = first; i < last; ++i)
+                                      r[i] = p == 0 ? INF : NegBinomCDFInv(uu[i], R, p);
+                              });
             return;
         }
         TVecTemp g;
@@ -503,11 +645,20 @@ void RandomRayleigh(double b, TVec& Results) {
         double* r = Results.Values();
         const double* xx = x->Values();
         const double* yy = y->Values();
-        for (int i = 0; i < Results.Length(); ++i) {
-            r[i] = std::sqrt(xx[i] * xx[i] + yy[i] * yy[i]);
-            // A large b takes the squares past the range; the modulus itself is finite.
-            if (std::isinf(r[i]) && std::isfinite(xx[i]) && std::isfinite(yy[i])) r[i] = std::hypot(xx[i], yy[i]);
-        }
+        detail::ForPieces(static_cast<std::size_t>(Results.Length()), 1, ElementWeight, 1,
+                          [&](std::size_t first, std::size_t last) noexcept {
+                              double* __restrict rr = r;
+                              const double* __restrict xv = xx;
+                              const double* __restrict yv = yy;
+#pragma omp simd
+                              for (std::size_t i = first; i < last; ++i)
+                                  rr[i] = std::sqrt(xv[i] * xv[i] + yv[i] * yv[i]);
+                              // A large b takes the squares past the range; the modulus itself
+                              // is finite. Rare, so redone after the vector loop.
+                              for (std::size_t i = first; i < last; ++i)
+                                  if (std::isinf(r[i]) && std::isfinite(xx[i]) && std::isfinite(yy[i]))
+                                      r[i] = std::hypot(xx[i], yy[i]);
+                          });
     });
 }
 
@@ -538,7 +689,11 @@ void RandomStudent(int v, TVec& Results) {
         }
         // T = (B - 1/2)·sqrt(v) / sqrt(B(1 - B)) for B ~ Beta(v/2, v/2) (uniform for v = 2).
         const double* t = t1->Values();
-        for (int i = 0; i < n; ++i) r[i] = (t[i] - 0.5) * scale / std::sqrt(t[i] - t[i] * t[i]);
+        detail::ForPieces(static_cast<std::size_t>(n), 1, ElementWeight, 1,
+                          [&](std::size_t first, std::size_t last) noexcept {
+                              for (std::size_t i = first; i < last; ++i)
+                                  r[i] = (t[i] - 0.5) * scale / std::sqrt(t[i] - t[i] * t[i]);
+                          });
     });
 }
 

@@ -1,4 +1,4 @@
-// Random-variate generators filling 10^7 values.
+// Random-variate generators filling 10^7 values (10^5 for the inversions of large counts).
 // Peers (bench/peers/random_variates.py and .R): NumPy's default_rng() methods and R's r* functions
 // with the same parameters (names matched; ns per value = seconds_per_op · 100).
 #include <benchmark/benchmark.h>
@@ -13,16 +13,16 @@ using namespace Tesmora;
 
 constexpr int N = 10'000'000;
 
-void Register(const char* Name, std::function<void(TVec&)> Fill) {
-    benchmark::RegisterBenchmark(Name, [Fill](benchmark::State& State) {
+void Register(const char* Name, std::function<void(TVec&)> Fill, int Length = N) {
+    benchmark::RegisterBenchmark(Name, [Fill, Length](benchmark::State& State) {
         TVec v;
-        v.Size(N, false);
+        v.Size(Length, false);
         for (auto _ : State) {
             Fill(v);
             benchmark::DoNotOptimize(v.Values());
             benchmark::ClobberMemory();
         }
-        State.SetItemsProcessed(State.iterations() * N);
+        State.SetItemsProcessed(State.iterations() * Length);
     })->Unit(benchmark::kMillisecond);
 }
 
@@ -37,6 +37,11 @@ const bool Registered = [] {
     Register("RandomBinom_20_0.3/10000000", [](TVec& v) { RandomBinom(20, 0.3, v); });
     Register("RandomStudent_5/10000000", [](TVec& v) { RandomStudent(5, v); });
     Register("RandomWeibull_1_1.5/10000000", [](TVec& v) { RandomWeibull(1, 1.5, v); });
+    // Above 1000 trials, arrivals or successes the counts come from inverting the distribution
+    // function, microseconds per value: 10^5 values.
+    Register("RandomBinom_5000_0.3/100000", [](TVec& v) { RandomBinom(5000, 0.3, v); }, 100'000);
+    Register("RandomPoisson_5000/100000", [](TVec& v) { RandomPoisson(5000, v); }, 100'000);
+    Register("RandomNegBinom_5000_0.4/100000", [](TVec& v) { RandomNegBinom(5000, 0.4, v); }, 100'000);
     return true;
 }();
 

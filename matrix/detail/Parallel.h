@@ -27,6 +27,8 @@
 
 #include <cstddef>
 
+#include "TesmoraExport.h"
+
 namespace Tesmora::detail {
 
 // Total doubles from which elementwise loops and reductions are shared among threads. Below it
@@ -44,6 +46,9 @@ int ParseThreadCount(const char* Text, int Default) noexcept;
 
 using TTaskFunction = void (*)(void* Context, std::size_t Task) noexcept;
 
+// The two entry points are exported for the upper libraries' own elementwise loops (the random
+// variates' rejection passes); the rest of the pool stays inside this library.
+TESMORA_EXPORT_BEGIN
 // Threads that may work on one job, the caller included (NumThreads()).
 std::size_t WorkerLimit() noexcept;
 
@@ -51,6 +56,7 @@ std::size_t WorkerLimit() noexcept;
 // threads take part (0: as many as WorkerLimit() allows); thread s of them starts with the s-th
 // of that many equal runs of consecutive tasks.
 void RunTasks(std::size_t Tasks, TTaskFunction Function, void* Context, std::size_t Threads = 0) noexcept;
+TESMORA_EXPORT_END
 
 template <class F>
 void RunTasks(std::size_t Tasks, F& Task, std::size_t Threads = 0) noexcept {

@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -196,6 +198,76 @@ TEST(RandomVariates, SameSeedSameNumbersAndTwoCallsDiffer) {
     int same = 0;
     for (int i = 0; i < 100; ++i) same += a.Values()[i] == b.Values()[i];
     EXPECT_LT(same, 5);
+}
+
+// The rejection and counting passes share their pending elements among the worker threads and
+// compact the list in task order: every thread count must give the bits of one thread. The
+// length (a few times the sharing threshold, with a short last chunk) makes the early passes
+// run as many tasks and the late ones as a few; Gamma(1.01), Beta(0.3, 0.4), Student(3) and
+// Poisson(30) keep elements pending for many passes, Binom(40, 0.3) counts over 40; NegBinom(3)
+// sums a stream per element, on one thread whatever the setting.
+TEST(RandomVariates, EveryThreadCountGivesTheSameBits) {
+    struct TCase {
+        const char* name;
+        std::function<void(TVec&)> call;
+        int length = 3 * (1 << 17) + 1234;
+    };
+    // The inversions of the distribution functions cost microseconds per element and are shared
+    // from a few hundred elements on: a shorter length runs them on many tasks already.
+    const int inverted = 40000 + 17;
+    const std::vector<TCase> cases = {
+        {"Uniform", [](TVec& r) { RandomUniform(-2, 3, r); }},
+        {"Normal", [](TVec& r) { RandomNormal(1, 2, r); }},
+        {"Exponent", [](TVec& r) { RandomExponent(2, r); }},
+        {"Gamma 2.5", [](TVec& r) { RandomGamma(2.5, 1.5, r); }},
+        {"Gamma 1.01", [](TVec& r) { RandomGamma(1.01, 1, r); }},
+        {"Gamma 0.5", [](TVec& r) { RandomGamma(0.5, 1, r); }},
+        {"Gamma 0.005", [](TVec& r) { RandomGamma(0.005, 1, r); }},
+        {"Beta 2 3", [](TVec& r) { RandomBeta(2, 3, r); }},
+        {"Beta 0.3 0.4", [](TVec& r) { RandomBeta(0.3, 0.4, r); }},
+        {"Beta 0.001 0.002", [](TVec& r) { RandomBeta(0.001, 0.002, r); }},
+        {"ChiSquare 3", [](TVec& r) { RandomChiSquare(3, r); }},
+        {"F 3 7", [](TVec& r) { RandomF(3, 7, r); }},
+        {"Binom 40", [](TVec& r) { RandomBinom(40, 0.3, r); }},
+        {"Binom 5000", [](TVec& r) { RandomBinom(5000, 0.3, r); }, inverted},
+        {"Poisson 30", [](TVec& r) { RandomPoisson(30, r); }},
+        {"Poisson 0.2", [](TVec& r) { RandomPoisson(0.2, r); }},
+        {"Poisson 5000", [](TVec& r) { RandomPoisson(5000, r); }, inverted},
+        {"Geometric", [](TVec& r) { RandomGeometric(0.2, r); }},
+        {"NegBinom 3", [](TVec& r) { RandomNegBinom(3, 0.4, r); }, inverted},
+        {"NegBinom 5000", [](TVec& r) { RandomNegBinom(5000, 0.4, r); }, inverted},
+        {"HypGeometric", [](TVec& r) { RandomHypGeometric(60, 40, 30, r); }},
+        {"Rayleigh", [](TVec& r) { RandomRayleigh(2, r); }},
+        {"Student 1", [](TVec& r) { RandomStudent(1, r); }},
+        {"Student 2", [](TVec& r) { RandomStudent(2, r); }},
+        {"Student 3", [](TVec& r) { RandomStudent(3, r); }},
+        {"UniformD", [](TVec& r) { RandomUniformD(6, r); }},
+        {"Weibull 1", [](TVec& r) { RandomWeibull(1, 2, r); }},
+        {"Weibull 2", [](TVec& r) { RandomWeibull(2, 1.5, r); }},
+    };
+    const int before = NumThreads();
+    for (const TCase& c : cases) {
+        const int n = c.length;
+        TVec one = Sized(n);
+        SetNumThreads(1);
+        RandSeed(31);
+        c.call(one);
+        for (const int threads : {2, 3, 8}) {
+            TVec many = Sized(n);
+            SetNumThreads(threads);
+            RandSeed(31);
+            c.call(many);
+            int differ = 0, first = -1;
+            for (int i = 0; i < n; ++i) {
+                if (std::bit_cast<std::uint64_t>(one.Values()[i]) != std::bit_cast<std::uint64_t>(many.Values()[i])) {
+                    if (first < 0) first = i;
+                    ++differ;
+                }
+            }
+            EXPECT_EQ(differ, 0) << c.name << " on " << threads << " threads, first at " << first;
+        }
+    }
+    SetNumThreads(before);
 }
 
 TEST(RandomVariates, NonFiniteParametersTerminate) {
