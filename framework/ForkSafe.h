@@ -6,7 +6,7 @@
 #include <new>
 
 #include <pthread.h>
-#include "TesmoraExport.h"
+#include <tesmora/TesmoraExport.h>
 
 TESMORA_EXPORT_BEGIN
 

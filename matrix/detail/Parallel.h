@@ -27,7 +27,7 @@
 
 #include <cstddef>
 
-#include "TesmoraExport.h"
+#include <tesmora/TesmoraExport.h>
 
 namespace Tesmora::detail {
 

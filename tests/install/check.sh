@@ -61,15 +61,16 @@ done
 pkg-config --exists tesmora-pellarotools || fail "tesmora-pellarotools.pc is not usable"
 
 # Only the public interface is exported: every Tesmora::detail symbol a library exports is one an
-# installed header declares, or one of the two internals the libraries share: the error helper
-# (RaisePrefixed, Guard.h) and the instruction-set choice the statistics loops read (SimdChoice,
-# detail/Dispatch.h).
+# installed header declares, or one of the internals the libraries share: the error helper
+# (RaisePrefixed, Guard.h), the instruction-set choice the statistics loops read (SimdChoice,
+# detail/Dispatch.h) and the worker pool the random variates share their passes through
+# (RunTasks, WorkerLimit, detail/Parallel.h).
 for lib in "$prefix"/lib*/libPellaro.so "$prefix"/lib*/libKorrib.so "$prefix"/lib*/libPemmick.so \
            "$prefix"/lib*/libChartKit.so "$prefix"/lib*/libCharts.so "$prefix"/lib*/libPellaroTools.so; do
   nm -D --defined-only -C "$lib" | { grep -o 'Tesmora::detail::[A-Za-z_0-9:]*' || true; } | sort -u | while read -r sym; do
     name="${sym#Tesmora::detail::}"
     name="${name%%::*}"
-    [ "$name" = RaisePrefixed ] || [ "$name" = SimdChoice ] && continue
+    case "$name" in RaisePrefixed | SimdChoice | RunTasks | WorkerLimit) continue ;; esac
     grep -qw "$name" "$prefix"/include/tesmora/*.h || fail "$(basename "$lib") exports $sym, declared in no installed header"
   done
 done
