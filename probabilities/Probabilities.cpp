@@ -629,22 +629,26 @@ double ChiSquareCCDFInv(double q, int Nu) {
 
 namespace {
 
-// Tail pair of F(ν1, ν2) at x > 0: P(X > x) = I_t(ν2/2, ν1/2) with t = ν2/(ν2 + ν1·x), and its
-// complement I_{1−t}(ν1/2, ν2/2), both arguments formed as ratios so that neither is 1 − t.
-TTailPair FTails(double x, int Nu1, int Nu2) {
+// The beta arguments of F(ν1, ν2) at x > 0: t = ν2/(ν2 + ν1·x) and y = 1 − t, both formed as
+// ratios so that neither is 1 − the other.
+struct TFArguments {
+    double T, Y;
+};
+
+TFArguments FBetaArguments(double x, int Nu1, int Nu2) {
     const double r = (static_cast<double>(Nu1) * x) / Nu2;
-    double y, t;
-    if (r <= 1) {
-        y = r / (1.0 + r);
-        t = 1.0 / (1.0 + r);
-    } else {
-        // ν2/(ν1·x) from the ratio of the degrees of freedom: ν1·x overflows for x near the
-        // largest double while the tail (7.97e-154 at x = 1e306, ν1 = 202) does not underflow.
-        const double inv = std::isinf(r) ? (static_cast<double>(Nu2) / Nu1) / x : 1.0 / r;
-        y = 1.0 / (1.0 + inv);
-        t = inv / (1.0 + inv);
-    }
-    const TTailPair ratio = detail::BetaRatios(t, y, 0.5 * Nu2, 0.5 * Nu1, nullptr);
+    if (r <= 1) return {1.0 / (1.0 + r), r / (1.0 + r)};
+    // ν2/(ν1·x) from the ratio of the degrees of freedom: ν1·x overflows for x near the largest
+    // double while the tail (7.97e-154 at x = 1e306, ν1 = 202) does not underflow.
+    const double inv = std::isinf(r) ? (static_cast<double>(Nu2) / Nu1) / x : 1.0 / r;
+    return {inv / (1.0 + inv), 1.0 / (1.0 + inv)};
+}
+
+// Tail pair of F(ν1, ν2) at x > 0: P(X > x) = I_t(ν2/2, ν1/2) and its complement
+// I_y(ν1/2, ν2/2).
+TTailPair FTails(double x, int Nu1, int Nu2) {
+    const TFArguments a = FBetaArguments(x, Nu1, Nu2);
+    const TTailPair ratio = detail::BetaRatios(a.T, a.Y, 0.5 * Nu2, 0.5 * Nu1, nullptr);
     return {ratio.Upper, ratio.Lower};
 }
 
@@ -1257,17 +1261,8 @@ TTailPair StudentLogTails(double x, int Nu) {
 
 // {ln P(X ≤ x), ln P(X > x)} of F(ν1, ν2) at x > 0, the arguments formed as in FTails.
 TTailPair FLogTails(double x, int Nu1, int Nu2) {
-    const double r = (static_cast<double>(Nu1) * x) / Nu2;
-    double y, t;
-    if (r <= 1) {
-        y = r / (1.0 + r);
-        t = 1.0 / (1.0 + r);
-    } else {
-        const double inv = std::isinf(r) ? (static_cast<double>(Nu2) / Nu1) / x : 1.0 / r;
-        y = 1.0 / (1.0 + inv);
-        t = inv / (1.0 + inv);
-    }
-    const TTailPair ratio = detail::BetaLogRatios(t, y, 0.5 * Nu2, 0.5 * Nu1);
+    const TFArguments a = FBetaArguments(x, Nu1, Nu2);
+    const TTailPair ratio = detail::BetaLogRatios(a.T, a.Y, 0.5 * Nu2, 0.5 * Nu1);
     return {ratio.Upper, ratio.Lower};
 }
 
