@@ -148,7 +148,7 @@ void CumulativeHist(const TVec& Data, const TVec& Bins, TVec& Results);
 /// probability functions). Both outputs are set to 0 first and to NAN (CNAN) when the
 /// parameters are invalid; nothing raises. The complex forms follow the real formulas in complex
 /// arithmetic and test validity on real parts.
-/// A NaN parameter propagates to Mean and Variance.
+/// A NaN parameter propagates to the moments it enters.
 ///@{
 void MVBeta(double A, double B, double& Mean, double& Variance);
 void MVBinom(int N, double p, double& Mean, double& Variance);
@@ -278,26 +278,26 @@ void WeibullFit(const TVec& X, double& a, double& b, std::span<double, 2> aCI, s
 // its first draw. Parametrisations as in Probabilities.h. Whole numbers are stored as doubles.
 
 /// Beta(A, B) variates.
-/// A NaN parameter propagates to every variate.
+/// A NaN parameter raises as an out-of-range one does.
 void RandomBeta(double A, double B, TVec& Results);
 /// Binomial(N, p) variates.
-/// A NaN parameter propagates to every variate.
+/// A NaN parameter raises as an out-of-range one does.
 void RandomBinom(int N, double p, TVec& Results);
 /// Chi-square(Nu) variates.
-/// A NaN parameter propagates to every variate.
+/// Its parameters are whole numbers: no NaN reaches it.
 void RandomChiSquare(int Nu, TVec& Results);
 /// Exponential variates of mean mu.
-/// A NaN parameter propagates to every variate.
+/// A NaN parameter raises as an out-of-range one does.
 void RandomExponent(double mu, TVec& Results);
 /// F(ANu1, ANu2) variates.
-/// A NaN parameter propagates to every variate.
+/// A NaN parameter raises as an out-of-range one does.
 ///@{
 void RandomF(int ANu1, int ANu2, TVec& Results);
 void RandomGamma(double A, double B, TVec& Results);  ///< shape A, scale B
 void RandomGeometric(double p, TVec& Results);         ///< failures before the first success
 ///@}
 /// Hypergeometric(M, K, N) variates.
-/// A NaN parameter propagates to every variate.
+/// A NaN p raises as an out-of-range one does (the other parameters are whole numbers).
 ///@{
 void RandomHypGeometric(int M, int K, int N, TVec& Results);
 void RandomNegBinom(int R, double p, TVec& Results);   ///< failures before the R-th success
@@ -306,16 +306,16 @@ void RandomNegBinom(int R, double p, TVec& Results);   ///< failures before the 
 /// A NaN parameter propagates to every variate.
 void RandomNormal(double mu, double sigma, TVec& Results);
 /// Poisson(lambda) variates.
-/// A NaN parameter propagates to every variate.
+/// A NaN parameter raises as an out-of-range one does.
 void RandomPoisson(double lambda, TVec& Results);
 /// Rayleigh variates of parameter b.
-/// A NaN parameter propagates to every variate.
+/// A NaN parameter raises as an out-of-range one does.
 void RandomRayleigh(double b, TVec& Results);
 /// Student t(v) variates.
-/// A NaN parameter propagates to every variate.
+/// Its parameters are whole numbers: no NaN reaches it.
 void RandomStudent(int v, TVec& Results);
 /// Uniform variates on [a, b).
-/// A NaN parameter propagates to every variate.
+/// A NaN parameter raises as an out-of-range one does.
 ///@{
 void RandomUniform(double a, double b, TVec& Results);
 void RandomUniformD(int N, TVec& Results);              ///< integers 1 ... N
@@ -356,7 +356,7 @@ void BarlettTest(const TMtx& Data, int& NumComp, TVec& Signif, TPCAMode Mode, do
 void FullFactDesign(int n, TMtx& Design, const TVec* MulVec);
 /// Mixed-level design: Π Levels rows; column p holds the levels 1 … Levels[p] (truncated),
 /// column 0 changing fastest.
-/// A NaN level raises or gives an empty design; it is not a level count.
+/// A NaN level raises "FullFactDesign : Levels must be at least 1".
 void FullFactDesign(const TVec& Levels, TMtx& Design);
 
 // ================================================================== covariance and correlation
@@ -465,7 +465,7 @@ void ChiSquareTest(const TVec& Counts, const TVec& P, double& ChiSq, int& DegF, 
 /// (relative tolerance 1e-7). Counts up to 1e15; the work grows with the spread of the
 /// distribution, not with the counts. Raises "FisherExact: Counts must be 2 x 2",
 /// "FisherExact: counts must be whole numbers >= 0", "FisherExact: hType out of range".
-/// A NaN count raises (it is not a whole number).
+/// A NaN count raises "FisherExact: counts must be whole numbers >= 0".
 void FisherExact(const TMtx& Counts2x2, double& Signif, THypothesisType hType = htTwoTailed);
 
 /// Spearman's rank correlation Rho (ties averaged) and the significance of Rho ≠ 0
