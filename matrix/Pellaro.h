@@ -187,7 +187,8 @@ public:
     /// Largest element of a real vector.
     /// Returns NaN when the vector is empty or any element is NaN.
     /// Raises "Complex = True" for a complex vector.
-    /// Max and Product: a NaN element makes the result NaN; SortAscend orders NaN after every number, +INF included.
+    /// Max and Product: a NaN element makes the result NaN; SortAscend orders NaN after every
+    /// number, +INF included.
     ///@{
     double Max() const;
     void Product(double& Result) const;
