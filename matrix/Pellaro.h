@@ -292,7 +292,7 @@ public:
     void Sum(TCplx& Result) const;
     /// Element of largest / smallest magnitude among Len elements from Index (ties broken by
     /// CplxGreater / CplxLess); returns its position.
-    /// A NaN element is passed over (its magnitude compares false), so the result is the extreme of the rest.
+    /// The first element with a NaN part is the result, wherever it stands.
     ///@{
     int Max(TCplx& AMax, int Index, int Len) const;
     int Min(TCplx& AMin, int Index, int Len) const;
