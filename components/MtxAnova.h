@@ -30,6 +30,8 @@ public:
     const TPropertyList& Properties() const override;
     /// From another TMtxAnova: Dirty, Data, IsAnova1, AutoUpdate, Replications, FmtString, Alpha
     /// and ResultDest, without recomputing.
+    /// Recalc: a NaN in Data is left out with its row (one-way, mvOmitRows) or propagates to the table
+    /// (mvPropagate, and always two-way).
     ///@{
     void Assign(const TPersistent& Source) override;
     void Recalc() override;

@@ -46,6 +46,8 @@ public:
     const TPropertyList& Properties() const override;
     /// From another TMtxHypothesisTest: HypothesisType, Alpha, DataVec1, DataVec2, Mean, Sigma,
     /// HypothesisMethod, AutoUpdate and Dirty, without recomputing.
+    /// Recalc: a NaN in the data is left out (mvOmitRows) or gives NaN results and hrNan, except in the sign
+    /// and signed-rank tests, which drop it (mvPropagate).
     ///@{
     void Assign(const TPersistent& Source) override;
     void Recalc() override;

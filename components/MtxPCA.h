@@ -32,6 +32,8 @@ public:
     std::string ClassName() const override { return "TMtxPCA"; }
     const TPropertyList& Properties() const override;
     /// From another TMtxPCA: Data, PCAMode, Dirty and AutoUpdate (not DataFormat), without recomputing.
+    /// Recalc: a NaN in raw Data is left out with its row (mvOmitRows) or propagates to the results
+    /// (mvPropagate, and a given correlation or covariance matrix).
     ///@{
     void Assign(const TPersistent& Source) override;
     void Recalc() override;

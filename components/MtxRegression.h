@@ -29,6 +29,7 @@ public:
     const TPropertyList& Properties() const override;
 
     /// RegressTest (first form) into the five properties; V is scaled by the residual variance.
+    /// A NaN in Y, YCalc, V or Weights propagates to the statistics.
     void CalculateRegStats(const TVec& Y, const TVec& YCalc, TMtx& V, const TVec* Weights);
     /// Copies a record into the five properties.
     ///@{
@@ -61,11 +62,14 @@ public:
     void Assign(const TPersistent& Source) override;
 
     /// The two-sided Student quantile StudentCDFInv(1 - Alpha/2, Y.Length - V.Cols).
+    /// A NaN Alpha gives NaN.
     double TVal(const TVec& Y, const TMtx& V, double Alpha) const;
     /// With B and YCalc holding the coefficients and fitted values: RegressTest (second form) into
     /// Residuals and BStdDev (scaling V), then BConfInt = B -/+ BStdDev·TVal, one row per coefficient.
+    /// A NaN in the inputs propagates to the residuals, BStdDev and BConfInt it reaches.
     void CalculateRegResults(const TVec& Y, TMtx& V, const TVec* Weights, double Alpha);
     /// The same, also copying the statistics into Stats; nothing at all when Stats is null.
+    /// A NaN propagates as in the form above.
     void CalculateRegResults(const TVec& Y, TMtx& V, TRegStatsClass* Stats, const TVec* Weights, double Alpha);
 
     const TVec& B() const noexcept { return FB; }
@@ -107,6 +111,8 @@ public:
     std::string ClassName() const override { return "TMtxMulLinReg"; }
     const TPropertyList& Properties() const override;
     /// From another TMtxMulLinReg: A, Y, Weights, Constant, Dirty, AutoUpdate, UseWeights, Alpha.
+    /// Recalc: a NaN in A, Y or Weights is left out with its row (mvOmitRows) or propagates to the coefficients
+    /// and statistics (mvPropagate).
     ///@{
     void Assign(const TPersistent& Source) override;
     void Recalc() override;
@@ -178,6 +184,8 @@ public:
     /// From another TMtxNonLinReg: OptMethod, B, X, Y, Weights, MaxIteration, Tolerance, DeriveEPS
     /// (the field only: GradEPS stays), Dirty, AutoUpdate, UseWeights, DeriveProcedure, RegressFunction
     /// and their vector forms.
+    /// Recalc: a NaN in X, Y or Weights, or from the model, propagates: NaN coefficients and statistics (the
+    /// fit has no MissingValues choice).
     ///@{
     void Assign(const TPersistent& Source) override;
     /// Fits the model to X and Y with NLinRegress and clears Dirty. Raises "TMtxNonLinReg: no

@@ -90,8 +90,10 @@ struct TDataTable {
     /// Copies the columns called ColumnNames, in that order, into Res (rows as the table's);
     /// returns Res.
     /// Raises "TDataTable.Select: no column is called \"name\"" (Res unchanged then).
+    /// NaN cells are copied as they are.
     const TMtx& Select(const std::vector<std::string>& ColumnNames, TMtx& Res) const;
     /// Copies the column called Name into Res and returns it; raises as Select does.
+    /// NaN cells are copied as they are.
     const TVec& Column(const std::string& Name, TVec& Res) const;
     /// Empties the table.
     void Clear();
@@ -106,8 +108,11 @@ struct TDataTable {
 /// that is not a number, a line with another number of fields than the first, an unclosed quote,
 /// a zero byte or text that is not UTF-8, a line longer than Options.MaxLineLength, more values
 /// than a matrix holds, a factor column that the file does not have.
+/// An empty cell or a missing-value token (NA, N/A, NaN, nan, null, or those of Options) becomes
+/// NAN, and so does a NaN text that is not a token (NAN, -nan).
 void ReadDelimited(const std::string& FileName, TDataTable& Table, const TDelimitedOptions& Options = {});
 /// Reads delimited text from Stream into Table, as the file form does.
+/// Missing values become NAN as with the file form.
 void ReadDelimited(std::istream& Stream, TDataTable& Table, const TDelimitedOptions& Options = {});
 
 /// Writes Table as delimited text, a header line first unless Options.Header is dhNo.
@@ -115,8 +120,10 @@ void ReadDelimited(std::istream& Stream, TDataTable& Table, const TDelimitedOpti
 /// (the path and the system's reason), and when Table does not hold together: as many names as
 /// columns, levels for no column or every column, a complex matrix, a factor cell that is not a
 /// code of its labels.
+/// A NaN is written as the first non-empty missing-value token of Options (NA by default).
 void WriteDelimited(const std::string& FileName, const TDataTable& Table, const TDelimitedOptions& Options = {});
 /// Writes Table to Stream, as the file form does.
+/// A NaN is written as with the file form.
 void WriteDelimited(std::ostream& Stream, const TDataTable& Table, const TDelimitedOptions& Options = {});
 
 }  // namespace Tesmora

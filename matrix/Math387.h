@@ -167,38 +167,55 @@ bool FPUExceptionsMasked();
 // ------------------------------------------------------------------ scalar functions
 
 /// Natural logarithm; 0 gives -INF, a negative x NAN (no exception).
+/// A NaN gives NaN.
 double Ln(double x);
 /// Decimal logarithm.
+/// A NaN gives NaN.
 double Log10(double x);
 /// e^x.
+/// A NaN gives NaN.
 double Exp(double x);
 /// 2^x.
+/// A NaN gives NaN.
 double Exp2(double x);
 /// Exp(Exponent·Ln(Base)): a negative Base gives NAN, Base = 0 with Exponent > 0 gives 0.
+/// A NaN in either argument gives NaN.
 double Power(double Base, double Exponent);
 /// Base to an integer power by repeated squaring (reciprocal last for a negative Exponent); Exponent = 0 gives 1.
+/// A NaN Base gives NaN, but 1 for Exponent = 0.
 double IntPower(double Base, int Exponent);
 /// Sine.
+/// A NaN gives NaN.
 double Sin(double x);
 /// Tangent.
+/// A NaN gives NaN.
 double Tan(double x);
 /// Arc tangent.
+/// A NaN gives NaN.
 double ArcTan(double x);
 /// Sine into S and cosine into C in one call.
+/// A NaN gives NaN in both.
 void SinCos(double x, double& S, double& C);
 /// Angle of the point (X, Y); Y is the first argument.
+/// A NaN in either argument gives NaN.
 double ArcTan2(double Y, double X);
 /// 1 for x > 0, 0 for x = 0, -1 for x < 0.
+/// A NaN gives 0: an int has no NaN to return.
 int Sgn(double x);
 /// |A| when B ≥ 0, -|A| otherwise.
+/// A NaN A gives a NaN with the sign B asks for.
 double CopySign(double A, double B);
 /// Integer part toward zero.
+/// A NaN gives 0 (an integer has no NaN); out-of-range values saturate.
 std::int64_t Trunc(double x);
 /// x - Trunc(x).
+/// A NaN gives NaN.
 double Frac(double x);
 /// Trunc(x) + 1 when Frac(x) > 0, else Trunc(x).
+/// A NaN gives 0, as Trunc.
 std::int64_t Ceil(double x);
 /// Trunc(x) - 1 when Frac(x) < 0, else Trunc(x).
+/// A NaN gives 0, as Trunc.
 std::int64_t Floor(double x);
 /// B when A > B, otherwise A (a NaN in A comes back).
 double Min(double A, double B);
@@ -209,39 +226,55 @@ int Min(int A, int B);
 /// The larger of two integers.
 int Max(int A, int B);
 /// Exchanges two doubles.
+/// NaN values are exchanged as they are.
 void Swap(double& a, double& b);
 /// True for a NaN of either sign.
+/// NaN is the input it exists for.
 bool IsNan(double x);
 /// True for an infinity of either sign.
+/// A NaN gives false.
 bool IsInf(double x);
 /// True for a NaN or an infinity.
+/// NaN gives true.
 bool IsNanOrInf(double x);
 /// Γ(x).
+/// A NaN gives NaN.
 double Gamma(double x);
 /// ln |Γ(x)|.
+/// A NaN gives NaN.
 double GammaLn(double x);
 
 // ------------------------------------------------------------------ complex scalar functions
 
 /// -Z (both parts negated: a sign change, not a signum).
+/// A NaN in either part propagates to that part.
 TCplx Sign(const TCplx& Z);
 /// (ln |Z|, ArcTan2(Im, Re)).
+/// A NaN in either part gives NaN parts.
 TCplx Ln(const TCplx& Z);
 /// e^Re·(cos Im, sin Im).
+/// A NaN in either part gives NaN parts.
 TCplx Exp(const TCplx& Z);
 /// Principal square root.
+/// A NaN in either part gives NaN parts.
 TCplx CSqrt(const TCplx& Z);
 /// Complex power Z^W.
+/// A NaN in either part of either argument gives NaN parts.
 TCplx Power(const TCplx& Z, const TCplx& W);
 /// Complex gamma function.
+/// A NaN in either part gives NaN parts.
 TCplx Gamma(const TCplx& Z);
 /// Z·(1/x): both parts times the reciprocal of x.
+/// A NaN in Z or x propagates to the parts it reaches.
 TCplx CplxDivReal(const TCplx& Z, double x);
 /// True when both parts compare equal.
+/// A NaN part compares unequal, so the result is false.
 bool CplxEqual(const TCplx& Z, const TCplx& W);
 /// The sort order of complex values used by the sorting routines.
+/// A NaN part compares false.
 bool CplxLess(const TCplx& Z, const TCplx& W);
 /// The reverse of that sort order.
+/// A NaN part compares false.
 bool CplxGreater(const TCplx& Z, const TCplx& W);
 
 /// Scalar complex arithmetic (by value, as the statistics code calls it).
@@ -270,16 +303,19 @@ inline bool operator==(TCplx A, TCplx B) { return CplxEqual(A, B); }
 
 /// DecimalSeparator, SetDecimalSeparator, FloatToStrG and FormatFloat come from the framework's
 /// NumberFormat.h, included above.
+/// A NaN part is written "NAN".
 ///@{
 std::string CplxToStr(const TCplx& Z, int Digits = 0);
 std::string FormatCplx(const TCplx& Z, const std::string& ReFormat, const std::string& ImFormat);
 ///@}
 /// Raises "'\<S\>' is not a valid floating point value" when S holds no number.
+/// A NaN text ("NAN", "nan") reads as NaN.
 ///@{
 double StrToVal(const std::string& S);
 TCplx StrToCplx(const std::string& S);
 ///@}
 /// Pos is 1-based and ends just after the consumed delimiter.
+/// A NaN text reads as NaN.
 ///@{
 double ReadValue(const std::string& S, int& Pos, char Delimiter);
 TCplx ReadCplx(const std::string& S, int& Pos, char Delimiter);

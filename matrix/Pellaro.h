@@ -187,6 +187,8 @@ public:
     /// Largest element of a real vector.
     /// Returns NaN when the vector is empty or any element is NaN.
     /// Raises "Complex = True" for a complex vector.
+    /// Max and Product: a NaN element makes the result NaN; SortAscend orders NaN after every
+    /// number, +INF included.
     ///@{
     double Max() const;
     void Product(double& Result) const;
@@ -203,6 +205,7 @@ public:
 
     /// Self += (FactorRe + i·FactorIm)·Vec. With factor (1, 0) real and complex operands mix (the
     /// real one counts as complex with zero imaginary parts; a real Self becomes complex).
+    /// A NaN element propagates to its own result element.
     ///@{
     TVec& Add(const TVec& Vec, double FactorRe = 1, double FactorIm = 0);
     TVec& Sub(const TVec& Vec);  ///< mixed kinds as Add
@@ -212,6 +215,7 @@ public:
     TVec& Mul(const TVec& Vec1, const TVec& Vec2);
     ///@}
     /// Ranges: Self[Index + k] := Vec1[Vec1Index + k] ± Vec2[Vec2Index + k], k < Len; no resize.
+    /// A NaN element propagates to its own result element.
     ///@{
     TVec& Add(const TVec& Vec1, const TVec& Vec2, int Vec1Index, int Vec2Index, int Index, int Len);
     TVec& Sub(const TVec& Vec1, const TVec& Vec2, int Vec1Index, int Vec2Index, int Index, int Len);
@@ -219,10 +223,12 @@ public:
     TVec& DivideVec(const TVec& Vec);                   ///< Self := Self / Vec
     ///@}
     /// Self := Self / Vec, the reciprocal of Vec taken with the threshold rule of Inv (Vec, T).
+    /// A NaN element propagates to its own result element.
     TVec& Divide(const TVec& Vec, double Threshold);
     /// Reciprocal with threshold: elements below the threshold give a result bounded by its
     /// reciprocal (detail/Kernels.h states the rule). The in-place form applies the threshold of
     /// a complex vector to |z|^2, the two-operand form to |z|.
+    /// A NaN element (or a NaN Factor, Value, Exponent) propagates to its own result element.
     ///@{
     TVec& Inv(double Threshold);
     TVec& Inv(const TVec& Vec, double Threshold);
@@ -251,30 +257,42 @@ public:
     TVec& Normalize(const TVec& Vec, const TCplx& SubOffset, double DivFactor);
     ///@}
     /// Self[Index + k] := Vec[VecIndex + k + 1] − Vec[VecIndex + k], k = 0 … Len − 2; no resize.
+    /// A NaN element propagates to the differences it enters; a NaN Offset or Step to every element.
     ///@{
     TVec& Difference(const TVec& Vec, int VecIndex, int Index, int Len);
     TVec& Ramp(double Offset, double Step);  ///< Self[i] := Offset + Step·i
     TVec& RealToCplx(const TVec& ReVec, const TVec& ImVec);
     ///@}
     /// Imaginary parts zero (Zeros) or equal to the real parts.
+    /// A NaN real part stays NaN in both parts it fills.
     TVec& ExtendToComplex(bool Zeros);
     /// Magnitudes and phases of the complex Self into two real vectors.
+    /// A NaN in either part gives NaN magnitude and phase.
     void CartToPolar(TVec& AmpltVec, TVec& PhaseVec) const;
     /// Self := r[k] = Σ Vec[i+k]·conj(Vec[i]), k < Lags (unscaled autocorrelation).
+    /// A NaN element propagates to every lag it enters.
     TVec& AutoCorrNormal(const TVec& Vec, int Lags);
     /// Drawing envelope: about Count points from Src as block maxima and minima (YOnly), or by
     /// abscissa intervals of X, whose new abscissae go to NX.
     TVec& PixelDownSample(int Count, const TVec& Src, const TVec* X, TVec* NX, bool YOnly);
 
+    /// A NaN element propagates to the product.
     double DotProd(const TVec& Vec) const;  ///< real, over the shorter length
+    /// A NaN element propagates to the product.
     void DotProd(const TVec& Vec, TCplx& Result, bool Conjugate) const;  ///< Σ (conj) Self[i]·Vec[i]
+    /// A NaN element propagates to the norm.
     double NormL2() const;
+    /// A NaN element propagates to the norm.
     double NormL2(const TVec& Vec, bool Relative) const;  ///< ‖Self − Vec‖ (/ ‖Vec‖)
+    /// A NaN element propagates to the mean.
     void Mean(TCplx& Result) const;
+    /// A NaN element in the range propagates to the mean.
     void Mean(TCplx& Result, int Index, int Len) const;
+    /// A NaN element propagates to the sum.
     void Sum(TCplx& Result) const;
     /// Element of largest / smallest magnitude among Len elements from Index (ties broken by
     /// CplxGreater / CplxLess); returns its position.
+    /// The first element with a NaN part is the result, wherever it stands.
     ///@{
     int Max(TCplx& AMax, int Index, int Len) const;
     int Min(TCplx& AMin, int Index, int Len) const;
@@ -283,6 +301,7 @@ public:
     // ---------------------------------------------------------------- matrix-vector products (LinAlg.cpp)
     /// Self := Mtx · Vec (length Mtx.Rows, Vec's kind), the kernel chosen by MtxType (detected when
     /// Mtx.AutoMtxType). "Length <> Mtx.Cols", "Complex <> Mtx.Complex". Uses and resets Alpha/Beta.
+    /// A NaN in Mtx or Vec propagates to the result elements it enters.
     TVec& TensorProd(const TMtx& Mtx, const TVec& Vec, TMtxType MtxType = mtGeneral);
 
     // ---------------------------------------------------------------- persistence (Persistence.cpp)
@@ -429,6 +448,7 @@ public:
     /// (MtxArith.cpp)
     /// Element counts are Rows·Cols; complex data are processed as doubles wherever real and
     /// imaginary parts are treated alike.
+    /// A NaN element propagates to its own result element, and to the sums and means it enters.
     ///@{
     TMtx& Add(const TMtx& Mtx, double FactorRe = 1, double FactorIm = 0);  ///< Self += Factor·Mtx
     TMtx& Sub(const TMtx& Mtx);
@@ -452,6 +472,7 @@ public:
     // ---------------------------------------------------------------- linear algebra (LinAlg.cpp)
     /// Products: Self := op1(Mtx1) · op2(Mtx2). Self must be neither operand. Both use and reset
     /// Alpha/Beta. The typed form routes symmetric/Hermitian and triangular operands to their kernels.
+    /// A NaN element propagates to the result elements it enters.
     ///@{
     TMtx& Mul(const TMtx& Mtx1, const TMtx& Mtx2, TMtxOperation Operation1 = opNone, TMtxOperation Operation2 = opNone);
     TMtx& Mul(const TMtx& Mtx1, const TMtx& Mtx2, TMtxType MtxType1, TMtxType MtxType2,
@@ -459,8 +480,10 @@ public:
     ///@}
     /// Outer product Vec1 ⊗ Vec2 (Conjugate: conj(Vec2[j])); with Accumulate, Self += Vec1 ⊗ Vec2
     /// by a rank-1 update (Conjugate: conj(Vec1[i])).
+    /// A NaN element propagates to its row and column of the result.
     TMtx& TensorProd(const TVec& Vec1, const TVec& Vec2, bool Accumulate = false, bool Conjugate = false);
     /// Self[i][j] = Vec[i]^(ACols-1-j).
+    /// A NaN element propagates to its own result element.
     ///@{
     TMtx& VanderMonde(int ACols, const TVec& Vec);
     TMtx& Transp(const TMtx& Mtx);
@@ -470,23 +493,30 @@ public:
     ///@}
     /// Replaces Self by its inverse. A failed factorization is not raised: Status() and
     /// LastMessage() tell, and Self is left partly factorized.
+    /// A NaN element propagates: the inverse is NaN (Status() may still be 0).
     TMtx& Inv(TMtxType MtxType = mtGeneral);
     /// Real square matrices; overwrites Self's rows by the elimination.
+    /// A NaN element gives a NaN determinant.
     double Determinant();
     /// Least-squares solution of op(Self)·X ≈ B; R (optional) receives the triangular factor.
+    /// A NaN in Self or B gives a NaN solution (its sign bit may be set).
     TMtx& LQRSolve(const TVec& B, TVec& X, TMtx* R = nullptr, TMtxOperation Operation = opNone);
     /// Singular values only, decreasing.
+    /// A NaN element gives NaN singular values (their sign bit may be set).
     TMtx& SVD(TVec& S);
     /// Self = Uᵀ·diag(S)·Vᵀ: rows of U are the left, columns of V the right singular vectors.
     /// U or V may be null. MinSize: U is min × Rows and V is Cols × min; else Rows × Rows, Cols × Cols.
+    /// A NaN element gives NaN singular values and vectors (their sign bit may be set).
     TMtx& SVD(TMtx* U, TVec& S, TMtx* V, bool MinSize = true);
     /// Solves op(Self)·X = B for square Self with the factorization that suits MtxType. With
     /// RefineSolution the solution is refined and RefinementErrors() holds {forward, backward}
     /// error bounds; with ConditionNumber the reciprocal condition number goes to RCondition().
+    /// A NaN in Self or B gives a NaN solution.
     TMtx& LUSolve(const TVec& B, TVec& X, TMtxType MtxType = mtGeneral, TMtxOperation Operation = opNone);
     /// QR factorization: Self·P = Q·R with column pivoting when P is given (P a real permutation
     /// matrix), Self = Q·R otherwise. Q and R may be null.
     /// MinSize: Q is Rows × k and R is k × Cols (k = min(Rows, Cols)); else Q is Rows × Rows, R Rows × Cols.
+    /// A NaN element propagates to the factors from its column on.
     TMtx& LQR(TMtx* Q, TMtx* R, TMtx* P, bool MinSize = true);
     /// Householder QR of Self with Q kept implicit, as k = min(Rows, Cols) reflectors
     /// H(i) = I − Tau[i]·v·vᴴ with Q = H(0)·H(1)…H(k−1); costs about half of LQR with Q formed.
@@ -494,21 +524,26 @@ public:
     ///        v (their leading 1 implied); may be Self.
     /// Tau: receives the k reflector scalars.
     /// Status() is the factorization's status (0 on success). R is the one LQR gives (unpivoted).
+    /// A NaN element propagates to the factor from its column on.
     TMtx& LQRCompact(TMtx& QR, TVec& Tau);
     /// B := Q·B, or Qᴴ·B with Adjoint, for the Q of a compact QR held in Self (as LQRCompact
     /// leaves it, Tau its reflector scalars); B has Rows rows, like the factored matrix.
     /// Raises "Tau.Length <> min(Rows, Cols)", "fComplex <> Tau.Complex", "fRows <> B.Rows"
     /// ("fRows <> B.Length" for a vector) or "fComplex <> B.Complex", B unchanged. Q is orthogonal
     /// (unitary) to rounding: ‖Qᴴ·Q − I‖ ≈ 1e-15.
+    /// A NaN in the factor, Tau or B propagates to the elements of B it reaches.
     const TMtx& QRApplyQ(const TVec& Tau, TMtx& B, bool Adjoint = false) const;
     /// The vector form of QRApplyQ(Tau, B, Adjoint): B := Q·B, or Qᴴ·B.
+    /// A NaN propagates as in the matrix form.
     const TMtx& QRApplyQ(const TVec& Tau, TVec& B, bool Adjoint = false) const;
     /// Self := the matrices of Src stacked vertically (equal column counts and kinds; empty ones skipped).
+    /// NaN elements are copied as they are.
     ///@{
     TMtx& ConcatVert(std::span<const TMtx* const> Src);
     TMtx& ConcatVert(std::initializer_list<const TMtx*> Src) { return ConcatVert(std::span<const TMtx* const>(Src.begin(), Src.size())); }
     ///@}
     /// Symmetric/Hermitian/triangular/general, exact comparisons; sets TriangleForm for a triangle.
+    /// A NaN element compares unequal (to itself, too), so the matrix counts as general.
     TMtxType DetectMtxType(bool TestPosDef = false);
     /// Reciprocal condition number estimated by the last LUSolve (NAN when ConditionNumber = cnNone).
     double RCondition() const noexcept { return FRCondition; }

@@ -97,12 +97,18 @@ void CheckRange(int Index, int Len, int Length) {
 
 // Running best of the magnitude-ordered selection: replaces the best when the candidate's
 // squared magnitude is strictly better, or equal and the candidate orders after (Max) or
-// before (Min) it.
+// before (Min) it. The first element with a NaN part is the result, as a NaN is for the real
+// Max and Min.
 int SelectByMagnitude(const TCplx* z, int Index, int Len, bool Largest, TCplx& Best) {
     int best = Index;
     double bestPower = z[Index].Re * z[Index].Re + z[Index].Im * z[Index].Im;
-    for (int i = Index + 1; i < Index + Len; ++i) {
+    for (int i = Index + 1; i < Index + Len && !std::isnan(bestPower); ++i) {
         const double p = z[i].Re * z[i].Re + z[i].Im * z[i].Im;
+        if (std::isnan(p)) {
+            // A NaN element is the answer: passing over it would hide it behind the rest.
+            best = i;
+            break;
+        }
         const bool better = Largest ? (p > bestPower || (p == bestPower && CplxGreater(z[i], z[best])))
                                     : (p < bestPower || (p == bestPower && CplxLess(z[i], z[best])));
         if (better) {

@@ -18,7 +18,8 @@
 // evaluations closer than tol1 = sqrt(eps)·|x| + Tol/3.
 //
 // MinBrent treats non-finite values as the processor orders them (every comparison with NaN is
-// false), and the iteration limits bound the work. No allocation happens inside the loops (progress lines aside).
+// false), and the iteration limits bound the work; when the best value it holds is NaN it
+// reports X = NaN. No allocation happens inside the loops (progress lines aside).
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -279,7 +280,8 @@ int MinBrent(const TObjectiveFunction& Fun, double Ax, double Bx, std::span<cons
         tol1 = sqrtEps * std::fabs(xf) + Tol / 3;
         tol2 = 2 * tol1;
     }
-    X = xf;
+    // Every value NaN: there is no minimum, and the last abscissa tried must not pass for one.
+    X = std::isnan(fx) ? NAN : xf;
     return i;
 }
 

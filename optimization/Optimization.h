@@ -95,6 +95,7 @@ struct TMinOutcome {
 /// The caption of a stopping reason: "converged on the objective", "converged on the step",
 /// "converged on the gradient", "iteration limit", "no progress", "non-finite objective or
 /// derivatives".
+/// Takes no floating-point input, so no NaN reaches it.
 const char* MinStopCaption(TMinStop Stop);
 
 /// Nelder–Mead simplex. Pars: start point in, minimizer out (its length is the dimension). FMin:
@@ -105,6 +106,7 @@ const char* MinStopCaption(TMinStop Stop);
 /// a list that receives progress lines. Outcome: null, or the record of how it ended. Returns
 /// the pass counter, the number of passes plus one. On an exception from Fun, Pars and FMin are
 /// left unchanged.
+/// A NaN objective ranks last; NaN at every vertex gives a NaN FMin and msNonFinite.
 int Simplex(const TObjectiveFunction& Fun, std::span<double> Pars, std::span<const double> Consts,
             TObjConstArray ObjConst, double& FMin, int MaxIter, double Tol, TStrings* Verbose = nullptr,
             TMinOutcome* Outcome = nullptr);
@@ -112,6 +114,8 @@ int Simplex(const TObjectiveFunction& Fun, std::span<double> Pars, std::span<con
 /// Brent's minimization of Fun (called with a one-element point) on [Ax, Bx], either order. X
 /// receives the abscissa of the minimum; with MaxIter <= 0 nothing is evaluated and X is left as
 /// it was. Returns the number of iterations. Progress lines show the abscissa.
+/// A NaN objective compares false (it never replaces a better point); NaN everywhere, or a NaN
+/// Ax or Bx, gives X = NaN.
 int MinBrent(const TObjectiveFunction& Fun, double Ax, double Bx, std::span<const double> Consts,
              TObjConstArray ObjConst, double& X, int MaxIter, double Tol, TStrings* Verbose = nullptr);
 
@@ -124,6 +128,7 @@ int MinBrent(const TObjectiveFunction& Fun, double Ax, double Bx, std::span<cons
 /// Returns the iteration counter. A non-finite objective at the start ends the search there
 ///   (FMin not finite, msNonFinite); so does a non-finite gradient, with the point reached and its
 ///   finite FMin.
+/// A NaN objective or gradient is non-finite: it ends the search as described above (msNonFinite).
 int BFGS(const TObjectiveFunction& Fun, const TGradientProcedure& GradProc, std::span<double> Pars,
          std::span<const double> Consts, TObjConstArray ObjConst, double& FMin, TMtx& InvHess, int MaxIter, double Tol,
          TStrings* Verbose = nullptr, TMinOutcome* Outcome = nullptr);
@@ -138,6 +143,7 @@ int BFGS(const TObjectiveFunction& Fun, const TGradientProcedure& GradProc, std:
 /// Returns the iteration counter. A non-finite objective at the start ends the search there
 ///   (FMin not finite, msNonFinite); so do a non-finite gradient or Hessian, with the point
 ///   reached and its finite FMin.
+/// A NaN objective, gradient or Hessian is non-finite: it ends the search as described above (msNonFinite).
 int Marquardt(const TObjectiveFunction& Fun, const TGradHessProcedure& GradHessProc, std::span<double> Pars,
               std::span<const double> Consts, TObjConstArray ObjConst, double& FMin, TMtx& VarCovar, int MaxIter,
               double Tol, double Lambda, TStrings* Verbose = nullptr, TMinOutcome* Outcome = nullptr);
@@ -164,6 +170,7 @@ using TResidualJacobian = std::function<void(std::span<const double> Pars, const
 /// and Marquardt's column header, then per Jacobian the counter, FMin, two blanks and λ.
 /// Residuals and Jacobian are scaled by one power of two fixed at the start, so sizes of the
 /// residuals from 1e-300 to 1e300 take the same steps. Outcome: null, or the record of how it ended.
+/// A NaN residual or Jacobian entry is non-finite and is treated as described above.
 int TrustRegionLM(const TResidualFunction& Fun, const TResidualJacobian& Jac, std::span<double> Pars, int M,
                   double& FMin, int MaxIter, double Tol, TStrings* Verbose = nullptr,
                   const TResidualJacobian& FinalJac = nullptr, TMinOutcome* Outcome = nullptr);

@@ -18,6 +18,7 @@ namespace Tesmora {
 /// KeptRows: when given, receives the index (from 0) in X of each kept row.
 /// Raises "CompleteCases: X.Complex" for complex X and "CompleteCases: Kept = X" when they are
 /// the same object; Kept and KeptRows are unchanged then. Infinities are values, not missing.
+/// A NaN is ignored: the rows holding one are left out, KeptRows says which stayed.
 void CompleteCases(const TMtx& X, TMtx& Kept, TVec* KeptRows = nullptr);
 
 /// What a column of data holds once its missing values are set aside.
@@ -35,6 +36,7 @@ struct TColumnSummary {
 
 /// Summary of X's values with NaN left out (counted in Missing); the statistics are NaN when
 /// no value is left. Raises "Describe: X.Complex" for a complex X.
+/// A NaN is ignored and counted in Missing.
 void Describe(const TVec& X, TColumnSummary& Summary);
 
 }  // namespace Tesmora

@@ -42,14 +42,18 @@ struct TStRDGrade {
 };
 
 /// Grades of a univariate dataset: mean, standard deviation, lag-1 autocorrelation.
+/// A NaN result grades 0 (LogRelativeError); a quantity without a certified value grades NaN.
 std::vector<TStRDGrade> CertifyUnivariate(const TStRD& D);
 /// Grades of a linear-regression dataset: coefficients, their standard deviations, residual
 /// standard deviation and R².
+/// A NaN result grades 0 (LogRelativeError); a quantity without a certified value grades NaN.
 std::vector<TStRDGrade> CertifyLinear(const TStRD& D);
 /// Grades of an ANOVA dataset: the one-way table's degrees of freedom, sums of squares, mean
 /// squares and F, R² and the residual standard deviation.
+/// A NaN result grades 0 (LogRelativeError); a quantity without a certified value grades NaN.
 std::vector<TStRDGrade> CertifyAnova(const TStRD& D);
 /// Every method from every start; raises "StRD: no model for \<name\>" for an unknown dataset.
+/// A NaN result grades 0 (LogRelativeError); a quantity without a certified value grades NaN.
 std::vector<TStRDGrade> CertifyNonlinear(const TStRD& D);
 /// The relative derivative step of the nonlinear runs: √eps, the classical forward-difference
 /// step, balancing truncation against rounding (about 8 correct digits in the derivatives). With
@@ -57,12 +61,14 @@ std::vector<TStRDGrade> CertifyNonlinear(const TStRD& D);
 inline constexpr double CertifyGradEPS = 1.4901161193847656e-8;
 
 /// One minimizer from one start; MaxIter <= 0 and Tol <= 0 take the defaults below.
+/// A NaN result grades 0 (LogRelativeError); a quantity without a certified value grades NaN.
 std::vector<TStRDGrade> CertifyNonlinear(const TStRD& D, TOptMethod Method, int Start, int MaxIter = 0, double Tol = 0);
 /// The iteration bound of the nonlinear runs with Method.
 int DefaultMaxIter(TOptMethod Method);
 /// The tolerance of the nonlinear runs with Method.
 double DefaultTol(TOptMethod Method);
 /// Grades of a dataset of any kind, by the procedure of its kind.
+/// A NaN result grades 0 (LogRelativeError); a quantity without a certified value grades NaN.
 std::vector<TStRDGrade> Certify(const TStRD& D);
 
 /// The model of a nonlinear dataset as a function of the coefficients and the abscissa; false

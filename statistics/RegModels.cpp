@@ -6,7 +6,7 @@
 // linearized sum of squares approximate the original one. The result is an estimate (also a
 // good starting point for NLinRegress), not the nonlinear least-squares fit. With no point the
 // transform can take (power law: none with x > 0 and y > 0; exponential: none with y > 0) the
-// fit is NaN.
+// fit is NaN; so it is with a NaN anywhere in X or Y.
 #include <tesmora/RegModels.h>
 
 #include <cmath>
@@ -44,6 +44,11 @@ void LogFit(TVec& B, const TVec& X, const TVec& Y, const TVec* Weights, bool Log
     for (int i = 0; i < n; ++i) {
         const double x = X[i];
         const double y = Y[i];
+        if (std::isnan(x) || std::isnan(y)) {
+            // A missing value is not a point outside the domain: dropping it would hide it in a fit.
+            B.Size(2, false).SetVal(NAN);
+            return;
+        }
         if (!(y > 0) || (LogX && !(x > 0))) continue;
         u.Values()[k] = LogX ? std::log(x) : x;
         v.Values()[k] = std::log(y);

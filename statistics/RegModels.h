@@ -24,6 +24,7 @@ namespace Tesmora {
 enum TRegressionModel { rmLine, rmPower, rmPoly, rmExp, rmMulLin };
 
 /// y = B0 + B1·x
+/// A NaN in B or X propagates to the value (derivative); LineFit propagates a NaN in the data to B.
 ///@{
 double LineEval(std::span<const double> B, double X);
 void LineEval(std::span<const double> B, const TVec& X, TVec& Y);
@@ -32,6 +33,7 @@ void LineFit(TVec& B, const TVec& X, const TVec& Y, const TVec* Weights = nullpt
 ///@}
 
 /// y = B0·x^B1
+/// A NaN in B or X propagates to the value (derivative).
 ///@{
 double PowerEval(std::span<const double> B, double X);
 void PowerEval(std::span<const double> B, const TVec& X, TVec& Y);
@@ -39,9 +41,11 @@ void PowerDeriv(const TRegressFunction& RegressFun, double X, double Y, std::spa
 ///@}
 /// Log–log fit over the points with x > 0 and y > 0, weighted by y² (times Weights); NaN when
 /// there is no such point.
+/// A NaN in X, Y or Weights gives NaN coefficients.
 void PowerFit(TVec& B, const TVec& X, const TVec& Y, const TVec* Weights = nullptr);
 
 /// y = B0·exp(B1·x)
+/// A NaN in B or X propagates to the value (derivative).
 ///@{
 double ExpEval(std::span<const double> B, double X);
 void ExpEval(std::span<const double> B, const TVec& X, TVec& Y);
@@ -49,11 +53,14 @@ void ExpDeriv(const TRegressFunction& RegressFun, double X, double Y, std::span<
 ///@}
 /// Fit of ln y over the points with y > 0, weighted by y² (times Weights); NaN when there is no
 /// such point.
+/// A NaN in X, Y or Weights gives NaN coefficients.
 void ExpFit(TVec& B, const TVec& X, const TVec& Y, const TVec* Weights = nullptr);
 
 /// y = B0 + Σ_{k≥1} Bk·xk with Constant (X[0] unread), y = Σ Bk·xk without.
+/// A NaN coefficient or a NaN in an X it reads propagates to the value.
 double MulLinEval(std::span<const double> B, const TVec& X, bool Constant);
 /// Y = A·B, or [1 | A]·B with Constant.
+/// A NaN propagates to the values (coefficients) it reaches.
 ///@{
 void MulLinEval(std::span<const double> B, const TMtx& A, TVec& Y, bool Constant);
 void MulLinFit(TVec& B, const TMtx& A, const TVec& Y, bool Constant, const TVec* Weights = nullptr);

@@ -26,6 +26,7 @@ namespace Tesmora {
 
 /// Straight line y = B[0] + B[1]·x by the closed-form normal equations; Weights (used as given,
 /// not squared, none negative) make it weighted. YCalc: fitted values. V: 2 x 2 covariance factor.
+/// A NaN in X, Y or Weights propagates: NaN coefficients, fitted values and V.
 void LinRegress(const TVec& X, const TVec& Y, TVec& B, const TVec* Weights = nullptr, TVec* YCalc = nullptr,
                 TMtx* V = nullptr);
 
@@ -33,14 +34,17 @@ void LinRegress(const TVec& X, const TVec& Y, TVec& B, const TVec* Weights = nul
 /// the intercept). Solved by Householder QR and refined on the augmented system with residuals in
 /// extended precision, so the coefficients are those of the exact least-squares solution of the
 /// given doubles to nearly full precision; V = R⁻¹R⁻ᵀ from the triangular factor.
+/// A NaN in Y or A propagates: NaN coefficients, fitted values and V.
 void MulLinRegress(const TVec& Y, const TMtx& A, TVec& B, bool Constant, TVec* YCalc = nullptr, TMtx* V = nullptr);
 /// Weighted form: minimizes Σ Weights[i]·(Y[i] − (X·B)[i])² (no weight negative); V = (XᵀWX)⁻¹
 /// for the raw weights. Either form raises a design whose columns (or, with fewer rows than
 /// columns, rows) are linearly dependent: the coefficients are then not determined.
+/// A NaN in Y, A or Weights propagates: NaN coefficients, fitted values and V.
 void MulLinRegress(const TVec& Y, const TMtx& A, TVec& B, const TVec& Weights, bool Constant, TVec* YCalc = nullptr,
                    TMtx* V = nullptr);
 
 /// Ridge regression on the standardized columns of A with ridge parameter k; no intercept.
+/// A NaN in Y or A propagates to the coefficients.
 void RidgeRegress(const TVec& Y, const TMtx& A, double k, TVec& B);
 
 // ================================================================== regression statistics
@@ -59,8 +63,10 @@ struct TRegStats {
 /// residual degrees of freedom (n <= p) the residual variance is not determined: ResidualVar,
 /// AdjustedR2, F, SignifProb and V are NaN. SignifProb is the upper tail FCCDF, to full relative
 /// accuracy however small.
+/// A NaN in Y, YCalc or Weights propagates to the statistics and V.
 void RegressTest(const TVec& Y, const TVec& YCalc, TMtx& V, TRegStats& RegStats, const TVec* Weights = nullptr);
 /// Also Residuals = Y − YCalc and BStdDev = square roots of the diagonal of the scaled V.
+/// A NaN in the data propagates to the statistics, V, the residuals it reaches and BStdDev.
 void RegressTest(const TVec& Y, const TVec& YCalc, TMtx& V, TRegStats& RegStats, TVec& Residuals, TVec& BStdDev,
                  const TVec* Weights = nullptr);
 
@@ -90,13 +96,16 @@ struct TAnova2Table {
 };
 
 /// One-way ANOVA, each column of Data one group. P: significance probability of F; Alpha sets FCrit.
+/// A NaN in Data propagates to the table and P.
 TAnova1Table ANOVA1(const TMtx& Data, double& P, double Alpha = 0.05);
 /// One-way ANOVA, Group[i] (a whole number >= 0, fractions truncated) the group of Data[i]: the
 /// groups are the numbers that occur, so DFBetween is their count less one whatever the numbers.
+/// A NaN in Data propagates to the table and P; a NaN group raises "ANOVA1: Group number out of range".
 TAnova1Table ANOVA1(const TVec& Data, const TVec& Group, double& P, double Alpha = 0.05);
 /// Two-way ANOVA: columns are the column factor's levels, rows come in blocks of Replications
 /// rows per row-factor level. P1 rows, P2 columns, P3 interaction (written only when
 /// Replications > 1; the interaction fields are NAN otherwise).
+/// A NaN in Data propagates to the table and P1, P2, P3.
 TAnova2Table ANOVA2(const TMtx& Data, double& P1, double& P2, double& P3, int Replications, double Alpha = 0.05);
 
 // ================================================================== nonlinear regression
@@ -137,6 +146,7 @@ using TVecDeriveProcedure =
 /// ones 0/0) end it without a fit: NaN coefficients, msNonFinite.
 /// Outcome: null, or receives how the minimizer ended (msNonFinite, 0 iterations, for a fit
 ///   without data or with a non-finite sum of squares), its counts and the final sum of squares.
+/// A NaN in X, Y or Weights (or from the model) propagates: NaN coefficients and fitted values.
 void NLinRegress(const TVec& X, const TVec& Y, const TRegressFunction& RegressFun, const TDeriveProcedure& DeriveProc,
                  TVec& B, TOptMethod Method, const TVec* Weights, TVec* YCalc, int MaxIter, double Tol,
                  double DeriveStep, TMinOutcome* Outcome = nullptr);
@@ -146,12 +156,14 @@ void NLinRegress(const TVec& X, const TVec& Y, const TRegressFunction& RegressFu
 /// give the same fit. A model or derivative procedure that resizes its output is raised
 /// ("NLinRegress : RegressFun changed the length of YCalc", "NLinRegress : DeriveProc changed the
 /// size of the Jacobian").
+/// A NaN in the data or from the model propagates as with the scalar model.
 void NLinRegress(const TVec& X, const TVec& Y, const TVecRegressFunction& RegressFun,
                  const TVecDeriveProcedure& DeriveProc, TVec& B, TOptMethod Method, const TVec* Weights, TVec* YCalc,
                  int MaxIter, double Tol, double DeriveStep, TMinOutcome* Outcome = nullptr);
 
 /// Forward differences with the relative step |B[j]|·GradEPS; a coefficient exactly 0 gets the
 /// absolute step GradEPS, so its derivative stays finite.
+/// A NaN in B, X or from the model propagates to Grad.
 void NumericDerive(const TRegressFunction& RegressFun, double X, double Y, std::span<const double> B, TVec& Grad);
 
 
@@ -165,6 +177,7 @@ void NumericDerive(const TRegressFunction& RegressFun, double X, double Y, std::
 /// T, Signif: sized like B
 /// A standard error of 0 gives an infinite T and Signif 0; NaN gives NaN.
 /// Raises "CoefficientTests: B.Length <> BStdDev.Length", "CoefficientTests: vectors must be real".
+/// A NaN coefficient or standard error propagates to its own T and Signif.
 void CoefficientTests(const TVec& B, const TVec& BStdDev, int DegF, TVec& T, TVec& Signif);
 
 /// Statistics of a nonlinear least-squares fit at its coefficients.
@@ -198,16 +211,19 @@ struct TNLinRegStats {
 /// "NLinRegressStats: (Alpha <= 0) or (Alpha >= 1)", "NLinRegressStats: negative weight", and
 /// "NLinRegressStats : the Jacobian is singular" when its columns are linearly dependent. Agrees
 /// with R's summary(nls) and confint.default to about 1e-12 with exact derivatives.
+/// A NaN in X, Y, B or from the model propagates: NaN statistics.
 void NLinRegressStats(const TVec& X, const TVec& Y, const TRegressFunction& RegressFun,
                       const TDeriveProcedure& DeriveProc, const TVec& B, TNLinRegStats& Stats, double Alpha = 0.05,
                       const TVec* Weights = nullptr);
 /// The same with a vector model and its Jacobian (one row per coefficient).
+/// A NaN in the data, B or from the model propagates: NaN statistics.
 void NLinRegressStats(const TVec& X, const TVec& Y, const TVecRegressFunction& RegressFun,
                       const TVecDeriveProcedure& DeriveProc, const TVec& B, TNLinRegStats& Stats, double Alpha = 0.05,
                       const TVec* Weights = nullptr);
 
 /// Durbin–Watson statistic of residuals in their order, Σ(eᵢ − eᵢ₋₁)²/Σeᵢ² (NaN for fewer than
 /// two residuals or all of them 0).
+/// A NaN residual propagates to the statistic.
 double DurbinWatson(const TVec& Residuals);
 
 }  // namespace Tesmora

@@ -56,6 +56,7 @@ struct TStRD {
     /// A certified scalar; NAN with 0 digits when the file has none under Key.
     TStRDValue Get(const std::string& Key) const;
     /// Column Col of the data.
+    /// NaN values are copied as they are.
     std::vector<double> Column(int Col) const;
 };
 
@@ -66,6 +67,7 @@ TStRD ParseStRD(const std::string& Text, const std::string& Name);
 
 /// Log relative error −log10(|Computed − Certified|/|Certified|) (absolute error for a certified
 /// 0), capped at Digits and floored at 0; NaN or infinite results grade 0.
+/// A NaN Certified (no certified value under the key) gives NaN.
 ///@{
 double LogRelativeError(double Computed, double Certified, int Digits);
 double LogRelativeError(double Computed, const TStRDValue& Certified);

@@ -28,6 +28,7 @@ namespace Tesmora {
 /// Means of a real vector: geometric exp(Σ ln xᵢ / n), harmonic 1 / mean(1/xᵢ) (reciprocals with
 /// the threshold 5.56268464626801E-309). The complex forms set M to C_ZERO first and work in
 /// complex arithmetic. An empty vector gives NAN.
+/// A NaN in X propagates to the mean.
 ///@{
 double MeanG(const TVec& X);
 void MeanG(const TVec& X, TCplx& M);
@@ -36,32 +37,40 @@ void MeanH(const TVec& X, TCplx& M);
 ///@}
 /// Mean of the elements within [Percentile(X, Percent/2), Percentile(X, 1 − Percent/2)], both
 /// ends inclusive; Percent is a fraction, 0 ≤ Percent < 1 (0 gives the ordinary mean).
+/// A NaN in X sorts last and reaches the trimmed mean: NaN.
 double MeanT(const TVec& X, double Percent);
 /// Mean of (xᵢ − Mean)^Order over all n elements (divisor n); 0 when Order ≤ 1.
+/// A NaN in X or Mean propagates to the moment.
 double Moment(const TVec& X, double Mean, int Order);
 /// P-quantile, 0 ≤ P ≤ 1: the sorted values sit at (k + 0.5)/n and are joined by straight lines;
 /// below 0.5/n the minimum, above (n − 0.5)/n the maximum. NaN elements sort last.
+/// A quantile that falls among the NaN elements is NaN.
 double Percentile(const TVec& X, double P);
 /// Percentile(X, 0.75) − Percentile(X, 0.25); 0 when either fails (a complex X, for instance).
+/// A NaN that sorts into either quartile makes the result NaN.
 double InterQuartile(const TVec& X);
 /// Max − Min; the complex form takes the core's complex maximum and minimum (by magnitude).
+/// A NaN in X propagates to the range.
 ///@{
 double Range(const TVec& X);
 void Range(const TVec& X, TCplx& R);
 ///@}
 /// Res[i] := maximum − minimum of row i (column j), with A's complex flag.
+/// A NaN in a row (column) propagates to its entry of Res.
 ///@{
 void RangeRows(const TMtx& A, TVec& Res);
 void RangeCols(const TMtx& A, TVec& Res);
 ///@}
 /// Res[j] (Res[i]) := standard deviation of column j (row i) about its own mean, divisor n − 1;
 /// always real (complex data: √(var Re + var Im)).
+/// A NaN in a column (row) propagates to its entry of Res.
 ///@{
 void StdCols(const TMtx& A, TVec& Res);
 void StdRows(const TMtx& A, TVec& Res);
 ///@}
 /// Running sums: of a vector (in place, or into Res sized like X), and down each column of a
 /// matrix (in place, or into Res sized like A). Res may be the source itself.
+/// A NaN propagates to its own running sum and every later one.
 ///@{
 void CumulativeSum(TVec& X);
 void CumulativeSum(const TVec& X, TVec& Res);
@@ -82,6 +91,7 @@ enum THypothesisResult { hrNotReject, hrReject, hrNan };
 ///
 /// Sign test against Median: exact binomial below 20 non-zero differences (right tail
 /// P(X ≥ plus)), normal approximation from 20 on. Alpha outside (0, 1) raises.
+/// NaN elements (differences) are ignored, as a zero difference is.
 ///@{
 void SignTest(const TVec& Data, double Median, double& Significance, THypothesisResult& Result,
               THypothesisType hType = htTwoTailed, double Alpha = 0.05);
@@ -90,20 +100,24 @@ void SignTest(const TVec& Data1, const TVec& Data2, double& Significance, THypot
 ///@}
 /// Student's t test of the mean against Mean; ConfInt := mean ± t(1 − Alpha)·se (t(1 − Alpha/2)
 /// for htTwoTailed). An Alpha outside (0, 1) gives hrNan and NaN outputs, no error.
+/// A NaN in Data gives NaN outputs and hrNan.
 void tTest(const TVec& Data, double Mean, THypothesisResult& Result, double& Significance,
            std::span<double, 2> ConfInt, THypothesisType hType = htTwoTailed, double Alpha = 0.05);
 /// Paired: the one-sample test of the differences. Unpaired: pooled variance, the interval of the
 /// difference of the means at t(1 − Alpha/2) for every tail.
+/// A NaN in either sample gives NaN outputs and hrNan.
 void tTest(const TVec& Data1, const TVec& Data2, THypothesisResult& Result, double& Significance,
            std::span<double, 2> ConfInt, bool Paired, THypothesisType hType = htTwoTailed, double Alpha = 0.05);
 /// z test of the mean with known Sigma; ConfInt := mean ± z(1 − Alpha/2)·Sigma/√n for every tail.
 /// An Alpha outside (0, 1), or a Sigma that is not positive, gives hrNan and NaN outputs.
+/// A NaN in Data gives NaN outputs and hrNan.
 void ZTest(const TVec& Data, double Mean, double Sigma, THypothesisResult& Result, double& Significance,
            std::span<double, 2> ConfInt, THypothesisType hType = htTwoTailed, double Alpha = 0.05);
 /// Wilcoxon signed-rank test against Median (zero differences dropped, ties ranked by their
 /// average): exact null distribution below 15 non-zero differences (left P(T⁺ ≤ W⁺), right
 /// P(T⁺ ≥ W⁺), two-tailed 2·P(T⁺ ≤ min(W⁺, W⁻))), normal approximation with the tie correction
 /// from 15 on. One sample: an Alpha outside (0, 1) gives hrNan; two samples: it raises.
+/// NaN elements (differences) are ignored, as a zero difference is.
 ///@{
 void WilcoxonSign(const TVec& Data, double Median, THypothesisResult& Result, double& Significance,
                   THypothesisType hType = htTwoTailed, double Alpha = 0.05);
@@ -119,8 +133,10 @@ void WilcoxonSign(const TVec& Data1, const TVec& Data2, THypothesisResult& Resul
 void Histogram(const TVec& Data, int NumBins, TVec& Results, TVec& Bins, bool Centred);
 /// Histogram by ascending bin centres: a value counts in the bin of the nearest centre, one on a
 /// midpoint in the lower bin; the first bin is open to the left and the last to the right.
+/// NaN elements of Data are not counted.
 void Histogram(const TVec& Data, const TVec& Bins, TVec& Results);
 /// The matching histogram turned into cumulative relative frequencies (the last element is 1).
+/// NaN elements of Data are not counted.
 ///@{
 void CumulativeHist(const TVec& Data, int NumBins, TVec& Results, TVec& Bins, bool Centred);
 void CumulativeHist(const TVec& Data, const TVec& Bins, TVec& Results);
@@ -132,6 +148,7 @@ void CumulativeHist(const TVec& Data, const TVec& Bins, TVec& Results);
 /// probability functions). Both outputs are set to 0 first and to NAN (CNAN) when the
 /// parameters are invalid; nothing raises. The complex forms follow the real formulas in complex
 /// arithmetic and test validity on real parts.
+/// A NaN parameter propagates to the moments it enters.
 ///@{
 void MVBeta(double A, double B, double& Mean, double& Variance);
 void MVBinom(int N, double p, double& Mean, double& Variance);
@@ -168,12 +185,14 @@ void MVWeibull(const TCplx& a, const TCplx& b, TCplx& Mean, TCplx& Variance);
 ///
 /// Binomial success probability per element, X/n (or X/N element by element); the interval is
 /// Clopper–Pearson's, from F quantiles (0 successes give the lower bound 0, n give the upper 1).
+/// A NaN in the data propagates to its estimate and interval.
 ///@{
 void BinomFit(const TVec& X, double n, TVec& PHat);
 void BinomFit(const TVec& X, const TVec& N, TVec& PHat);
 void BinomFit(const TVec& X, double n, TVec& PHat, TVec& PLow, TVec& PHigh, double Alpha);
 ///@}
 /// Exponential mean: the sample mean; interval from the gamma quantiles of the sample total.
+/// A NaN in X propagates to the estimate and interval.
 ///@{
 void ExponentFit(const TVec& X, double& Mu);
 void ExponentFit(const TVec& X, TCplx& Mu);
@@ -182,11 +201,13 @@ void ExponentFit(const TVec& X, TCplx& Mu, std::span<TCplx, 2> MuCI, double Alph
 ///@}
 /// Geometric success probability 1/(mean + 1); the interval is on the scale of the mean number
 /// of failures (negative binomial quantiles of the total over n).
+/// A NaN in X propagates to the estimate and interval.
 ///@{
 void GeometricFit(const TVec& X, double& P);
 void GeometricFit(const TVec& X, double& P, std::span<double, 2> PCI, double Alpha);
 ///@}
 /// Normal mean and standard deviation (divisor n − 1); Student and chi-square intervals.
+/// A NaN in X propagates to the estimates and intervals.
 ///@{
 void NormalFit(const TVec& X, double& Mu, double& Sigma);
 void NormalFit(const TVec& X, TCplx& Mu, double& Sigma);
@@ -197,6 +218,7 @@ void NormalFit(const TVec& X, TCplx& Mu, double& Sigma, std::span<TCplx, 2> MuCI
 ///@}
 /// Poisson mean; interval from Poisson quantiles of the total below a total of 100, from the
 /// normal approximation at 100 and above.
+/// A NaN in X propagates to the estimate and interval.
 ///@{
 void PoissonFit(const TVec& X, double& Lambda);
 void PoissonFit(const TVec& X, TCplx& Lambda);
@@ -204,11 +226,13 @@ void PoissonFit(const TVec& X, double& Lambda, std::span<double, 2> LambdaCI, do
 void PoissonFit(const TVec& X, TCplx& Lambda, std::span<TCplx, 2> LambdaCI, double Alpha);
 ///@}
 /// Rayleigh scale √(mean(x²)/2); chi-square interval with 2n degrees of freedom.
+/// A NaN in X propagates to the estimate and interval.
 ///@{
 void RayleighFit(const TVec& X, double& B);
 void RayleighFit(const TVec& X, double& B, std::span<double, 2> BCI, double Alpha);
 ///@}
 /// Uniform bounds: minimum and maximum; intervals B − d … A and B … A + d, d = (B − A)/Alpha.
+/// A NaN in X propagates to the estimates and intervals.
 ///@{
 void UniformFit(const TVec& X, double& A, double& B);
 void UniformFit(const TVec& X, TCplx& A, TCplx& B);
@@ -227,18 +251,24 @@ void UniformFit(const TVec& X, TCplx& A, TCplx& B, std::span<TCplx, 2> ACI, std:
 // NaN or infinite) gives NaN estimates and intervals.
 
 /// Maximum-likelihood beta(A, B) estimates of X (see the section above for the rules).
+/// A NaN in X gives NaN estimates.
 void BetaFit(const TVec& X, double& A, double& B, int MaxIter, double Tol);
 /// Beta estimates with their intervals at level Alpha, lower bound first.
+/// A NaN in X gives NaN estimates and intervals.
 void BetaFit(const TVec& X, double& A, double& B, std::span<double, 2> ACI, std::span<double, 2> BCI, int MaxIter,
              double Tol, double Alpha);
 /// Maximum-likelihood gamma estimates of X: shape A, scale B.
+/// A NaN in X gives NaN estimates.
 void GammaFit(const TVec& X, double& A, double& B, int MaxIter, double Tol);
 /// Gamma estimates with their intervals at level Alpha, lower bound first.
+/// A NaN in X gives NaN estimates and intervals.
 void GammaFit(const TVec& X, double& A, double& B, std::span<double, 2> ACI, std::span<double, 2> BCI, int MaxIter,
               double Tol, double Alpha);
 /// Maximum-likelihood Weibull(a, b) estimates of X.
+/// A NaN in X gives NaN estimates.
 void WeibullFit(const TVec& X, double& a, double& b, int MaxIter, double Tol);
 /// Weibull estimates with their intervals at level Alpha, lower bound first.
+/// A NaN in X gives NaN estimates and intervals.
 void WeibullFit(const TVec& X, double& a, double& b, std::span<double, 2> aCI, std::span<double, 2> bCI, int MaxIter,
                 double Tol, double Alpha);
 
@@ -248,33 +278,44 @@ void WeibullFit(const TVec& X, double& a, double& b, std::span<double, 2> aCI, s
 // its first draw. Parametrisations as in Probabilities.h. Whole numbers are stored as doubles.
 
 /// Beta(A, B) variates.
+/// A NaN parameter raises as an out-of-range one does.
 void RandomBeta(double A, double B, TVec& Results);
 /// Binomial(N, p) variates.
+/// A NaN parameter raises as an out-of-range one does.
 void RandomBinom(int N, double p, TVec& Results);
 /// Chi-square(Nu) variates.
+/// Its parameters are whole numbers: no NaN reaches it.
 void RandomChiSquare(int Nu, TVec& Results);
 /// Exponential variates of mean mu.
+/// A NaN parameter raises as an out-of-range one does.
 void RandomExponent(double mu, TVec& Results);
 /// F(ANu1, ANu2) variates.
+/// A NaN parameter raises as an out-of-range one does.
 ///@{
 void RandomF(int ANu1, int ANu2, TVec& Results);
 void RandomGamma(double A, double B, TVec& Results);  ///< shape A, scale B
 void RandomGeometric(double p, TVec& Results);         ///< failures before the first success
 ///@}
 /// Hypergeometric(M, K, N) variates.
+/// A NaN p raises as an out-of-range one does (the other parameters are whole numbers).
 ///@{
 void RandomHypGeometric(int M, int K, int N, TVec& Results);
 void RandomNegBinom(int R, double p, TVec& Results);   ///< failures before the R-th success
 ///@}
 /// Normal(mu, sigma) variates.
+/// A NaN parameter propagates to every variate.
 void RandomNormal(double mu, double sigma, TVec& Results);
 /// Poisson(lambda) variates.
+/// A NaN parameter raises as an out-of-range one does.
 void RandomPoisson(double lambda, TVec& Results);
 /// Rayleigh variates of parameter b.
+/// A NaN parameter raises as an out-of-range one does.
 void RandomRayleigh(double b, TVec& Results);
 /// Student t(v) variates.
+/// Its parameters are whole numbers: no NaN reaches it.
 void RandomStudent(int v, TVec& Results);
 /// Uniform variates on [a, b).
+/// A NaN parameter raises as an out-of-range one does.
 ///@{
 void RandomUniform(double a, double b, TVec& Results);
 void RandomUniformD(int N, TVec& Results);              ///< integers 1 ... N
@@ -290,25 +331,32 @@ void RandomWeibull(double a, double b, TVec& Results);  ///< CDF 1 - exp(-a·x^b
 enum TPCAMode { PCACorrMat, PCACovMat };
 
 /// Components of a given covariance or correlation matrix C.
+/// A NaN in C propagates to the loadings and eigenvalues.
 void PCA(const TMtx& C, TMtx& PC, TVec& Eig, TVec* VarPercent);
 /// Components, scores (the centred or standardised data times PC) and eigenvalues of Data.
+/// A NaN in Data propagates to the loadings, scores and eigenvalues.
 void PCA(const TMtx& Data, TMtx& PC, TMtx& Scores, TVec& Eig, TVec* VarPercent, TPCAMode Mode);
 /// Data minus its reconstruction, in data units, from the first NumPC correlation-mode components.
+/// A NaN in Data propagates to the residuals.
 void PCAResiduals(const TMtx& Data, int NumPC, TMtx& Residuals);
 /// Z := (Data - column means) / column standard deviations (divisor n - 1).
+/// A NaN in a column propagates to that column of Z.
 void ZScore(const TMtx& Data, TMtx& Z);
 /// Bartlett's test of the equality of the smallest eigenvalues: Signif[j] is the significance of
 /// "the p - j smallest eigenvalues are equal"; NumComp the first j whose significance exceeds
 /// Alpha (p when none does).
+/// A NaN in Data propagates to Signif.
 void BarlettTest(const TMtx& Data, int& NumComp, TVec& Signif, TPCAMode Mode, double Alpha);
 
 // ================================================================== full factorial designs
 
 /// Two-level design: 2^n rows, n columns, row r spelling the binary digits of r (column 0 the
 /// most significant); column n − 1 − i is scaled by (*MulVec)[i] when MulVec is given.
+/// A NaN in MulVec propagates to its column.
 void FullFactDesign(int n, TMtx& Design, const TVec* MulVec);
 /// Mixed-level design: Π Levels rows; column p holds the levels 1 … Levels[p] (truncated),
 /// column 0 changing fastest.
+/// A NaN level raises "FullFactDesign : Levels must be at least 1".
 void FullFactDesign(const TVec& Levels, TMtx& Design);
 
 // ================================================================== covariance and correlation
@@ -317,14 +365,19 @@ void FullFactDesign(const TVec& Levels, TMtx& Design);
 // first factor). The two-matrix overloads read each matrix, column after column, as one variable.
 
 /// V := variance of X (Σ|x - mean|² / divisor; real also for complex X).
+/// A NaN in X propagates to V.
 void Covariance(const TVec& X, double& V, bool Divisor);
 /// Res := 2 x 2 covariance matrix of (X, Y).
+/// A NaN propagates to every entry of its variable.
 void Covariance(const TVec& X, const TVec& Y, TMtx& Res, bool Divisor);
 /// Res := Cols x Cols covariance matrix of the columns of A.
+/// A NaN propagates to every entry of its variable.
 void Covariance(const TMtx& A, TMtx& Res, bool Divisor);
 /// Res := 2 x 2 covariance matrix of A and B, each read as one variable.
+/// A NaN propagates to every entry of its variable.
 void Covariance(const TMtx& A, const TMtx& B, TMtx& Res, bool Divisor);
 /// Correlation matrices of the same three shapes (covariance with divisor n - 1, normalised).
+/// A NaN propagates to every entry of its variable.
 ///@{
 void CorrCoef(const TVec& X, const TVec& Y, TMtx& Res);
 void CorrCoef(const TMtx& A, TMtx& Res);
@@ -350,6 +403,7 @@ void CorrCoef(const TMtx& A, const TMtx& B, TMtx& Res);
 /// EqualVar: pool the variances
 /// Raises "tTest2: vectors must be real", "tTest2 :(alpha<=0) or (alpha>=1)",
 /// "tTest2: hType out of range". Agrees with t.test(x, y, var.equal =) to about 1e-13.
+/// A NaN in either sample gives NaN outputs and hrNan.
 void tTest2(const TVec& X, const TVec& Y, THypothesisResult& Result, double& Signif, std::span<double, 2> ConfInt,
             bool EqualVar = false, THypothesisType hType = htTwoTailed, double Alpha = 0.05);
 
@@ -359,9 +413,11 @@ void tTest2(const TVec& X, const TVec& Y, THypothesisResult& Result, double& Sig
 /// otherwise the normal approximation with the tie correction of the variance and a continuity
 /// correction of ½ toward the centre. Raises as tTest2 does ("MannWhitney: …"). Empty samples
 /// or NaN values give hrNan.
+/// A NaN in either sample gives NaN and hrNan.
 void MannWhitney(const TVec& X, const TVec& Y, THypothesisResult& Result, double& Signif,
                  THypothesisType hType = htTwoTailed, double Alpha = 0.05);
 /// The same, also returning the statistic W.
+/// A NaN in either sample gives NaN W, NaN Signif and hrNan.
 void MannWhitney(const TVec& X, const TVec& Y, double& W, THypothesisResult& Result, double& Signif,
                  THypothesisType hType = htTwoTailed, double Alpha = 0.05);
 
@@ -370,8 +426,10 @@ void MannWhitney(const TVec& X, const TVec& Y, double& W, THypothesisResult& Res
 /// truncated) is the group of Data[i]. Fewer than two groups, all values tied, or NaN values
 /// give NaN. Raises "KruskalWallis: vectors must be real",
 /// "KruskalWallis: Data.Length <> Group.Length".
+/// A NaN in Data gives NaN H and Signif.
 void KruskalWallis(const TVec& Data, const TVec& Group, double& H, double& Signif);
 /// Each column of Data one group (all of the column's values are used).
+/// A NaN in Data gives NaN H and Signif.
 void KruskalWallis(const TMtx& Data, double& H, double& Signif);
 
 /// Kolmogorov–Smirnov test of X against the distribution function CDF (continuous).
@@ -379,11 +437,13 @@ void KruskalWallis(const TMtx& Data, double& H, double& Signif);
 /// Exact below 100 values without ties, else the limiting distribution (two-sided: Kolmogorov's
 /// series; one-sided: exp(−2nD²)). Raises "KSTest: vectors must be real",
 /// "KSTest: hType out of range"; an empty X or a NaN value or CDF value gives NaN.
+/// A NaN in X or from CDF gives NaN D and Signif.
 void KSTest(const TVec& X, const std::function<double(double)>& CDF, double& D, double& Signif,
             THypothesisType hType = htTwoTailed);
 /// Two-sample Kolmogorov–Smirnov test; D as KSTest with Fₙ the distribution of X and F that of
 /// Y. Exact (ties included) when n₁·n₂ < 10000, else the limiting distribution with
 /// n = n₁n₂/(n₁ + n₂). Raises "KSTest2: …" as KSTest.
+/// A NaN in either sample gives NaN D and Signif.
 void KSTest2(const TVec& X, const TVec& Y, double& D, double& Signif, THypothesisType hType = htTwoTailed);
 
 /// Pearson's chi-square test of independence in the r × c table Counts (r, c ≥ 2, no count
@@ -391,10 +451,12 @@ void KSTest2(const TVec& X, const TVec& Y, double& D, double& Signif, THypothesi
 /// upper tail. Yates: in a 2 × 2 table each |O − E| is reduced by min(½, |O − E|). A zero margin
 /// or a NaN count gives NaN. Raises "ChiSquareTest: Counts.Complex = true",
 /// "ChiSquareTest: Counts must have at least 2 rows and 2 columns", "ChiSquareTest: negative count".
+/// A NaN count gives NaN ChiSq and Signif.
 void ChiSquareTest(const TMtx& Counts, double& ChiSq, int& DegF, double& Signif, bool Yates = false);
 /// Goodness of fit of the counts Counts to the proportions P (same length ≥ 2, none negative,
 /// summing to 1 within 1e-8): E = n·P, DegF = length − 1. Raises
 /// "ChiSquareTest: Counts.Length <> P.Length", "ChiSquareTest: P must sum to 1".
+/// A NaN in Counts or P gives NaN ChiSq and Signif.
 void ChiSquareTest(const TVec& Counts, const TVec& P, double& ChiSq, int& DegF, double& Signif);
 
 /// Fisher's exact test of a 2 × 2 table of counts (whole numbers ≥ 0), conditional on its
@@ -403,6 +465,7 @@ void ChiSquareTest(const TVec& Counts, const TVec& P, double& ChiSq, int& DegF, 
 /// (relative tolerance 1e-7). Counts up to 1e15; the work grows with the spread of the
 /// distribution, not with the counts. Raises "FisherExact: Counts must be 2 x 2",
 /// "FisherExact: counts must be whole numbers >= 0", "FisherExact: hType out of range".
+/// A NaN count raises "FisherExact: counts must be whole numbers >= 0".
 void FisherExact(const TMtx& Counts2x2, double& Signif, THypothesisType hType = htTwoTailed);
 
 /// Spearman's rank correlation Rho (ties averaged) and the significance of Rho ≠ 0
@@ -411,10 +474,12 @@ void FisherExact(const TMtx& Counts2x2, double& Signif, THypothesisType hType = 
 /// pairs (2 for the exact branch), a constant sample or NaN give NaN. Raises
 /// "SpearmanCorr: X.Length <> Y.Length", "SpearmanCorr: vectors must be real",
 /// "SpearmanCorr: hType out of range".
+/// A NaN in either sample gives NaN Rho and Signif.
 void SpearmanCorr(const TVec& X, const TVec& Y, double& Rho, double& Signif, THypothesisType hType = htTwoTailed);
 /// Kendall's τ_b and the significance of τ ≠ 0: exact distribution of the concordant pairs
 /// below 50 pairs without ties, else the normal approximation with the tie-corrected variance of
 /// S. O(n log n). Raises as SpearmanCorr ("KendallTau: …").
+/// A NaN in either sample gives NaN Tau and Signif.
 void KendallTau(const TVec& X, const TVec& Y, double& Tau, double& Signif, THypothesisType hType = htTwoTailed);
 
 }  // namespace Tesmora

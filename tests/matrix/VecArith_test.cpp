@@ -680,6 +680,26 @@ TEST(VecArith, MagnitudeOrderedMaxAndMin) {
     EXPECT_EQ(best.Re, 0.5);
     EXPECT_EQ(v.Max(best, 2, 0), 0);
     EXPECT_TRUE(std::isnan(best.Re) && std::isnan(best.Im));
+
+    // A NaN in either part is the answer wherever it stands (its magnitude compares false with
+    // every other, and passing over it would report the extreme of the rest as if it were all).
+    struct TCase {
+        const char* Name;
+        TVec Data;
+        int NaNAt;
+    };
+    const TCase nanCases[] = {
+        {"NaN real part in the middle", Cplx({1, 0, NAN, 0, 3, 0}), 1},
+        {"NaN imaginary part last", Cplx({1, 0, 3, 0, 2, NAN}), 2},
+        {"NaN first", Cplx({NAN, 1, 3, 0, 0.5, 0}), 0},
+    };
+    for (const TCase& c : nanCases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(c.Data.Max(best, 0, 3), c.NaNAt);
+        EXPECT_TRUE(std::isnan(best.Re) || std::isnan(best.Im));
+        EXPECT_EQ(c.Data.Min(best, 0, 3), c.NaNAt);
+        EXPECT_TRUE(std::isnan(best.Re) || std::isnan(best.Im));
+    }
 }
 
 // ------------------------------------------------------------------ drawing envelope

@@ -300,6 +300,9 @@ TEST(MinBrent, NonFiniteObjectiveStopsAtTheIterationLimit) {
         const int iter = MinBrent(Recording(calls, [value](double) { return value; }), 0, 1, {}, {}, x, 60, 0);
         EXPECT_LE(iter, 60);
         EXPECT_EQ(calls.size(), static_cast<std::size_t>(iter) + 1);
+        // An objective that is NaN everywhere has no minimum to report: a NaN abscissa, not the
+        // golden-section start dressed up as one. Infinities are values and keep a point.
+        EXPECT_EQ(std::isnan(x), std::isnan(value)) << value;
     }
     Points calls;
     double x = NAN;

@@ -70,7 +70,8 @@ TEST(RegModels, PowerAndExponentialFits) {
 }
 
 // The log-linear fits on input with no answer: no point the transform can take gives NaN
-// coefficients (never B as it was); complex data, weights of another length and negative
+// coefficients (never B as it was), and so does a NaN anywhere in X or Y: a missing value is not
+// a point outside the transform's domain, and leaving it out would hide it in a number; complex data, weights of another length and negative
 // weights raise the fit's own message before B changes.
 TEST(RegModels, LogLinearFitsWithoutAnAnswer) {
     using TFit = void (*)(TVec&, const TVec&, const TVec&, const TVec*);
@@ -79,6 +80,8 @@ TEST(RegModels, LogLinearFitsWithoutAnAnswer) {
     const TVec x = Vec({1, 2});
     const TVec nonPositiveX = Vec({-1, 0});
     const TVec y = Vec({2, 5});
+    const TVec x3 = Vec({1, 2, 3});
+    const TVec xWithNaN = Vec({1, NAN, 3});
     const TVec shortWeights = Vec({1});
     const TVec negativeWeights = Vec({1, -1});
     struct TCase {
@@ -94,6 +97,10 @@ TEST(RegModels, LogLinearFitsWithoutAnAnswer) {
         {"PowerFit, no y > 0", PowerFit, &x, Vec({-3, 0}), nullptr, nullptr},
         {"PowerFit, no x > 0 where y > 0", PowerFit, &nonPositiveX, y, nullptr, nullptr},
         {"PowerFit, no data", PowerFit, nullptr, TVec(), nullptr, nullptr},
+        {"PowerFit, a NaN y", PowerFit, &x3, Vec({2, NAN, 5}), nullptr, nullptr},
+        {"ExpFit, a NaN y", ExpFit, &x3, Vec({2, NAN, 5}), nullptr, nullptr},
+        {"PowerFit, a NaN x", PowerFit, &xWithNaN, Vec({2, 4, 5}), nullptr, nullptr},
+        {"ExpFit, a NaN x", ExpFit, &xWithNaN, Vec({2, 4, 5}), nullptr, nullptr},
         {"ExpFit, complex X", ExpFit, &complexX, y, nullptr, "ExpFit: X.Complex or Y.Complex or Weights.Complex"},
         {"PowerFit, complex X", PowerFit, &complexX, y, nullptr, "PowerFit: X.Complex or Y.Complex or Weights.Complex"},
         {"ExpFit, short weights", ExpFit, &x, y, &shortWeights, "ExpFit: Weights.Length <> X.Length"},
