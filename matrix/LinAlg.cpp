@@ -32,7 +32,9 @@
 // digits that an LU determinant would keep; its callers want exactly this behaviour.
 //
 // Failed factorizations are not raised: the LAPACK INFO code goes to Status() and a text to
-// LastMessage(). Non-finite values flow through the library calls and propagate as NaN/Inf.
+// LastMessage(). Non-finite values flow through the library calls and propagate as NaN/Inf,
+// except in least squares and the SVD, whose LAPACK routines refuse them (see AnyNonFinite):
+// there a NaN or infinity in the input gives the library's NaN for every result, at once.
 //
 // Floating-point precision: the least squares and SVD calls need 53-bit arithmetic throughout.
 // On x86-64 all double arithmetic runs in SSE at 53 bits, so no precision switch surrounds them.
@@ -795,6 +797,26 @@ lapack_int Gels(char trans, lapack_int m, lapack_int n, T* a, T* b, lapack_int l
 
 }  // namespace
 
+namespace {
+
+// Whether any double of Count from X is NaN or infinite. The least-squares and SVD routines of
+// LAPACK scale their input by its norm: a non-finite element makes that scaling an illegal
+// argument, which the library prints to standard error while reporting success, and the
+// results come back as NaN with the sign bit set. Such input is answered before LAPACK instead.
+bool AnyNonFinite(const double* X, std::size_t Count) noexcept {
+    bool finite = true;
+    for (std::size_t i = 0; i < Count; ++i) finite &= std::isfinite(X[i]);
+    return !finite;
+}
+
+bool AnyNonFinite(const TMtx& M) noexcept { return AnyNonFinite(M.Values1D(), static_cast<std::size_t>(M.DoubleCount())); }
+
+void FillNan(TMtx& M) noexcept {
+    std::fill(M.Values1D(), M.Values1D() + M.DoubleCount(), NAN);
+}
+
+}  // namespace
+
 TMtx& TMtx::LQRSolve(const TVec& B, TVec& X, TMtx* R, TMtxOperation Operation) {
     if (Length() == 0) return *this;
     if (Operation == opNone) {
@@ -806,6 +828,19 @@ TMtx& TMtx::LQRSolve(const TVec& B, TVec& X, TMtx* R, TMtxOperation Operation) {
     if (&X != &B) X.Copy(B);
     X.Resize(ldb, true);
     if (FComplex != B.Complex()) ERaise("fComplex <> B.Complex");
+    const int unknowns = Operation == opNone ? FCols : FRows;
+    if (AnyNonFinite(*this) || AnyNonFinite(B.Values(), static_cast<std::size_t>(B.DoubleCount()))) {
+        // No least-squares solution to compute: the library's NaN (positive) for X and R.
+        FStatus = 0;
+        X.Size(unknowns, FComplex);
+        std::fill(X.Values(), X.Values() + X.DoubleCount(), NAN);
+        if (R != nullptr) {
+            const int k = std::min(FRows, FCols);
+            R->Size(k, k, FComplex);
+            FillNan(*R);
+        }
+        return *this;
+    }
 
     // LAPACK factorizes a transposed pool copy, i.e. the true matrix (Householder QR of a tall
     // column-major matrix runs about twice as fast as the LQ of its transpose). Complex LAPACK
@@ -836,7 +871,6 @@ TMtx& TMtx::LQRSolve(const TVec& B, TVec& X, TMtx* R, TMtxOperation Operation) {
             }
     }
     // X holds the solution in its leading elements; the rest held residual information.
-    const int unknowns = Operation == opNone ? FCols : FRows;
     if (unknowns < ldb) X.Resize(unknowns);
     return *this;
 }
@@ -851,6 +885,11 @@ TMtx& TMtx::SVD(TVec& S) {
     // LAPACK gets the true matrix in a transposed pool copy.
     const lapack_int m = FRows;
     const lapack_int n = FCols;
+    if (AnyNonFinite(*this)) {
+        S.Size(k, false);
+        S.SetVal(NAN);
+        return *this;
+    }
     TMtxTemp a;
     TransposeMtx<false>(*this, *a);
     TVecTemp e, tauq, taup, work;
@@ -942,6 +981,20 @@ lapack_int SvdTyped(const TMtx& Self, TMtx* U, TVec& S, TMtx* V, bool MinSize) {
     const char job = MinSize ? 'S' : 'A';
     const lapack_int ucols = MinSize ? k : m;
     const lapack_int vrows = MinSize ? k : n;
+    if (AnyNonFinite(Self)) {
+        // The shapes a decomposition would have, every value the library's NaN.
+        S.Size(k, false);
+        S.SetVal(NAN);
+        if (U != nullptr) {
+            U->Size(ucols, m, Self.Complex());
+            FillNan(*U);
+        }
+        if (V != nullptr) {
+            V->Size(n, vrows, Self.Complex());
+            FillNan(*V);
+        }
+        return 0;
+    }
     S.Size(k, false);
     if (U == nullptr && V == nullptr) {
         T dummy{};

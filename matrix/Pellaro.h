@@ -499,14 +499,14 @@ public:
     /// A NaN element gives a NaN determinant.
     double Determinant();
     /// Least-squares solution of op(Self)·X ≈ B; R (optional) receives the triangular factor.
-    /// A NaN in Self or B gives a NaN solution (its sign bit may be set).
+    /// A NaN or infinity in Self or B gives the library's NaN for the whole solution (and R), without calling LAPACK.
     TMtx& LQRSolve(const TVec& B, TVec& X, TMtx* R = nullptr, TMtxOperation Operation = opNone);
     /// Singular values only, decreasing.
-    /// A NaN element gives NaN singular values (their sign bit may be set).
+    /// A NaN or infinity in Self gives the library's NaN for every singular value, without calling LAPACK.
     TMtx& SVD(TVec& S);
     /// Self = Uᵀ·diag(S)·Vᵀ: rows of U are the left, columns of V the right singular vectors.
     /// U or V may be null. MinSize: U is min × Rows and V is Cols × min; else Rows × Rows, Cols × Cols.
-    /// A NaN element gives NaN singular values and vectors (their sign bit may be set).
+    /// A NaN or infinity in Self gives the library's NaN for every singular value and vector (U and V sized as usual).
     TMtx& SVD(TMtx* U, TVec& S, TMtx* V, bool MinSize = true);
     /// Solves op(Self)·X = B for square Self with the factorization that suits MtxType. With
     /// RefineSolution the solution is refined and RefinementErrors() holds {forward, backward}

@@ -918,19 +918,55 @@ TEST_F(LinAlgSVD, OptionalFactorsAndAliasChecks) {
     EXPECT_EQ(RaisedMessage([&] { empty.SVD(&empty, s1, nullptr); }), "U = Self");
 }
 
-TEST_F(LinAlgSVD, NonFiniteInputEndsWithoutRaising) {
-    for (double bad : {double(NAN), INF}) {
-        TMtx a = Random(6, 4, false);
-        a.Values(2)[1] = bad;
-        TMtx u, v;
-        TVec s;
-        EXPECT_EQ(RaisedMessage([&] { a.SVD(&u, s, &v); }), "");
-        ASSERT_EQ(s.Length(), 4);
-        bool flagged = a.Status() != 0;
-        for (int i = 0; i < 4; ++i) flagged = flagged || !std::isfinite(s.Values()[i]);
-        EXPECT_TRUE(flagged) << "value " << bad;
-        EXPECT_EQ(RaisedMessage([&] { a.SVD(s); }), "");
-    }
+// LAPACK's least squares and SVD scale by the input's norm and refuse a non-finite one (printing
+// to standard error, reporting success, returning NaN with the sign bit): a NaN or infinity in the
+// input gives the library's positive NaN in every result, with the results' usual shapes.
+bool AllPositiveNan(const double* X, int Count) {
+    for (int i = 0; i < Count; ++i)
+        if (!std::isnan(X[i]) || std::signbit(X[i])) return false;
+    return true;
+}
+
+TEST_F(LinAlgSVD, NonFiniteInputGivesPositiveNanResults) {
+    for (const bool cplx : {false, true})
+        for (double bad : {double(NAN), INF, -INF}) {
+            SCOPED_TRACE(std::string(cplx ? "complex, " : "real, ") + std::to_string(bad));
+            TMtx a = Random(6, 4, cplx);
+            a.Values1D()[5] = bad;
+            TMtx u, v;
+            TVec s;
+            EXPECT_EQ(RaisedMessage([&] { a.SVD(&u, s, &v); }), "");
+            EXPECT_EQ(a.Status(), 0);
+            ASSERT_EQ(s.Length(), 4);
+            EXPECT_TRUE(AllPositiveNan(s.Values(), 4));
+            EXPECT_EQ(u.Rows(), 4);
+            EXPECT_EQ(u.Cols(), 6);
+            EXPECT_EQ(v.Rows(), 4);
+            EXPECT_EQ(v.Cols(), 4);
+            EXPECT_TRUE(AllPositiveNan(u.Values1D(), u.DoubleCount()));
+            EXPECT_TRUE(AllPositiveNan(v.Values1D(), v.DoubleCount()));
+            TVec s2;
+            EXPECT_EQ(RaisedMessage([&] { a.SVD(s2); }), "");
+            ASSERT_EQ(s2.Length(), 4);
+            EXPECT_TRUE(AllPositiveNan(s2.Values(), 4));
+
+            // Least squares with the bad value in the matrix, then in the right-hand side.
+            TVec x;
+            TMtx r;
+            a.LQRSolve(RandomVec(6, cplx), x, &r);
+            EXPECT_EQ(a.Status(), 0);
+            ASSERT_EQ(x.Length(), 4);
+            EXPECT_TRUE(AllPositiveNan(x.Values(), x.DoubleCount()));
+            EXPECT_EQ(r.Rows(), 4);
+            EXPECT_TRUE(AllPositiveNan(r.Values1D(), r.DoubleCount()));
+            const TMtx good = Random(6, 4, cplx);
+            TVec b = RandomVec(6, cplx);
+            b.Values()[3] = bad;
+            TVec y;
+            TMtx(good).LQRSolve(b, y);
+            ASSERT_EQ(y.Length(), 4);
+            EXPECT_TRUE(AllPositiveNan(y.Values(), y.DoubleCount()));
+        }
 }
 
 // ================================================================== linear solve
