@@ -18,8 +18,8 @@ import mpmath
 mpmath.mp.dps = 60
 
 
-def gen(spec):
-    f = spec.split(":")
+def gen(desc):
+    f = desc.split(":")
     if f[0] == "lit":
         return [float(v) for v in f[1].split(";")]
     n, s = int(f[1]), float(f[2])

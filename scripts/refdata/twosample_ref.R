@@ -27,7 +27,7 @@ gen <- function(n, seed, levels, scale, shift) {
   v <- if (levels > 0) floor(u * levels) else u
   v * scale + shift
 }
-spec <- function(s) {
+draw_sample <- function(s) {
   f <- strsplit(s, ":", fixed = TRUE)[[1]]
   if (f[1] == "lit") return(as.numeric(strsplit(f[2], ";", fixed = TRUE)[[1]]))
   gen(as.numeric(f[2]), as.numeric(f[3]), as.numeric(f[4]), as.numeric(f[5]), as.numeric(f[6]))
@@ -53,7 +53,7 @@ tcases <- list(
   c("t/small1e-20", G(100000, 53), G(100000, 54, 0, 1, 0.012)),
   c("t/small1e-260", G(100000, 55), G(100000, 56, 0, 1, 0.045)))
 for (cs in tcases) for (pooled in c(0, 1)) for (a in alts) for (level in c(0.95, 0.9)) {
-  x <- spec(cs[2]); y <- spec(cs[3])
+  x <- draw_sample(cs[2]); y <- draw_sample(cs[3])
   r <- t.test(x, y, var.equal = pooled == 1, alternative = a, conf.level = level)
   add(sprintf("%s/%d/%s/%.2f", cs[1], pooled, a, level), "tTest2", a, pooled, 1 - level, cs[2], cs[3],
       r$statistic, r$p.value, r$conf.int[1], r$conf.int[2])
@@ -70,7 +70,7 @@ wcases <- list(
   c("mw/tiesbig", G(100000, 83, 50), G(100000, 84, 50, 1, 1)),
   c("mw/tiny", G(5000, 85), G(5000, 86, 0, 1, 0.3)))
 for (cs in wcases) for (a in alts) {
-  r <- wilcox.test(spec(cs[2]), spec(cs[3]), alternative = a)
+  r <- wilcox.test(draw_sample(cs[2]), draw_sample(cs[3]), alternative = a)
   add(sprintf("%s/%s", cs[1], a), "MannWhitney", a, 0, 0, cs[2], cs[3], r$statistic, r$p.value)
 }
 
@@ -82,14 +82,14 @@ kcases <- list(
   c("kw/large", G(100000, 94, 100), 4, 2),
   c("kw/tiny", G(3000, 95), 5, 0.2))
 for (cs in kcases) {
-  x <- spec(cs[2]); k <- as.numeric(cs[3]); g <- (seq_along(x) - 1) %% k
+  x <- draw_sample(cs[2]); k <- as.numeric(cs[3]); g <- (seq_along(x) - 1) %% k
   x <- x + as.numeric(cs[4]) * g
   r <- kruskal.test(x, g)
   add(cs[1], "KruskalWallis", "two.sided", k, as.numeric(cs[4]), cs[2], "", r$statistic, r$p.value)
 }
-# Matrix form: value i of the spec fills column-major an r x k matrix (column = group).
+# Matrix form: value i of the generated sample fills column-major an r x k matrix (column = group).
 for (cs in list(c("kwm/4x3", G(12, 96, 4), 3), c("kwm/10x5", G(50, 97), 5))) {
-  x <- spec(cs[2]); k <- as.numeric(cs[3]); m <- matrix(x, ncol = k)
+  x <- draw_sample(cs[2]); k <- as.numeric(cs[3]); m <- matrix(x, ncol = k)
   r <- kruskal.test(as.data.frame(m))
   add(cs[1], "KruskalWallisMtx", "two.sided", k, 0, cs[2], "", r$statistic, r$p.value)
 }
@@ -106,7 +106,7 @@ ks1 <- list(
   c("ks/ties", G(50, 107, 20, 0.05, 0), "punif"),
   c("ks/normal", G(40, 108, 0, 4, -2), "pnorm"))
 for (cs in ks1) for (a in alts) {
-  x <- spec(cs[2])
+  x <- draw_sample(cs[2])
   r <- ks.test(x, cs[3], alternative = a)
   add(sprintf("%s/%s", cs[1], a), "KSTest", a, if (cs[3] == "pnorm") 1 else 0, 0, cs[2], "", r$statistic, r$p.value)
 }
@@ -119,7 +119,7 @@ ks2 <- list(
   c("ks2/big", G(100000, 121), G(100000, 122, 0, 1, 0.01)),
   c("ks2/bigtiny", G(100000, 123), G(100000, 124, 0, 1, 0.03)))
 for (cs in ks2) for (a in alts) {
-  r <- ks.test(spec(cs[2]), spec(cs[3]), alternative = a)
+  r <- ks.test(draw_sample(cs[2]), draw_sample(cs[3]), alternative = a)
   add(sprintf("%s/%s", cs[1], a), "KSTest2", a, 0, 0, cs[2], cs[3], r$statistic, r$p.value)
 }
 
@@ -169,7 +169,7 @@ ccases <- list(
   c("rho/tiny", G(20000, 143), G(20000, 144), 0.125))
 message("spearman")
 for (cs in ccases) for (a in alts) {
-  x <- spec(cs[2]); y <- spec(cs[3]) + as.numeric(cs[4]) * x
+  x <- draw_sample(cs[2]); y <- draw_sample(cs[3]) + as.numeric(cs[4]) * x
   r <- cor.test(x, y, method = "spearman", alternative = a, exact = if (length(x) <= 9) NULL else FALSE)
   add(sprintf("%s/%s", cs[1], a), "SpearmanCorr", a, 0, as.numeric(cs[4]), cs[2], cs[3], r$estimate, r$p.value)
 }
@@ -182,7 +182,7 @@ kcases <- list(
   c("tau/big", G(100000, 161, 500), G(100000, 162, 500), 0.03125))
 # R's Kendall count is quadratic: one call per case, the one-sided normal tails from its z.
 for (cs in kcases) {
-  x <- spec(cs[2]); y <- spec(cs[3]) + as.numeric(cs[4]) * x
+  x <- draw_sample(cs[2]); y <- draw_sample(cs[3]) + as.numeric(cs[4]) * x
   r <- cor.test(x, y, method = "kendall")
   for (a in alts) {
     p <- if (names(r$statistic) == "z") switch(a, two.sided = r$p.value, greater = pnorm(r$statistic, lower.tail = FALSE),

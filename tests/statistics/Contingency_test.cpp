@@ -16,8 +16,8 @@ namespace {
 using Testing::CasesOf;
 using Testing::RaisedMessage;
 using Testing::RelNear;
-using Testing::SpecValues;
-using Testing::SpecVec;
+using Testing::SampleValues;
+using Testing::SampleVec;
 using Testing::TypeOf;
 
 TMtx Table(const std::vector<double>& v, int Cols) {
@@ -30,7 +30,7 @@ TEST(ChiSquare, AgreesWithR) {
     for (const auto& c : CasesOf("ChiSquareTest")) {
         double x2 = 0, p = 0;
         int df = 0;
-        ChiSquareTest(Table(SpecValues(c.X), static_cast<int>(c.Opt)), x2, df, p, c.Mix == 1);
+        ChiSquareTest(Table(SampleValues(c.X), static_cast<int>(c.Opt)), x2, df, p, c.Mix == 1);
         EXPECT_TRUE(RelNear(x2, c.Stat, 1e-13)) << c.Name;
         EXPECT_TRUE(RelNear(p, c.P, 1e-12)) << c.Name;
         EXPECT_EQ(df, c.Lo) << c.Name;
@@ -38,7 +38,7 @@ TEST(ChiSquare, AgreesWithR) {
     for (const auto& c : CasesOf("ChiSquareGof")) {
         double x2 = 0, p = 0;
         int df = 0;
-        ChiSquareTest(SpecVec(c.X), SpecVec(c.Y), x2, df, p);
+        ChiSquareTest(SampleVec(c.X), SampleVec(c.Y), x2, df, p);
         EXPECT_TRUE(RelNear(x2, c.Stat, 1e-13)) << c.Name;
         EXPECT_TRUE(RelNear(p, c.P, 1e-12)) << c.Name;
         EXPECT_EQ(df, c.Lo) << c.Name;
@@ -80,7 +80,7 @@ TEST(ChiSquare, ErrorsAndDegenerateTables) {
 TEST(FisherExactTest, AgreesWithR) {
     for (const auto& c : CasesOf("FisherExact")) {
         double p = 0;
-        FisherExact(Table(SpecValues(c.X), 2), p, TypeOf(c.Alt));
+        FisherExact(Table(SampleValues(c.X), 2), p, TypeOf(c.Alt));
         EXPECT_TRUE(RelNear(p, c.P, 1e-12)) << c.Name;
     }
 }

@@ -17,12 +17,12 @@ namespace {
 using Testing::CasesOf;
 using Testing::RaisedMessage;
 using Testing::RelNear;
-using Testing::SpecValues;
+using Testing::SampleValues;
 using Testing::TypeOf;
 
 void CaseData(const Testing::TTestCase& c, TVec& X, TVec& Y) {
-    const std::vector<double> x = SpecValues(c.X);
-    std::vector<double> y = SpecValues(c.Y);
+    const std::vector<double> x = SampleValues(c.X);
+    std::vector<double> y = SampleValues(c.Y);
     for (std::size_t i = 0; i < y.size(); ++i) {
         const double mixed = c.Mix * x[i];
         y[i] += mixed;

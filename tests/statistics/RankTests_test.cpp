@@ -21,13 +21,13 @@ namespace {
 using Testing::CasesOf;
 using Testing::RaisedMessage;
 using Testing::RelNear;
-using Testing::SpecValues;
-using Testing::SpecVec;
+using Testing::SampleValues;
+using Testing::SampleVec;
 using Testing::TypeOf;
 
 TEST(KruskalWallisTest, AgreesWithR) {
     for (const auto& c : CasesOf("KruskalWallis")) {
-        std::vector<double> x = SpecValues(c.X), g(x.size());
+        std::vector<double> x = SampleValues(c.X), g(x.size());
         const int k = static_cast<int>(c.Opt);
         for (std::size_t i = 0; i < x.size(); ++i) {
             g[i] = static_cast<double>(i % k);
@@ -42,7 +42,7 @@ TEST(KruskalWallisTest, AgreesWithR) {
         EXPECT_TRUE(RelNear(p, c.P, 1e-12)) << c.Name;
     }
     for (const auto& c : CasesOf("KruskalWallisMtx")) {
-        const std::vector<double> x = SpecValues(c.X);
+        const std::vector<double> x = SampleValues(c.X);
         const int k = static_cast<int>(c.Opt), rows = static_cast<int>(x.size()) / k;
         TMtx m;
         m.Size(rows, k, false);
@@ -95,7 +95,7 @@ double StandardNormal(double x) { return NormalCDF(x, 0, 1); }
 
 TEST(KolmogorovSmirnov, OneSampleAgreesWithR) {
     for (const auto& c : CasesOf("KSTest")) {
-        const TVec x = SpecVec(c.X);
+        const TVec x = SampleVec(c.X);
         double d = 0, p = 0;
         KSTest(x, c.Opt == 1 ? std::function<double(double)>(StandardNormal) : Uniform01, d, p, TypeOf(c.Alt));
         EXPECT_TRUE(RelNear(d, c.Stat, 1e-14)) << c.Name;
@@ -105,7 +105,7 @@ TEST(KolmogorovSmirnov, OneSampleAgreesWithR) {
 
 TEST(KolmogorovSmirnov, TwoSampleAgreesWithR) {
     for (const auto& c : CasesOf("KSTest2")) {
-        const TVec x = SpecVec(c.X), y = SpecVec(c.Y);
+        const TVec x = SampleVec(c.X), y = SampleVec(c.Y);
         double d = 0, p = 0;
         KSTest2(x, y, d, p, TypeOf(c.Alt));
         EXPECT_NEAR(d, c.Stat, 1e-15) << c.Name;  // R sums the steps 1/n₁ and −1/n₂, so its D may be off by an ulp

@@ -28,9 +28,9 @@ struct TTestCase {
 };
 
 // The Park–Miller values of a "gen:n:seed:levels:scale:shift" description, or the "lit:a;b" values.
-inline std::vector<double> SpecValues(const std::string& Spec) {
+inline std::vector<double> SampleValues(const std::string& Desc) {
     std::vector<std::string> f;
-    std::stringstream in(Spec);
+    std::stringstream in(Desc);
     for (std::string part; std::getline(in, part, ':');) f.push_back(part);
     std::vector<double> v;
     if (f.empty()) return v;
@@ -54,9 +54,9 @@ inline std::vector<double> SpecValues(const std::string& Spec) {
     return v;
 }
 
-inline TVec SpecVec(const std::string& Spec) {
+inline TVec SampleVec(const std::string& Desc) {
     TVec x;
-    const std::vector<double> v = SpecValues(Spec);
+    const std::vector<double> v = SampleValues(Desc);
     x.SetIt(false, v);
     return x;
 }

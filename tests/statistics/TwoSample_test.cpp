@@ -19,12 +19,12 @@ namespace {
 using Testing::CasesOf;
 using Testing::RaisedMessage;
 using Testing::RelNear;
-using Testing::SpecVec;
+using Testing::SampleVec;
 using Testing::TypeOf;
 
 TEST(TwoSampleT, AgreesWithR) {
     for (const auto& c : CasesOf("tTest2")) {
-        const TVec x = SpecVec(c.X), y = SpecVec(c.Y);
+        const TVec x = SampleVec(c.X), y = SampleVec(c.Y);
         THypothesisResult r = hrNan;
         double p = 0;
         std::array<double, 2> ci{};
@@ -55,7 +55,7 @@ TEST(TwoSampleT, StudentTailWithRealDegreesOfFreedom) {
 
 TEST(MannWhitneyTest, AgreesWithR) {
     for (const auto& c : CasesOf("MannWhitney")) {
-        const TVec x = SpecVec(c.X), y = SpecVec(c.Y);
+        const TVec x = SampleVec(c.X), y = SampleVec(c.Y);
         THypothesisResult r = hrNan;
         double p = 0, w = 0;
         MannWhitney(x, y, w, r, p, TypeOf(c.Alt), 0.05);
