@@ -1,5 +1,6 @@
 # Installs the build into a fresh prefix and starts the installed Velmora the way its desktop
-# entry does: from the installed run folder, with nothing on the library path.
+# entry does: from the installed run folder, in a plain user's environment (only HOME, the system
+# PATH and the offscreen platform), so nothing inherited can point the loader at the libraries.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
   RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE err)
@@ -21,8 +22,8 @@ foreach(line "Exec=${PREFIX}/bin/velmora" "Path=${PREFIX}/share/velmora" "Icon=v
     message(FATAL_ERROR "${entry} lacks ${line}:\n${text}")
   endif()
 endforeach()
-set(ENV{LD_LIBRARY_PATH} "")
-execute_process(COMMAND ${PREFIX}/bin/velmora --render ${PREFIX}/pictures
+set(as_user env -i HOME=$ENV{HOME} PATH=/usr/local/bin:/usr/bin:/bin QT_QPA_PLATFORM=offscreen)
+execute_process(COMMAND ${as_user} ${PREFIX}/bin/velmora --render ${PREFIX}/pictures
   WORKING_DIRECTORY ${PREFIX}/share/velmora RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "installed velmora failed (${status}):\n${out}\n${err}")
@@ -36,7 +37,7 @@ endif()
 # installed program finds its run folder beside its executable: every page opens without an error.
 file(REMOVE_RECURSE ${PREFIX}/elsewhere ${PREFIX}/pictures-elsewhere)
 file(MAKE_DIRECTORY ${PREFIX}/elsewhere)
-execute_process(COMMAND ${PREFIX}/bin/velmora --render ${PREFIX}/pictures-elsewhere
+execute_process(COMMAND ${as_user} ${PREFIX}/bin/velmora --render ${PREFIX}/pictures-elsewhere
   WORKING_DIRECTORY ${PREFIX}/elsewhere RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 string(FIND "${err}" "velmora:" complaint)
 if(NOT status EQUAL 0 OR complaint GREATER_EQUAL 0)

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs a build into a fresh prefix outside the build tree and builds and runs programs on it
-# as a library user would: with the given compiler, and with no LD_LIBRARY_PATH, so every
-# library and program has to find the libraries below it through its own run path.
+# as a library user would: with the given compiler, and each program started in a plain user's
+# environment (as_user: only HOME and the system PATH), so nothing inherited from this shell can
+# point the loader at the libraries; every library and program has to find the ones below it
+# through its own run path.
 #
 #   tests/install/check.sh BUILD_DIR [C++ COMPILER, default c++]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build="$1"
 cxx="${2:-c++}"
-unset LD_LIBRARY_PATH
+as_user() { env -i HOME="$HOME" PATH=/usr/local/bin:/usr/bin:/bin "$@"; }
 work="$(mktemp -d "${TMPDIR:-/tmp}/tesmora-install.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
@@ -31,22 +33,22 @@ mkdir -p "$run"
 (
   cd "$run"
   for prog in pellaro_consumer korrib_consumer pemmick_consumer readme_pemmick; do
-    "$work/consumer/$prog" >/dev/null || fail "$prog failed"
+    as_user "$work/consumer/$prog" >/dev/null || fail "$prog failed"
   done
-  "$work/consumer/components_stream" >/dev/null || fail "components_stream failed"
-  "$work/consumer/nist_certify" "$OLDPWD/data/nist" "$OLDPWD/tests/data/nist_ceilings.csv" >/dev/null \
+  as_user "$work/consumer/components_stream" >/dev/null || fail "components_stream failed"
+  as_user "$work/consumer/nist_certify" "$OLDPWD/data/nist" "$OLDPWD/tests/data/nist_ceilings.csv" >/dev/null \
     || fail "nist_certify failed"
   for prog in chart_consumer tools_consumer macros; do
-    QT_QPA_PLATFORM=offscreen "$work/qt-consumer/$prog" >/dev/null || fail "$prog failed"
+    as_user QT_QPA_PLATFORM=offscreen "$work/qt-consumer/$prog" >/dev/null || fail "$prog failed"
   done
-  QT_QPA_PLATFORM=offscreen "$work/qt-consumer/chart_gallery" gallery >/dev/null || fail "chart_gallery failed"
-  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$work/qt-consumer/console_chart" . >/dev/null \
+  as_user QT_QPA_PLATFORM=offscreen "$work/qt-consumer/chart_gallery" gallery >/dev/null || fail "chart_gallery failed"
+  as_user "$work/qt-consumer/console_chart" . >/dev/null \
     || fail "console_chart failed"
 )
 
 # The installed demo program starts (its usage line proves the loader found every library).
 set +e
-usage="$("$prefix/bin/velmora" --help 2>&1)"
+usage="$(as_user "$prefix/bin/velmora" --help 2>&1)"
 set -e
 [[ "$usage" == usage:* ]] || fail "installed velmora does not start: $usage"
 
@@ -56,7 +58,7 @@ for lib in pellaro korrib pemmick; do
   # shellcheck disable=SC2046
   "$cxx" -o "$work/pc_$lib" "tests/install/${lib}_consumer.cpp" $(pkg-config --cflags --libs "tesmora-$lib") \
     -Wl,-rpath,"$(pkg-config --variable=libdir "tesmora-$lib")"
-  (cd "$run" && "$work/pc_$lib") || fail "pkg-config build of ${lib}_consumer failed"
+  (cd "$run" && as_user "$work/pc_$lib") || fail "pkg-config build of ${lib}_consumer failed"
 done
 pkg-config --exists tesmora-pellarotools || fail "tesmora-pellarotools.pc is not usable"
 
