@@ -50,6 +50,7 @@
 #include <lapacke.h>
 
 #include <tesmora/Pellaro.h>
+#include "detail/Finite.h"
 
 namespace Tesmora {
 
@@ -803,11 +804,7 @@ namespace {
 // LAPACK scale their input by its norm: a non-finite element makes that scaling an illegal
 // argument, which the library prints to standard error while reporting success, and the
 // results come back as NaN with the sign bit set. Such input is answered before LAPACK instead.
-bool AnyNonFinite(const double* X, std::size_t Count) noexcept {
-    bool finite = true;
-    for (std::size_t i = 0; i < Count; ++i) finite &= std::isfinite(X[i]);
-    return !finite;
-}
+bool AnyNonFinite(const double* X, std::size_t Count) noexcept { return !detail::AllFinite(X, Count); }
 
 bool AnyNonFinite(const TMtx& M) noexcept { return AnyNonFinite(M.Values1D(), static_cast<std::size_t>(M.DoubleCount())); }
 

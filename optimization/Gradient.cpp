@@ -42,6 +42,7 @@
 
 #include <tesmora/Optimization.h>
 #include <tesmora/Strings.h>
+#include "detail/Finite.h"
 #include "detail/Progress.h"
 
 namespace Tesmora {
@@ -127,11 +128,7 @@ double CoordinateScale(const double* X, int N) {
     return m > 0 && std::isfinite(m) ? m : 1.0;
 }
 
-bool AllFinite(const double* V, int N) {
-    for (int i = 0; i < N; ++i)
-        if (!std::isfinite(V[i])) return false;
-    return true;
-}
+bool AllFinite(const double* V, int N) { return detail::AllFinite(V, static_cast<std::size_t>(N)); }
 
 bool ZeroGradient(const double* G, int N) {
     for (int i = 0; i < N; ++i)

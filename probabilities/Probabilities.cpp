@@ -343,21 +343,27 @@ double StudentStart(double P, double nu) {
     return y > 0 ? -std::log(y) : NAN;  // y = x²/ν
 }
 
-// Tail pair of Student's t at x with ν ≥ 2 degrees of freedom: I = I_{ν/(ν+x²)}(ν/2, ½) is the
-// two-sided tail; both arguments of the beta ratio are formed as ratios of exact-ish quantities.
-TTailPair StudentTails(double x, double nu) {
+// The beta arguments of Student's t at x: t = ν/(ν + x²) and y = 1 − t, both formed as ratios of
+// exact-ish quantities.
+struct TStudentArguments {
+    double T, Y;
+};
+
+TStudentArguments StudentBetaArguments(double x, double nu) {
     const double ax = std::fabs(x);
-    double t, y;
     if (ax * ax <= nu) {
         const double s = ax * ax / nu;
-        t = 1.0 / (1.0 + s);
-        y = s / (1.0 + s);
-    } else {
-        const double r = (nu / ax) / ax;  // no overflow of x² for huge x
-        t = r / (1.0 + r);
-        y = 1.0 / (1.0 + r);
+        return {1.0 / (1.0 + s), s / (1.0 + s)};
     }
-    const TTailPair ratio = detail::BetaRatios(t, y, 0.5 * nu, 0.5, nullptr);
+    const double r = (nu / ax) / ax;  // no overflow of x² for huge x
+    return {r / (1.0 + r), 1.0 / (1.0 + r)};
+}
+
+// Tail pair of Student's t at x with ν ≥ 2 degrees of freedom: I = I_t(ν/2, ½) is the two-sided
+// tail.
+TTailPair StudentTails(double x, double nu) {
+    const TStudentArguments a = StudentBetaArguments(x, nu);
+    const TTailPair ratio = detail::BetaRatios(a.T, a.Y, 0.5 * nu, 0.5, nullptr);
     const double half = 0.5 * ratio.Lower;           // P(T > |x|)
     const double centre = 0.5 + 0.5 * ratio.Upper;  // P(T ≤ |x|)
     return x < 0 ? TTailPair{half, centre} : TTailPair{centre, half};
@@ -1242,18 +1248,8 @@ TTailPair StudentLogTails(double x, int Nu) {
     }
     if (x == 0) return {-LN2, -LN2};
     const double nu = Nu;
-    const double ax = std::fabs(x);
-    double t, y;
-    if (ax * ax <= nu) {
-        const double s = ax * ax / nu;
-        t = 1.0 / (1.0 + s);
-        y = s / (1.0 + s);
-    } else {
-        const double r = (nu / ax) / ax;
-        t = r / (1.0 + r);
-        y = 1.0 / (1.0 + r);
-    }
-    const TTailPair ratio = detail::BetaLogRatios(t, y, 0.5 * nu, 0.5);
+    const TStudentArguments a = StudentBetaArguments(x, nu);
+    const TTailPair ratio = detail::BetaLogRatios(a.T, a.Y, 0.5 * nu, 0.5);
     const double logHalf = ratio.Lower - LN2;           // ln P(T > |x|)
     const double logCentre = std::log1p(-std::exp(logHalf));  // the half is at most ½
     return x < 0 ? TTailPair{logHalf, logCentre} : TTailPair{logCentre, logHalf};

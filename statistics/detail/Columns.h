@@ -14,6 +14,7 @@
 #include <cstddef>
 
 #include <tesmora/Math387.h>
+#include "detail/Finite.h"
 
 namespace Tesmora::detail {
 
@@ -43,12 +44,6 @@ inline TColumnScan ScanColumn(const double* A, std::size_t N, std::size_t Pitch,
 // (the largest there is), which brings it to at least 2^-51.
 inline double UnitScale(double M) noexcept { return std::ldexp(1.0, std::min(-std::ilogb(M), 1023)); }
 
-// Whether all Count doubles are finite.
-inline bool AllFinite(const double* X, std::size_t Count) noexcept {
-    bool finite = true;
-    for (std::size_t i = 0; i < Count; ++i) finite &= std::isfinite(X[i]);
-    return finite;
-}
 
 // Any NaN among Count doubles becomes the library's positive quiet NaN (an invalid operation of
 // the processor gives one with the sign bit set).
