@@ -104,14 +104,9 @@ bool Bit(const TPoly& A, int J) noexcept { return ((A[static_cast<std::size_t>(J
 
 // The characteristic polynomial of the transition without its leading x^256, from the
 // recurrence that Berlekamp-Massey finds for bit 0 of S[0] over 512 steps. The polynomial is
-// primitive, so every nonzero state's sequence has this one of degree 256 as its minimum; a
-// shorter result cannot occur and would only make Advance fall back to stepping.
-struct TCharPoly {
-    TPoly Low{};
-    bool Valid = false;
-};
-
-TCharPoly FindCharPoly() noexcept {
+// primitive, so every nonzero state's sequence has this one, of degree 256, as its minimum (the
+// jump tests against plain stepping hold it).
+TPoly FindCharPoly() noexcept {
     constexpr int n = 512;
     std::array<std::uint8_t, n> s{};
     TXoshiro256 g;
@@ -142,18 +137,16 @@ TCharPoly FindCharPoly() noexcept {
             ++shift;
         }
     }
-    TCharPoly p;
-    if (length != 256) return p;
     // P(x) = x^256 C(1/x): the coefficient of x^(256 - j) is c_j.
-    for (int j = 1; j <= 256; ++j)
-        if (c[static_cast<std::size_t>(j)] != 0) p.Low[static_cast<std::size_t>((256 - j) >> 6)] |= std::uint64_t{1} << ((256 - j) & 63);
-    p.Valid = true;
-    return p;
+    TPoly low{};
+    for (int j = 1; j <= length; ++j)
+        if (c[static_cast<std::size_t>(j)] != 0) low[static_cast<std::size_t>((256 - j) >> 6)] |= std::uint64_t{1} << ((256 - j) & 63);
+    return low;
 }
 
-const TCharPoly& CharPoly() noexcept {
-    static const TCharPoly poly = FindCharPoly();
-    return poly;
+const TPoly& CharPoly() noexcept {
+    static const TPoly low = FindCharPoly();
+    return low;
 }
 
 // A·x mod P.
@@ -181,25 +174,16 @@ TPoly MulMod(const TPoly& A, const TPoly& B, const TPoly& PLow) noexcept {
 }  // namespace
 
 TJump::TJump(std::uint64_t Steps) noexcept {
-    const TCharPoly& p = CharPoly();
-    if (!p.Valid) {
-        // Never expected (see CharPoly); keeps the count for plain stepping.
-        FPoly[0] = Steps;
-        return;
-    }
+    const TPoly& low = CharPoly();
     TPoly r{1, 0, 0, 0};
     for (int bit = 63; bit >= 0; --bit) {
-        r = MulMod(r, r, p.Low);
-        if (((Steps >> bit) & 1) != 0) TimesX(r, p.Low);
+        r = MulMod(r, r, low);
+        if (((Steps >> bit) & 1) != 0) TimesX(r, low);
     }
     for (std::size_t w = 0; w < 4; ++w) FPoly[w] = r[w];
 }
 
 void TJump::Apply(TXoshiro256& G) const noexcept {
-    if (!CharPoly().Valid) {
-        for (std::uint64_t i = 0; i < FPoly[0]; ++i) G.Next();
-        return;
-    }
     TXoshiro256 step = G;
     TXoshiro256 sum;
     for (int j = 0; j < 256; ++j) {
