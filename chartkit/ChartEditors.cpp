@@ -42,6 +42,10 @@ TEditorRegistry& Registry() {
 
 std::mutex& RegistryLock() { return Registry().Lock; }
 
+// Built (and made fork-safe) when the library loads, while it has one thread: built on first use
+// instead, a fork in another thread could come between the first lock and the fork handlers.
+const bool RegistryBuilt = (Registry(), true);
+
 QColor ToQColor(TColor C) { return QColor(RedOf(C), GreenOf(C), BlueOf(C), AlphaOf(C)); }
 TColor FromQColor(const QColor& C) { return (static_cast<TColor>(C.alpha()) << 24) | (RGBColor(C.red(), C.green(), C.blue()) & 0xFFFFFF); }
 

@@ -43,6 +43,10 @@ TGalleries& Galleries() {
 
 std::mutex& GalleryLock() { return Galleries().Lock; }
 
+// Built (and made fork-safe) when the library loads, while it has one thread: built on first use
+// instead, a fork in another thread could come between the first lock and the fork handlers.
+const bool GalleriesBuilt = (Galleries(), true);
+
 template <class Entry>
 void Put(std::vector<Entry>& List, const Entry& E) {
     auto it = std::find_if(List.begin(), List.end(), [&](const Entry& x) { return x.ClassName == E.ClassName; });

@@ -34,6 +34,10 @@ TRegistry& Registry() {
 
 std::mutex& RegistryLock() { return Registry().Lock; }
 
+// Built (and made fork-safe) when the library loads, while it has one thread: built on first use
+// instead, a fork in another thread could come between the first lock and the fork handlers.
+const bool RegistryBuilt = (Registry(), true);
+
 bool SameText(const std::string& A, const std::string& B) noexcept {
     return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
