@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <fstream>
@@ -138,7 +139,9 @@ bool ParseNumber(std::string_view s, char decimal, double& value) {
     // Hexadecimal ("0x1A", "-0x1.8p3"), as C and R read it.
     const char* digits = *first == '-' ? first + 1 : first;
     if (last - digits > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-        if (digits[2] == '-' || digits[2] == '+') return false;
+        // A hexadecimal mantissa starts with a digit or the point; from_chars would also take
+        // "nan" and "inf" after the prefix, which no reader spells as a hexadecimal number.
+        if (!std::isxdigit(static_cast<unsigned char>(digits[2])) && digits[2] != '.') return false;
         const auto [end, error] = std::from_chars(digits + 2, last, value, std::chars_format::hex);
         if (end != last) return false;
         if (error == std::errc::result_out_of_range) {

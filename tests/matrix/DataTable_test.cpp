@@ -190,6 +190,8 @@ TEST(DataTableRead, RefusalsNameTheLineAndLeaveTheTable) {
         {"decimal comma not chosen", "a;b\n1,5;2\n", {}, "ReadDelimited: line 2, column \"a\": \"1,5\" is not a number"},
         {"hex without digits", "a\n0x\n", {}, "ReadDelimited: line 2, column \"a\": \"0x\" is not a number"},
         {"hex with a signed mantissa", "a\n0x-1\n", {}, "ReadDelimited: line 2, column \"a\": \"0x-1\" is not a number"},
+        {"hex prefix before a NaN's spelling", "a\n0xnAN\n", {}, "ReadDelimited: line 2, column \"a\": \"0xnAN\" is not a number"},
+        {"hex prefix before an infinity's spelling", "a\n-0xinf\n", {}, "ReadDelimited: line 2, column \"a\": \"-0xinf\" is not a number"},
         {"quoted text in a numeric column", "a\n\"1 2\"\n", {}, "ReadDelimited: line 2, column \"a\": \"1 2\" is not a number"},
         {"line with fewer fields", "a,b,c\n1,2,3\n\n4,5\n", {}, "ReadDelimited: line 4 has 2 fields, but the header has 3"},
         {"line with more fields", "1,2\n3,4,5\n", {}, "ReadDelimited: line 2 has 3 fields, but the first line has 2"},
