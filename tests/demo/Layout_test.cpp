@@ -127,9 +127,14 @@ TEST_F(LayoutTest, ChartKeepsItsHeightBelowTheButtons) {
     EXPECT_GE(Chart->height(), TfrmBasic::MinimumChartHeight);
     EXPECT_LE(InPage(Page->Memo1, Page).bottom(), InPage(Generate, Page).top());
     EXPECT_LE(InPage(Generate, Page).bottom(), InPage(Chart, Page).top());
-    // The chart draws its frame inside the height it has: its lower part is not blank.
-    const QImage Picture = Chart->grab().toImage();
-    EXPECT_NE(Picture.pixelColor(Picture.width() / 2, Picture.height() - 30), QColor(Qt::white));
+    // The chart draws its frame inside the height it has: its lower part is not blank. A band of
+    // rows, not one pixel: the page draws a fresh random sample, so where the axis labels fall
+    // along the bottom changes from run to run.
+    const QImage Picture = Chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    bool Drawn = false;
+    for (int y = Picture.height() - 40; y <= Picture.height() - 20 && !Drawn; ++y)
+        for (int x = 0; x < Picture.width() && !Drawn; ++x) Drawn = Picture.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_TRUE(Drawn);
 }
 
 // ---------------------------------------------------------------- tree and splitter
